@@ -1,0 +1,21 @@
+#pragma once
+// Text on the graphics screen: the 8 x 8 font doubled across, the text cursor, colours and messages.
+#include <array>
+#include <cstdint>
+
+namespace morvantis {
+
+struct Game;
+
+inline constexpr std::array<std::uint16_t, 16> colour_table = {0, 15, 2, 15, 12, 5, 6, 7, 8, 15, 10, 11, 12, 13, 14, 15};
+
+void set_cursor(Game& g, std::uint16_t row, std::uint16_t column);
+void new_line(Game& g);
+void set_colour(Game& g, std::uint16_t index);
+void put_glyph(Game& g, std::uint8_t glyph_code);
+void print_text(Game& g, std::uint16_t message_start);  // a position in the MessageBank's buffer
+void print_plain(Game& g, const char* text);
+void print_message(Game& g, std::uint16_t n);
+void clear_text_area(Game& g);
+
+}  // namespace morvantis

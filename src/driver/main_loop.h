@@ -1,0 +1,12 @@
+#pragma once
+// The main procedure and its chapter cycle.
+namespace morvantis {
+
+struct Game;
+
+[[noreturn]] void run_game(Game& g);
+void clear_story_flags(Game& g);
+bool check_chapter_complete(Game& g);
+void reload_chapter(Game& g);
+
+}  // namespace morvantis

@@ -1,0 +1,13 @@
+#pragma once
+// The fixed sequences around the story: start and title, chapter opening, ending.
+namespace morvantis {
+
+struct Game;
+
+void run_start_sequence(Game& g);
+void show_title_picture(Game& g);
+void open_chapter(Game& g);
+void show_chapter_frame(Game& g);
+[[noreturn]] void run_ending(Game& g);
+
+}  // namespace morvantis
