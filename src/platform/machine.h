@@ -17,8 +17,8 @@ inline constexpr std::uint8_t bios_equipment_at_boot = 0x21;
 
 class Machine final {
 public:
-    Machine(std::string data_directory, std::uint32_t free_memory_bytes, Host& key_host)
-        : dos(std::move(data_directory), free_memory_bytes), host(&key_host) {}
+    Machine(std::string data_directory, std::uint32_t free_memory_bytes, Host* key_host = nullptr)
+        : dos(std::move(data_directory), free_memory_bytes), host(key_host) {}
 
     void out(std::uint16_t port, std::uint8_t value);
     std::uint8_t in(std::uint16_t port) const;
@@ -28,7 +28,7 @@ public:
     Dos dos;
     SystemTimer timer;
     PcSpeaker speaker{timer};
-    Host* host;
+    Host* host;  // set before the game runs
 };
 
 }  // namespace morvantis::platform

@@ -1,0 +1,47 @@
+#include "support/test_rig.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace morvantis::testing {
+
+platform::KeyWait QueueHost::wait_key_byte() {
+    ++waits;
+    if (keys.empty()) return platform::KeyWait{platform::KeyWait::Kind::exhausted, 0};
+    const std::uint8_t b = keys.front();
+    keys.pop_front();
+    return platform::KeyWait{platform::KeyWait::Kind::byte, b};
+}
+
+TempDir::TempDir() {
+    std::random_device random;
+    const auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        path_ = base / ("morvantis-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(path_)) break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDir::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+    std::ofstream out(path_ / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<std::uint8_t> TempDir::read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+TestRig::TestRig(std::uint32_t free_memory_bytes)
+    : machine(data.path().string(), free_memory_bytes, &host), game(make_game(machine)) {
+    machine.dos.set_console_sink([this](std::string_view text) { console.append(text); });
+    machine.dos.set_diagnostic_sink([this](std::string_view text) { diagnostics.append(text); });
+}
+
+}  // namespace morvantis::testing

@@ -1,0 +1,68 @@
+#pragma once
+// A fresh machine and game for a test: keys from a queue, a data directory of the test's own, and the
+// console captured.
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/game.h"
+#include "platform/machine.h"
+
+namespace morvantis::testing {
+
+// Key bytes given one at a time when the game asks; when they run out the run ends "keys-exhausted".
+class QueueHost final : public platform::Host {
+public:
+    platform::KeyWait wait_key_byte() override;
+    void flush_keys() override { ++flushes; }
+    void push(std::initializer_list<std::uint8_t> bytes) { keys.insert(keys.end(), bytes); }
+    void push_text(const std::string& text) { keys.insert(keys.end(), text.begin(), text.end()); }
+
+    std::deque<std::uint8_t> keys;
+    int waits = 0;
+    int flushes = 0;
+};
+
+// A scratch directory removed at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+    std::vector<std::uint8_t> read(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+struct TestRig {
+    explicit TestRig(std::uint32_t free_memory_bytes = 600u * 1024u);
+
+    TempDir data;
+    QueueHost host;
+    std::string console;  // what the game wrote to standard output
+    std::string diagnostics;  // what it wrote to standard error
+    platform::Machine machine;
+    std::unique_ptr<Game> game;
+
+    // Runs `step` until it returns or the program ends; returns the end if it ended.
+    template <typename Step>
+    std::optional<platform::ProgramTerminated> run(Step&& step) {
+        try {
+            step(*game);
+        } catch (const platform::ProgramTerminated& end) {
+            return end;
+        }
+        return std::nullopt;
+    }
+};
+
+}  // namespace morvantis::testing
