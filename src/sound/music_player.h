@@ -24,7 +24,8 @@ void music_load(Game& g);
 void music_tick(void* player);
 
 // The same player without a game around it (the authoring kit renders scores with it): installs the
-// tick handler on `machine` for `player`, whose score the caller has filled.
+// tick handler on `machine` for `player`, whose score and score_length the caller has filled; the
+// player starts off, and plays once its `enabled` is 1.
 void music_install(MusicPlayer& player, platform::Machine& machine);
 
 void speaker_tone(platform::Machine& machine, std::uint16_t divisor);
