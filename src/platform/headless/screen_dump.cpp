@@ -1,0 +1,38 @@
+#include "platform/headless/screen_dump.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include "platform/ega.h"
+#include "platform/png_file.h"
+
+namespace morvantis::platform {
+
+std::vector<std::uint8_t> screen_colour_numbers(const Ega& ega) {
+    auto pixels = std::make_unique<std::array<std::uint8_t, Ega::width_pixels * Ega::height_pixels>>();
+    ega.colour_numbers(*pixels);
+    return std::vector<std::uint8_t>(pixels->begin(), pixels->end());
+}
+
+bool write_screen_png(const Ega& ega, const std::string& path, std::string& error) {
+    const std::vector<std::uint32_t> palette(ega_palette_rgb.begin(), ega_palette_rgb.end());
+    return write_indexed_png(path, Ega::width_pixels, Ega::height_pixels, screen_colour_numbers(ega), palette, error);
+}
+
+bool write_screen_raw(const Ega& ega, const std::string& path, std::string& error) {
+    const std::vector<std::uint8_t> pixels = screen_colour_numbers(ega);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        error = "cannot create " + path;
+        return false;
+    }
+    const bool written = std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
+    if (std::fclose(file) != 0 || !written) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace morvantis::platform

@@ -1,0 +1,87 @@
+#include "platform/headless/wav_recorder.h"
+
+#include <array>
+#include <limits>
+
+namespace morvantis::platform {
+
+namespace {
+
+constexpr std::uint16_t channels = 1;
+constexpr std::uint16_t bits_per_sample = 16;
+constexpr std::size_t header_size = 44;
+
+void put_le(std::uint8_t* at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) at[i] = std::uint8_t(value >> (8 * i));
+}
+
+// RIFF header of a PCM file whose data chunk holds `data_bytes`.
+std::array<std::uint8_t, header_size> wav_header(std::uint32_t data_bytes) {
+    std::array<std::uint8_t, header_size> h{};
+    const std::uint32_t rate = audio_sample_rate_hz;
+    const std::uint16_t block_align = channels * bits_per_sample / 8;
+    auto text = [&h](std::size_t at, const char (&s)[5]) {
+        for (int i = 0; i < 4; ++i) h[at + std::size_t(i)] = std::uint8_t(s[i]);
+    };
+    text(0, "RIFF");
+    put_le(&h[4], 36 + data_bytes, 4);
+    text(8, "WAVE");
+    text(12, "fmt ");
+    put_le(&h[16], 16, 4);
+    put_le(&h[20], 1, 2);  // PCM
+    put_le(&h[22], channels, 2);
+    put_le(&h[24], rate, 4);
+    put_le(&h[28], rate * block_align, 4);
+    put_le(&h[32], block_align, 2);
+    put_le(&h[34], bits_per_sample, 2);
+    text(36, "data");
+    put_le(&h[40], data_bytes, 4);
+    return h;
+}
+
+}  // namespace
+
+WavRecorder::~WavRecorder() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+bool WavRecorder::open(const std::string& path, std::string& error) {
+    path_ = path;
+    file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) {
+        error = "cannot create " + path;
+        return false;
+    }
+    const auto header = wav_header(0);
+    if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) failed_ = true;
+    return true;
+}
+
+void WavRecorder::advance_to(std::uint64_t cycles) {
+    if (file_ == nullptr) return;
+    samples_.clear();
+    renderer_.render_until(cycles, samples_);
+    std::vector<std::uint8_t> bytes(samples_.size() * 2);
+    for (std::size_t i = 0; i < samples_.size(); ++i) put_le(&bytes[2 * i], std::uint16_t(samples_[i]), 2);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+    data_bytes_ += bytes.size();
+}
+
+bool WavRecorder::close(std::uint64_t end_cycles, std::string& error) {
+    if (file_ == nullptr) return !failed_;
+    advance_to(end_cycles);
+    // A RIFF file cannot say more than 4 GB; a run that long keeps the largest size it can state.
+    const std::uint64_t limit = std::numeric_limits<std::uint32_t>::max() - 36;
+    const auto header = wav_header(std::uint32_t(data_bytes_ > limit ? limit : data_bytes_));
+    if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), file_) != header.size())
+        failed_ = true;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed || failed_) {
+        error = "cannot write " + path_;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace morvantis::platform

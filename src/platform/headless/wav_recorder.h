@@ -1,0 +1,38 @@
+#pragma once
+// The speaker's sound over the virtual time, as a 16-bit mono PCM WAV file at audio_sample_rate_hz.
+// Samples are rendered and written as time passes; the header's sizes are filled in when it closes.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/speaker.h"
+#include "platform/speaker_renderer.h"
+
+namespace morvantis::platform {
+
+class WavRecorder final {
+public:
+    WavRecorder() = default;
+    ~WavRecorder();
+    WavRecorder(const WavRecorder&) = delete;
+    WavRecorder& operator=(const WavRecorder&) = delete;
+
+    bool open(const std::string& path, std::string& error);
+    // The speaker's changes, in time order (the speaker's listener).
+    void push(const SpeakerChange& change) { renderer_.push(change); }
+    // Renders and writes everything up to `cycles` on the timer's clock.
+    void advance_to(std::uint64_t cycles);
+    // Renders up to `end_cycles`, completes the header and closes the file.
+    bool close(std::uint64_t end_cycles, std::string& error);
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    SpeakerRenderer renderer_;
+    std::vector<std::int16_t> samples_;
+    std::uint64_t data_bytes_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace morvantis::platform
