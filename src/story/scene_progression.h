@@ -18,4 +18,8 @@ int show_previous_choice(Game& g, int j, std::uint8_t m);
 int show_next_choice(Game& g, int j, std::uint8_t m);
 void start_hotspot_actors(Game& g, std::uint16_t h);
 
+// current_page := the current actor's page, current_scene := its scene index (the page is 0 while no
+// actor is current).
+void take_current_actor_page(Game& g);
+
 }  // namespace morvantis
