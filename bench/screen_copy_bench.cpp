@@ -1,0 +1,33 @@
+// Restoring the chapter frame: the picture area of the four planes from the SceneBuffer to the screen.
+#include <benchmark/benchmark.h>
+
+#include "display/display_state.h"
+#include "display/screen.h"
+#include "driver/game.h"
+#include "memcpy_reference.h"
+#include "platform/machine.h"
+
+namespace morvantis {
+namespace {
+
+using bench::memcpy_bytes;
+
+constexpr std::size_t picture_area_bytes = 4 * picture_area_plane_block;
+
+void copy_picture_area_bench(benchmark::State& state) {
+    platform::Machine machine(".", 600u * 1024u);
+    auto game = make_game(machine);
+    set_graphics_mode(*game);
+    for (std::size_t i = 0; i < game->screen.scene_buffer.size(); ++i)
+        game->screen.scene_buffer[i] = std::uint8_t(i * 7);
+    for (auto _ : state) {
+        copy_picture_area(*game);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(picture_area_bytes));
+}
+BENCHMARK(copy_picture_area_bench)->Name("copy_picture_area");
+BENCHMARK_CAPTURE(memcpy_bytes, copy_picture_area, picture_area_bytes)->Name("memcpy/46080");
+
+}  // namespace
+}  // namespace morvantis
