@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ega.h"
+#include "platform/headless/frame_recorder.h"
+#include "platform/headless/headless_host.h"
+#include "platform/headless/screen_dump.h"
+#include "platform/headless/speaker_log.h"
+#include "platform/headless/wav_recorder.h"
+#include "platform/key_script.h"
+#include "platform/png_file.h"
+#include "platform/timer.h"
+#include "support/test_rig.h"
+
+namespace morvantis::platform {
+namespace {
+
+KeyScript script_of(const std::vector<KeyToken>& tokens) { return KeyScript{tokens}; }
+KeyToken key(std::uint8_t b) { return KeyToken{KeyToken::Kind::byte, b, 0}; }
+KeyToken wait(std::uint32_t n) { return KeyToken{KeyToken::Kind::wait, 0, n}; }
+
+std::string text_of(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::uint32_t(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24));
+}
+
+TEST(HeadlessHost, WaitsRunWhenTheNextByteIsAskedFor) {
+    SystemTimer timer;
+    HeadlessHost host(timer, script_of({key('a'), wait(3), key('b'), wait(2)}));
+    std::vector<std::uint64_t> ticks_at_wait_start;
+    host.set_wait_observer([&] { ticks_at_wait_start.push_back(timer.ticks_elapsed()); });
+
+    KeyWait w = host.wait_key_byte();
+    EXPECT_EQ(w.kind, KeyWait::Kind::byte);
+    EXPECT_EQ(w.byte, 'a');
+    EXPECT_EQ(timer.ticks_elapsed(), 0u);  // keys take no time
+
+    host.flush_keys();  // nothing of a script is typed ahead, so nothing is lost
+    w = host.wait_key_byte();
+    EXPECT_EQ(w.kind, KeyWait::Kind::byte);
+    EXPECT_EQ(w.byte, 'b');
+    EXPECT_EQ(timer.ticks_elapsed(), 3u);
+
+    // The trailing wait runs when the missing byte is asked for; then the script is done for good.
+    EXPECT_EQ(host.wait_key_byte().kind, KeyWait::Kind::exhausted);
+    EXPECT_EQ(timer.ticks_elapsed(), 5u);
+    EXPECT_EQ(host.wait_key_byte().kind, KeyWait::Kind::exhausted);
+    EXPECT_EQ(timer.ticks_elapsed(), 5u);
+
+    // The observer sees each wait begin, before that wait's ticks.
+    EXPECT_EQ(ticks_at_wait_start, (std::vector<std::uint64_t>{0, 0, 3, 5}));
+    EXPECT_EQ(host.bytes_delivered(), 2u);
+}
+
+TEST(SpeakerLog, OneLinePerTick) {
+    testing::TempDir dir;
+    SpeakerLog log;
+    std::string error;
+    ASSERT_TRUE(log.open(dir.file("speaker.log"), error)) << error;
+    log.record_tick(1, 0);
+    log.record_tick(2, 1976);
+    log.record_tick(3, 65536);
+    ASSERT_TRUE(log.close(error)) << error;
+    EXPECT_EQ(text_of(dir.read("speaker.log")), "1 -\n2 1976\n3 65536\n");
+}
+
+TEST(WavRecorder, PcmOverTheVirtualTime) {
+    testing::TempDir dir;
+    WavRecorder wav;
+    std::string error;
+    ASSERT_TRUE(wav.open(dir.file("out.wav"), error)) << error;
+    wav.push(SpeakerChange{0, true, 1193});  // about 1 kHz from the start
+    wav.advance_to(2 * tick_period_cycles);
+    wav.push(SpeakerChange{2 * tick_period_cycles, false, 0});
+    ASSERT_TRUE(wav.close(4 * tick_period_cycles, error)) << error;
+
+    const std::vector<std::uint8_t> file = dir.read("out.wav");
+    const std::uint64_t samples = 4ull * tick_period_cycles * audio_sample_rate_hz / pit_clock_hz;
+    ASSERT_EQ(file.size(), 44 + 2 * samples);
+    EXPECT_EQ(text_of({file.begin(), file.begin() + 4}), "RIFF");
+    EXPECT_EQ(le32(file, 4), 36 + 2 * samples);
+    EXPECT_EQ(text_of({file.begin() + 8, file.begin() + 16}), "WAVEfmt ");
+    EXPECT_EQ(le32(file, 20) & 0xFFFF, 1u);        // PCM
+    EXPECT_EQ(le32(file, 20) >> 16, 1u);           // mono
+    EXPECT_EQ(le32(file, 24), audio_sample_rate_hz);
+    EXPECT_EQ(le32(file, 32) >> 16, 16u);          // bits per sample
+    EXPECT_EQ(le32(file, 40), 2 * samples);
+
+    auto sample = [&](std::uint64_t i) { return std::int16_t(file[44 + 2 * i] | (file[45 + 2 * i] << 8)); };
+    int loud = 0;
+    for (std::uint64_t i = 0; i < samples / 2 - 10; ++i) loud += sample(i) != 0;
+    EXPECT_GT(loud, int(samples / 2) * 9 / 10);
+    for (std::uint64_t i = samples / 2 + 10; i < samples; ++i) ASSERT_EQ(sample(i), 0) << i;
+}
+
+// Pixels whose colours are made of different planes, so a swapped or shifted plane shows.
+Ega screen_with_marks() {
+    Ega ega;
+    ega.set_mode(VideoMode::ega_640x200x16);
+    auto put = [&](std::uint8_t mask, std::size_t offset, std::uint8_t value) {
+        ega.out(port_sequencer_index, sequencer_map_mask);
+        ega.out(port_sequencer_data, mask);
+        ega.write(offset, value);
+    };
+    put(0x01, 0, 0x80);          // pixel (0,0): colour 1
+    put(0x08, 0, 0x40);          // pixel (1,0): colour 8
+    put(0x0E, 80 * 199 + 79, 0x01);  // pixel (639,199): colour 14
+    put(0x05, 80 * 100 + 40, 0x10);  // pixel (323,100): colour 5
+    return ega;
+}
+
+TEST(ScreenDump, RawAndPngHoldTheColourOfEveryPixel) {
+    testing::TempDir dir;
+    const Ega ega = screen_with_marks();
+    std::string error;
+    ASSERT_TRUE(write_screen_raw(ega, dir.file("screen.raw"), error)) << error;
+    ASSERT_TRUE(write_screen_png(ega, dir.file("screen.png"), error)) << error;
+
+    const std::vector<std::uint8_t> raw = dir.read("screen.raw");
+    ASSERT_EQ(raw.size(), 128'000u);
+    RgbaImage png;
+    ASSERT_TRUE(read_png_rgba(dir.file("screen.png"), png, error)) << error;
+    ASSERT_EQ(png.width, 640);
+    ASSERT_EQ(png.height, 200);
+
+    const struct {
+        int x, y;
+        std::uint8_t colour;
+    } expected[] = {{0, 0, 1}, {1, 0, 8}, {2, 0, 0}, {639, 199, 14}, {638, 199, 0}, {323, 100, 5}, {322, 100, 0}};
+    for (const auto& e : expected) {
+        const std::size_t i = std::size_t(e.y) * 640 + std::size_t(e.x);
+        EXPECT_EQ(raw[i], e.colour) << e.x << "," << e.y;
+        EXPECT_EQ(png.pixels[i], (ega_palette_rgb[e.colour] << 8) | 0xFF) << e.x << "," << e.y;
+    }
+    int coloured = 0;
+    for (const std::uint8_t c : raw) coloured += c != 0;
+    EXPECT_EQ(coloured, 4);
+}
+
+TEST(FrameRecorder, NumbersItsFramesInADirectoryItMakes) {
+    testing::TempDir dir;
+    FrameRecorder frames(dir.file("frames/run"));
+    std::string error;
+    ASSERT_TRUE(frames.prepare(error)) << error;
+    const Ega ega = screen_with_marks();
+    frames.capture(ega);
+    frames.capture(ega);
+    ASSERT_TRUE(frames.finish(error)) << error;
+    RgbaImage png;
+    EXPECT_TRUE(read_png_rgba(dir.file("frames/run/0001.png"), png, error)) << error;
+    EXPECT_TRUE(read_png_rgba(dir.file("frames/run/0002.png"), png, error)) << error;
+    EXPECT_FALSE(read_png_rgba(dir.file("frames/run/0003.png"), png, error));
+}
+
+}  // namespace
+}  // namespace morvantis::platform

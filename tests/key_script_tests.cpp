@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/key_script.h"
+
+namespace morvantis::platform {
+namespace {
+
+// A script's tokens written compactly: bytes as numbers, waits as "w" and the tick count.
+std::string describe(const KeyScript& script) {
+    std::string out;
+    for (const KeyToken& t : script.tokens) {
+        if (!out.empty()) out += ' ';
+        out += t.kind == KeyToken::Kind::wait ? "w" + std::to_string(t.ticks) : std::to_string(t.byte);
+    }
+    return out;
+}
+
+std::string parsed(const std::string& text) {
+    auto result = parse_key_script(text);
+    if (const auto* error = std::get_if<KeyScriptError>(&result))
+        return "error " + std::to_string(error->line) + ":" + std::to_string(error->column);
+    return describe(std::get<KeyScript>(result));
+}
+
+struct TokenCase {
+    const char* text;
+    const char* tokens;
+};
+
+class KeyScriptTokens : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(KeyScriptTokens, GiveTheirBytes) { EXPECT_EQ(parsed(GetParam().text), GetParam().tokens) << GetParam().text; }
+
+INSTANTIATE_TEST_SUITE_P(
+    All, KeyScriptTokens,
+    ::testing::Values(
+        // Plain keys, in any case.
+        TokenCase{"Enter Space Esc Tab Backspace", "13 32 27 9 8"}, TokenCase{"ENTER space eSc", "13 32 27"},
+        // Extended keys: 0, then the scan code.
+        TokenCase{"Up Down Left Right", "0 72 0 80 0 75 0 77"}, TokenCase{"Home End PgUp PgDn", "0 71 0 79 0 73 0 81"},
+        TokenCase{"Ins Del", "0 82 0 83"}, TokenCase{"F1 f2 F9 F10", "0 59 0 60 0 67 0 68"},
+        // Single characters stand for themselves, letters keep their case.
+        TokenCase{"s S c y 3 ;", "115 83 99 121 51 59"}, TokenCase{"0 x", "48 120"},
+        // Raw bytes with one or two hex digits.
+        TokenCase{"0x0 0x1b 0X4D 0xff", "0 27 77 255"},
+        // Waits, and waits of nothing.
+        TokenCase{"wait:5 Enter wait:0 WAIT:18", "w5 13 w0 w18"}, TokenCase{"wait:4294967295", "w4294967295"},
+        // Comments run to the end of the line, also straight after a token; white space of any kind.
+        TokenCase{"Enter # Esc y\n  s\t\r\nc", "13 115 99"}, TokenCase{"Enter#Esc\nSpace", "13 32"},
+        TokenCase{"# nothing\n\n", ""}, TokenCase{"", ""}));
+
+struct ErrorCase {
+    const char* text;
+    int line;
+    int column;
+};
+
+class KeyScriptErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(KeyScriptErrors, NameTheirLineAndColumn) {
+    auto result = parse_key_script(GetParam().text);
+    const auto* error = std::get_if<KeyScriptError>(&result);
+    ASSERT_NE(error, nullptr) << GetParam().text;
+    EXPECT_EQ(error->line, GetParam().line) << GetParam().text;
+    EXPECT_EQ(error->column, GetParam().column) << GetParam().text;
+    EXPECT_FALSE(error->message.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(All, KeyScriptErrors,
+                         ::testing::Values(ErrorCase{"Enter Foo", 1, 7}, ErrorCase{"Enter\n  Space\n\tF11 x", 3, 2},
+                                           ErrorCase{"ab", 1, 1}, ErrorCase{"0x", 1, 1}, ErrorCase{"0x123", 1, 1},
+                                           ErrorCase{"0xg", 1, 1}, ErrorCase{"  wait:", 1, 3},
+                                           ErrorCase{"wait:-1", 1, 1}, ErrorCase{"wait:1x", 1, 1},
+                                           ErrorCase{"wait:4294967296", 1, 1}, ErrorCase{"# fine\nEnter Up Rigth", 2, 10},
+                                           ErrorCase{"\xc3\xa9", 1, 1}));
+
+TEST(KeyScript, ErrorMessageNamesTheToken) {
+    auto result = parse_key_script("Enter Rigth");
+    ASSERT_TRUE(std::holds_alternative<KeyScriptError>(result));
+    EXPECT_NE(std::get<KeyScriptError>(result).message.find("Rigth"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morvantis::platform
