@@ -2,6 +2,7 @@
 // The game in a real window: the planes shown in the EGA colours, keys from the keyboard (after any
 // scripted keys), the speaker through the audio device, and the timer tick in real time.
 // SDL stays behind this header.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,11 +13,20 @@ namespace morvantis::platform {
 
 class Machine;
 
+// How the 640 x 200 planes are shaped on the display.
+enum class WindowAspect : std::uint8_t {
+    four_three,  // the original display's shape: each pixel 2.4 times as tall as it is wide
+    square,      // rows doubled, 640 x 400
+};
+
 struct WindowOptions {
-    int scale = 3;
+    int scale = 3;  // the starting window is scale x 320 pixels across (the game's 320-unit grid)
     bool fullscreen = false;
-    int volume_percent = 100;
+    int volume_percent = 100;  // 0-100
     bool mute = false;
+    WindowAspect aspect = WindowAspect::four_three;  // --aspect 4:3 | square
+    bool integer_scaling = false;  // whole-number scale factors on both axes
+    std::string record_path;  // the session as a key script; empty: not recorded
 };
 
 class WindowHost : public Host {
