@@ -1,0 +1,21 @@
+#include "kit/kit_result.h"
+
+namespace morvantis::kit {
+
+std::string Problem::describe() const {
+    if (line > 0) return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + text;
+    if (byte_offset >= 0) return file + ": byte " + std::to_string(byte_offset) + ": " + text;
+    return file + ": " + text;
+}
+
+Problem source_problem(std::string file, int line, int column, std::string text) {
+    return Problem{std::move(file), line, column, -1, std::move(text)};
+}
+
+Problem byte_problem(std::string file, long byte_offset, std::string text) {
+    return Problem{std::move(file), 0, 0, byte_offset, std::move(text)};
+}
+
+Problem file_problem(std::string file, std::string text) { return Problem{std::move(file), 0, 0, -1, std::move(text)}; }
+
+}  // namespace morvantis::kit

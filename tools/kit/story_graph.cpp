@@ -1,0 +1,129 @@
+#include "kit/story_graph.h"
+
+#include <map>
+#include <set>
+
+#include "kit/story_analysis.h"
+
+namespace morvantis::kit {
+
+namespace {
+
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') out.push_back('\\');
+        out.push_back(c);
+    }
+    return out + "\"";
+}
+
+std::string scene_node(int s) { return "scene" + std::to_string(s); }
+
+std::string scene_label(int s, const SceneRecord& scene) {
+    std::string label = "scene " + std::to_string(s);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const MessagePicture& alt = scene.alternatives[k];
+        if (alt.message == 0 && alt.picture == 0) continue;
+        label += std::string(k == 0 ? "\\n" : "\\notherwise") + (alt.message ? " m" + std::to_string(alt.message) : "") +
+                 (alt.picture ? " p" + std::to_string(alt.picture) : "");
+    }
+    return label;
+}
+
+}  // namespace
+
+std::string story_graph_dot(const ChapterStory& story, const StoryNames& names) {
+    const std::vector<ThreadPage> starts = thread_starts(story);
+    const Reach reach = reach_from(story, starts);
+
+    // Each scene in the cluster of the first actor whose reachable pages show it.
+    std::map<int, int> owner;
+    for (const ThreadPage& p : reach.pages)
+        if (const int s = scene_of(story, p); s >= 0) owner.emplace(s, p.first);
+    std::set<int> shown;
+    for (int s = 0; s < scene_count; ++s)
+        if (!scene_is_empty(story.scenes[std::size_t(s)]) || owner.count(s)) shown.insert(s);
+
+    std::string out = "digraph story {\n  rankdir=LR;\n  node [shape=box, fontname=\"Helvetica\"];\n"
+                      "  edge [fontname=\"Helvetica\", fontsize=10];\n"
+                      "  end [shape=doublecircle, label=\"end\"];\n";
+    for (int a = 1; a <= actor_count; ++a) {
+        std::string members;
+        for (const auto& [s, who] : owner)
+            if (who == a) members += "    " + scene_node(s) + ";\n";
+        if (members.empty()) continue;
+        out += "  subgraph cluster_actor" + std::to_string(a) + " {\n    label=" + quoted(names.actor(a)) + ";\n" +
+               members + "  }\n";
+    }
+    for (const int s : shown) {
+        out += "  " + scene_node(s) + " [label=" + quoted(scene_label(s, story.scenes[std::size_t(s)]));
+        if (!owner.count(s)) out += ", style=filled, fillcolor=lightgrey";
+        out += "];\n";
+    }
+
+    for (int h = 7; h <= hotspot_count; ++h) {
+        const HotspotRecord& hotspot = story.hotspots[std::size_t(h - 1)];
+        bool declared = false;
+        for (const std::uint8_t a : hotspot.actor_numbers) {
+            if (a < 1 || a > actor_count) continue;
+            const int s = scene_of(story, ThreadPage{a, 1});
+            if (s < 0) continue;
+            if (!declared) {
+                out += "  hotspot" + std::to_string(h) + " [shape=ellipse, label=\"hotspot " + std::to_string(h) + "\"];\n";
+                declared = true;
+            }
+            out += "  hotspot" + std::to_string(h) + " -> " + scene_node(s) + " [label=" + quoted(names.actor(a)) + "];\n";
+        }
+    }
+
+    std::map<int, std::string> stops;  // the stop node of each actor whose thread a move stops
+    for (const int s : shown) {
+        for (const PageMove& m : scene_moves(story.scenes[std::size_t(s)])) {
+            if (m.actor < 1 || m.actor > actor_count) continue;
+            std::string target;
+            if (m.page == page_end_marker) {
+                target = "end";
+            } else if (m.page == 0) {
+                target = "stop" + std::to_string(m.actor);
+                stops.emplace(m.actor, target);
+            } else if (const int t = scene_of(story, ThreadPage{m.actor, m.page}); t >= 0) {
+                target = scene_node(t);
+            } else {
+                continue;
+            }
+            const std::string label = "choice " + std::to_string(m.choice) + (m.fail ? " fail" : "") + "\\n" +
+                                      names.actor(m.actor) + " page " +
+                                      (m.page == page_end_marker ? std::string("end") : std::to_string(m.page));
+            out += "  " + scene_node(s) + " -> " + target + " [label=" + quoted(label) +
+                   (m.fail ? ", style=dashed" : "") + "];\n";
+        }
+    }
+    for (const auto& [a, node] : stops)
+        out += "  " + node + " [shape=point, xlabel=" + quoted(names.actor(a) + " stops") + "];\n";
+
+    // Flags: from the scenes that set them to the scenes that need them.
+    std::map<int, std::set<int>> setters, needers;
+    for (const int s : shown) {
+        const SceneRecord& scene = story.scenes[std::size_t(s)];
+        for (const std::uint8_t f : scene.set_flags)
+            if (f) setters[f].insert(s);
+        for (const auto& flags : scene.choice_set_flags)
+            for (const std::uint8_t f : flags)
+                if (f) setters[f].insert(s);
+        for (const std::uint8_t f : scene.required_flags)
+            if (f) needers[f].insert(s);
+        for (const auto& flags : scene.choice_required_flags)
+            for (const std::uint8_t f : flags)
+                if (f) needers[f].insert(s);
+    }
+    for (const auto& [f, users] : needers)
+        for (const int from : setters[f])
+            for (const int to : users)
+                out += "  " + scene_node(from) + " -> " + scene_node(to) + " [style=dotted, color=blue, label=" +
+                       quoted(names.flag(f)) + "];\n";
+    out += "}\n";
+    return out;
+}
+
+}  // namespace morvantis::kit

@@ -1,0 +1,461 @@
+// Reads story sources into the four tables. Two passes: the first collects the names of flags and
+// actors, so that a name may be used before the line that gives it.
+#include <algorithm>
+#include <set>
+
+#include "kit/source_tokens.h"
+#include "kit/story_source.h"
+
+namespace morvantis::kit {
+
+namespace {
+
+const std::set<std::string, std::less<>> keywords = {
+    "flag",     "actor",     "image-set", "hotspot", "scene", "picture", "count",       "spare",
+    "requires", "show",      "otherwise", "sets",    "choice", "message", "at",         "to",
+    "actors",   "pass",      "fail",      "first-scene", "started", "page", "end",      "-"};
+
+const std::set<std::string, std::less<>> choice_clauses = {"message", "requires", "pass", "fail", "sets"};
+const std::set<std::string, std::less<>> no_stop_words = {};
+const std::set<std::string, std::less<>> hotspot_stop_words = {"spare"};
+
+bool valid_name(std::string_view s) {
+    if (s.empty() || keywords.count(s) != 0) return false;
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (!letter(s[0])) return false;
+    return std::all_of(s.begin(), s.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '-'; });
+}
+
+template <typename T>
+std::optional<Problem> failed(const Result<T>& r) {
+    if (r.ok()) return std::nullopt;
+    return r.problem();
+}
+
+class StoryParser {
+public:
+    explicit StoryParser(const std::string& file) : file_(file) {}
+
+    std::optional<Problem> collect_names(const std::vector<TokenLine>& lines);
+    std::optional<Problem> parse(const TokenLine& line);
+    StorySource& result() { return out_; }
+
+private:
+    enum class Block { none, image_set, scene };
+
+    std::optional<Problem> parse_actor(TokenCursor& c);
+    std::optional<Problem> parse_image_set_line(TokenCursor& c, const Token& word);
+    std::optional<Problem> parse_hotspot(TokenCursor& c);
+    std::optional<Problem> parse_scene_line(TokenCursor& c, const Token& word);
+    std::optional<Problem> parse_choice(TokenCursor& c, const Token& word);
+    std::optional<Problem> parse_alternative(TokenCursor& c, std::size_t k);
+
+    Result<std::uint8_t> flag_ref(TokenCursor& c);
+    Result<std::uint8_t> actor_ref(TokenCursor& c);
+    std::optional<Problem> flag_list(TokenCursor& c, std::span<std::uint8_t> out,
+                                     const std::set<std::string, std::less<>>& stop);
+    std::optional<Problem> pair_list(TokenCursor& c, std::span<PagePair> out);
+    std::optional<Problem> position(TokenCursor& c, Le16& x, Le16& y);
+    Result<std::uint8_t> byte(TokenCursor& c, std::string_view what) {
+        auto v = c.expect_number(0, 255, what);
+        if (!v.ok()) return v.problem();
+        return std::uint8_t(v.value());
+    }
+    // A clause keyword that may come once on its line, or once in its block.
+    std::optional<Problem> once(TokenCursor& c, const Token& word, std::set<std::string>& seen) {
+        if (!seen.insert(word.text).second) return c.problem_at(word, word.text + " is given twice");
+        return std::nullopt;
+    }
+
+    const std::string& file_;
+    StorySource out_;
+    std::map<std::string, int, std::less<>> flag_numbers_;
+    std::map<std::string, int, std::less<>> actor_numbers_;
+    std::map<std::string, int> defined_;  // "scene 5" -> the line that defined it
+
+    Block block_ = Block::none;
+    int block_index_ = 0;
+    std::set<std::string> block_seen_;
+    int choices_ = 0;
+    int image_entries_ = 0;
+    bool image_count_given_ = false;
+};
+
+std::optional<Problem> StoryParser::collect_names(const std::vector<TokenLine>& lines) {
+    std::set<int> taken;
+    std::vector<const TokenLine*> unnumbered;
+    for (const TokenLine& line : lines) {
+        TokenCursor c(line, file_);
+        const std::string& word = c.peek()->text;
+        if (word != "flag" && word != "actor") continue;
+        c.take();
+        if (word == "actor") {
+            auto n = c.expect_number(1, actor_count, "an actor number");
+            if (!n.ok()) return n.problem();
+            if (const Token* t = c.peek(); t != nullptr && !keywords.count(t->text) && !parse_number(t->text)) {
+                if (!valid_name(t->text))
+                    return c.problem_here("\"" + t->text + "\" is not a name: letters, digits, _ and -");
+                if (!actor_numbers_.emplace(t->text, int(n.value())).second)
+                    return c.problem_here("actor name " + t->text + " is given twice");
+                out_.names.actors[int(n.value())] = t->text;
+            }
+            continue;
+        }
+        auto name = c.expect_token("a flag name");
+        if (!name.ok()) return name.problem();
+        if (!valid_name(name.value()->text))
+            return c.problem_at(*name.value(), "\"" + name.value()->text + "\" is not a name: letters, digits, _ and -");
+        if (flag_numbers_.count(name.value()->text))
+            return c.problem_at(*name.value(), "flag " + name.value()->text + " is named twice");
+        if (c.at_end()) {
+            flag_numbers_[name.value()->text] = 0;
+            unnumbered.push_back(&line);
+            continue;
+        }
+        auto n = c.expect_number(1, flag_count - 1, "a flag number");
+        if (!n.ok()) return n.problem();
+        if (auto end = c.expect_end(); !end.ok()) return end.problem();
+        if (!taken.insert(int(n.value())).second)
+            return c.problem_at(*name.value(), "flag " + std::to_string(n.value()) + " has a name already");
+        flag_numbers_[name.value()->text] = int(n.value());
+    }
+    int next = 1;
+    for (const TokenLine* line : unnumbered) {
+        while (taken.count(next)) ++next;
+        if (next >= flag_count)
+            return source_problem(file_, line->number, line->tokens[0].column, "no flag number 1-255 is left");
+        flag_numbers_[line->tokens[1].text] = next;
+        taken.insert(next);
+    }
+    for (const auto& [name, n] : flag_numbers_) out_.names.flags[n] = name;
+    return std::nullopt;
+}
+
+std::optional<Problem> StoryParser::parse(const TokenLine& line) {
+    TokenCursor c(line, file_);
+    const Token& word = c.take();
+    if (word.text == "flag") return std::nullopt;  // the first pass read it whole
+    if (word.text == "actor" || word.text == "image-set" || word.text == "hotspot" || word.text == "scene") {
+        block_ = Block::none;
+        if (word.text == "actor") return parse_actor(c);
+        if (word.text == "hotspot") return parse_hotspot(c);
+        const bool scene = word.text == "scene";
+        auto n = scene ? c.expect_number(0, scene_count - 1, "a scene index")
+                       : c.expect_number(first_image_set, first_image_set + image_set_count - 1, "an image-set number");
+        if (!n.ok()) return n.problem();
+        if (auto end = c.expect_end(); !end.ok()) return end.problem();
+        const std::string key = word.text + " " + std::to_string(n.value());
+        if (auto [at, fresh] = defined_.emplace(key, line.number); !fresh)
+            return c.problem_at(word, key + " is already given on line " + std::to_string(at->second));
+        block_ = scene ? Block::scene : Block::image_set;
+        block_index_ = int(n.value()) - (scene ? 0 : first_image_set);
+        block_seen_.clear();
+        choices_ = 0;
+        image_entries_ = 0;
+        image_count_given_ = false;
+        return std::nullopt;
+    }
+    if (block_ == Block::image_set) return parse_image_set_line(c, word);
+    if (block_ == Block::scene) return parse_scene_line(c, word);
+    return c.problem_at(word, "\"" + word.text + "\" here: expected flag, actor, image-set, hotspot or scene");
+}
+
+std::optional<Problem> StoryParser::parse_actor(TokenCursor& c) {
+    const Token& at = *c.peek();
+    auto n = c.expect_number(1, actor_count, "an actor number");
+    if (!n.ok()) return n.problem();
+    const std::string key = "actor " + std::to_string(n.value());
+    if (auto [where, fresh] = defined_.emplace(key, at.line); !fresh)
+        return c.problem_at(at, key + " is already given on line " + std::to_string(where->second));
+    if (const Token* t = c.peek(); t != nullptr && !keywords.count(t->text) && !parse_number(t->text)) c.take();
+    ActorRecord& actor = out_.story.actors[std::size_t(n.value() - 1)];
+    std::set<std::string> seen;
+    while (!c.at_end()) {
+        const Token& word = c.take();
+        if (auto p = once(c, word, seen)) return p;
+        Result<std::uint8_t> v = std::uint8_t(0);
+        if (word.text == "first-scene") {
+            v = byte(c, "a scene index");
+            if (v.ok()) actor.first_scene = v.value();
+        } else if (word.text == "started") {
+            v = byte(c, "0 or 1");
+            if (v.ok()) actor.started = v.value();
+        } else if (word.text == "page") {
+            if (c.accept("end")) {
+                actor.page = page_end_marker;
+                continue;
+            }
+            v = byte(c, "a page");
+            if (v.ok()) actor.page = v.value();
+        } else if (word.text == "spare") {
+            v = byte(c, "a byte");
+            if (v.ok()) actor.spare = v.value();
+        } else {
+            return c.problem_at(word, "\"" + word.text + "\": an actor has first-scene, started, page and spare");
+        }
+        if (auto p = failed(v)) return p;
+    }
+    return std::nullopt;
+}
+
+std::optional<Problem> StoryParser::parse_image_set_line(TokenCursor& c, const Token& word) {
+    ImageSetRecord& set = out_.story.image_sets[std::size_t(block_index_)];
+    if (word.text == "picture") {
+        if (image_entries_ == 6) return c.problem_at(word, "an image set holds six picture numbers at most");
+        auto p = byte(c, "a picture number");
+        if (!p.ok()) return p.problem();
+        const auto i = std::size_t(image_entries_);
+        set.pictures[i] = p.value();
+        if (c.accept("at")) {
+            if (i == 5) return c.problem_at(word, "the sixth picture number of a set has no position");
+            if (auto problem = position(c, set.picture_x[i], set.picture_y[i])) return problem;
+        }
+        if (auto end = c.expect_end(); !end.ok()) return end.problem();
+        ++image_entries_;
+        if (!image_count_given_) set.count = std::uint8_t(std::min(image_entries_, image_set_count));
+        return std::nullopt;
+    }
+    if (word.text == "count" || word.text == "spare") {
+        if (auto p = once(c, word, block_seen_)) return p;
+        auto v = byte(c, word.text == "count" ? "a picture count" : "a byte");
+        if (!v.ok()) return v.problem();
+        if (word.text == "count") {
+            set.count = v.value();
+            image_count_given_ = true;
+        } else {
+            set.spare = v.value();
+        }
+        if (auto end = c.expect_end(); !end.ok()) return end.problem();
+        return std::nullopt;
+    }
+    return c.problem_at(word, "\"" + word.text + "\" in an image set: expected picture, count or spare");
+}
+
+std::optional<Problem> StoryParser::parse_hotspot(TokenCursor& c) {
+    const Token& at_token = *c.peek();
+    auto n = c.expect_number(1, hotspot_count, "a hotspot number");
+    if (!n.ok()) return n.problem();
+    const std::string key = "hotspot " + std::to_string(n.value());
+    if (auto [where, fresh] = defined_.emplace(key, at_token.line); !fresh)
+        return c.problem_at(at_token, key + " is already given on line " + std::to_string(where->second));
+    HotspotRecord& h = out_.story.hotspots[std::size_t(n.value() - 1)];
+    if (auto p = failed(c.expect("at"))) return p;
+    if (auto p = position(c, h.x1, h.y1)) return p;
+    if (auto p = failed(c.expect("to"))) return p;
+    if (auto p = position(c, h.x2, h.y2)) return p;
+    std::set<std::string> seen;
+    while (!c.at_end()) {
+        const Token& word = c.take();
+        if (auto p = once(c, word, seen)) return p;
+        if (word.text == "actors") {
+            for (std::size_t i = 0; !c.at_end() && !hotspot_stop_words.count(c.peek()->text); ++i) {
+                if (i == h.actor_numbers.size()) return c.problem_here("a hotspot lists five actors at most");
+                if (c.accept("-")) continue;
+                auto a = actor_ref(c);
+                if (!a.ok()) return a.problem();
+                h.actor_numbers[i] = a.value();
+            }
+        } else if (word.text == "spare") {
+            auto v = byte(c, "a byte");
+            if (!v.ok()) return v.problem();
+            h.spare = v.value();
+        } else {
+            return c.problem_at(word, "\"" + word.text + "\": a hotspot has at X,Y to X,Y, actors and spare");
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Problem> StoryParser::parse_scene_line(TokenCursor& c, const Token& word) {
+    SceneRecord& scene = out_.story.scenes[std::size_t(block_index_)];
+    if (word.text == "choice") return parse_choice(c, word);
+    if (auto p = once(c, word, block_seen_)) return p;
+    if (word.text == "requires") return flag_list(c, scene.required_flags, no_stop_words);
+    if (word.text == "sets") return flag_list(c, scene.set_flags, no_stop_words);
+    if (word.text == "show") return parse_alternative(c, 0);
+    if (word.text == "otherwise") return parse_alternative(c, 1);
+    if (word.text == "spare") {
+        std::array<std::uint8_t*, 5> spares = {&scene.spare0, &scene.spare1, &scene.spare2, &scene.spare3,
+                                               &scene.spare4};
+        for (std::size_t i = 0; !c.at_end(); ++i) {
+            if (i == spares.size()) return c.problem_here("a scene has five spare bytes");
+            auto v = byte(c, "a byte");
+            if (!v.ok()) return v.problem();
+            *spares[i] = v.value();
+        }
+        return std::nullopt;
+    }
+    return c.problem_at(word, "\"" + word.text +
+                                  "\" in a scene: expected requires, show, otherwise, sets, choice or spare");
+}
+
+std::optional<Problem> StoryParser::parse_alternative(TokenCursor& c, std::size_t k) {
+    SceneRecord& scene = out_.story.scenes[std::size_t(block_index_)];
+    std::set<std::string> seen;
+    while (!c.at_end()) {
+        const Token& word = c.take();
+        if (auto p = once(c, word, seen)) return p;
+        if (word.text == "message" || word.text == "picture") {
+            auto v = byte(c, word.text == "message" ? "a message number" : "a picture number");
+            if (!v.ok()) return v.problem();
+            (word.text == "message" ? scene.alternatives[k].message : scene.alternatives[k].picture) = v.value();
+        } else if (word.text == "at") {
+            if (auto p = position(c, scene.positions[k].x, scene.positions[k].y)) return p;
+        } else {
+            return c.problem_at(word, "\"" + word.text + "\": an alternative has message, picture and at X,Y");
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Problem> StoryParser::parse_choice(TokenCursor& c, const Token& word) {
+    SceneRecord& scene = out_.story.scenes[std::size_t(block_index_)];
+    if (choices_ == 3) return c.problem_at(word, "a scene offers three choices at most");
+    const auto j = std::size_t(choices_++);
+    std::set<std::string> seen;
+    while (!c.at_end()) {
+        const Token& clause = c.take();
+        if (auto p = once(c, clause, seen)) return p;
+        std::optional<Problem> p;
+        if (clause.text == "message") {
+            auto v = byte(c, "a message number");
+            if (!v.ok()) return v.problem();
+            scene.choice_messages[j] = v.value();
+        } else if (clause.text == "requires") {
+            p = flag_list(c, scene.choice_required_flags[j], choice_clauses);
+        } else if (clause.text == "sets") {
+            p = flag_list(c, scene.choice_set_flags[j], choice_clauses);
+        } else if (clause.text == "pass") {
+            p = pair_list(c, scene.choice_pass_pages[j]);
+        } else if (clause.text == "fail") {
+            p = pair_list(c, scene.choice_fail_pages[j]);
+        } else {
+            return c.problem_at(clause, "\"" + clause.text +
+                                            "\": a choice has message, requires, pass, fail and sets");
+        }
+        if (p) return p;
+    }
+    return std::nullopt;
+}
+
+Result<std::uint8_t> StoryParser::flag_ref(TokenCursor& c) {
+    const Token& t = *c.peek();
+    if (t.text == "-") {
+        c.take();
+        return std::uint8_t(0);
+    }
+    if (const auto found = flag_numbers_.find(t.text); found != flag_numbers_.end()) {
+        c.take();
+        return std::uint8_t(found->second);
+    }
+    if (!parse_number(t.text)) return c.problem_here("\"" + t.text + "\" is neither a flag number nor a flag's name");
+    return byte(c, "a flag number");
+}
+
+Result<std::uint8_t> StoryParser::actor_ref(TokenCursor& c) {
+    const Token& t = *c.peek();
+    if (const auto found = actor_numbers_.find(t.text); found != actor_numbers_.end()) {
+        c.take();
+        return std::uint8_t(found->second);
+    }
+    if (!parse_number(t.text))
+        return c.problem_here("\"" + t.text + "\" is neither an actor number nor an actor's name");
+    return byte(c, "an actor number");
+}
+
+std::optional<Problem> StoryParser::flag_list(TokenCursor& c, std::span<std::uint8_t> out,
+                                              const std::set<std::string, std::less<>>& stop) {
+    for (std::size_t i = 0; !c.at_end() && !stop.count(c.peek()->text); ++i) {
+        if (i == out.size()) return c.problem_here("a flag list holds five flags at most");
+        auto f = flag_ref(c);
+        if (!f.ok()) return f.problem();
+        out[i] = f.value();
+    }
+    return std::nullopt;
+}
+
+std::optional<Problem> StoryParser::pair_list(TokenCursor& c, std::span<PagePair> out) {
+    for (std::size_t i = 0; !c.at_end() && !choice_clauses.count(c.peek()->text); ++i) {
+        if (i == out.size()) return c.problem_here("a choice moves four pages at most");
+        if (c.accept("-")) continue;
+        auto a = actor_ref(c);
+        if (!a.ok()) return a.problem();
+        if (auto p = failed(c.expect(":"))) return p;
+        std::uint8_t page = page_end_marker;
+        if (!c.accept("end")) {
+            auto v = byte(c, "a page (or end)");
+            if (!v.ok()) return v.problem();
+            page = v.value();
+        }
+        out[i] = PagePair{a.value(), page};
+    }
+    return std::nullopt;
+}
+
+std::optional<Problem> StoryParser::position(TokenCursor& c, Le16& x, Le16& y) {
+    auto vx = c.expect_number(-32768, 65535, "an x position");
+    if (!vx.ok()) return vx.problem();
+    if (auto p = failed(c.expect(","))) return p;
+    auto vy = c.expect_number(-32768, 65535, "a y position");
+    if (!vy.ok()) return vy.problem();
+    x.set(std::uint16_t(vx.value() & 0xFFFF));
+    y.set(std::uint16_t(vy.value() & 0xFFFF));
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string StoryNames::flag(int n) const {
+    const auto found = flags.find(n);
+    return "flag " + std::to_string(n) + (found == flags.end() ? "" : " (" + found->second + ")");
+}
+
+std::string StoryNames::actor(int n) const {
+    const auto found = actors.find(n);
+    return "actor " + std::to_string(n) + (found == actors.end() ? "" : " (" + found->second + ")");
+}
+
+Result<StorySource> parse_story_source(std::string_view source, const std::string& file) {
+    auto lines = tokenize(source, file);
+    if (!lines.ok()) return lines.problem();
+    StoryParser parser(file);
+    if (auto p = parser.collect_names(lines.value())) return *p;
+    for (const TokenLine& line : lines.value())
+        if (auto p = parser.parse(line)) return *p;
+    return std::move(parser.result());
+}
+
+Bytes story_bytes(const ChapterStory& story) {
+    return story_file(story.actors, story.image_sets, story.hotspots, story.scenes);
+}
+
+Result<ChapterStory> read_story_file(std::span<const std::uint8_t> bytes, const std::string& file) {
+    if (bytes.size() != story_file_size)
+        return byte_problem(file, long(std::min(bytes.size(), story_file_size)),
+                            "a story file holds 8164 bytes, this one " + std::to_string(bytes.size()));
+    ChapterStory story;
+    std::size_t at = 0;
+    const auto take = [&](auto& table) {
+        auto target = record_bytes(table);
+        std::copy(bytes.begin() + long(at), bytes.begin() + long(at + target.size()), target.begin());
+        at += target.size();
+    };
+    take(story.actors);
+    take(story.image_sets);
+    take(story.hotspots);
+    take(story.scenes);
+    return story;
+}
+
+Result<StorySource> load_story(std::span<const std::uint8_t> bytes, const std::string& file) {
+    std::string lower = file;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char ch) { return char(std::tolower(ch)); });
+    if (lower.size() >= 4 && lower.substr(lower.size() - 4) == ".dat") {
+        auto story = read_story_file(bytes, file);
+        if (!story.ok()) return story.problem();
+        return StorySource{story.value(), {}};
+    }
+    return parse_story_source(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file);
+}
+
+}  // namespace morvantis::kit
