@@ -3,9 +3,14 @@
 namespace morvantis::kit {
 
 std::string Problem::describe() const {
-    if (line > 0) return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + text;
-    if (byte_offset >= 0) return file + ": byte " + std::to_string(byte_offset) + ": " + text;
-    return file + ": " + text;
+    if (line > 0) return file + ":" + detail();
+    return file + ": " + detail();
+}
+
+std::string Problem::detail() const {
+    if (line > 0) return std::to_string(line) + ":" + std::to_string(column) + ": " + text;
+    if (byte_offset >= 0) return "byte " + std::to_string(byte_offset) + ": " + text;
+    return text;
 }
 
 Problem source_problem(std::string file, int line, int column, std::string text) {

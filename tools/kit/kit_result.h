@@ -17,6 +17,8 @@ struct Problem {
 
     // "file:line:column: text", "file: byte N: text" or "file: text".
     std::string describe() const;
+    // The same without the file: "line:column: text", "byte N: text" or "text".
+    std::string detail() const;
 };
 
 Problem source_problem(std::string file, int line, int column, std::string text);

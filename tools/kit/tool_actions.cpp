@@ -1,0 +1,196 @@
+// The commands for texts, tunes, story tables, the palette, slots and whole directories.
+#include <cmath>
+#include <fstream>
+
+#include "kit/data_dir_check.h"
+#include "kit/message_source.h"
+#include "kit/output_files.h"
+#include "kit/palette_source.h"
+#include "kit/score_render.h"
+#include "kit/score_source.h"
+#include "kit/slot_text.h"
+#include "kit/story_analysis.h"
+#include "kit/story_graph.h"
+#include "kit/story_source.h"
+#include "kit/tool_actions_support.h"
+#include "kit/tool_command_line.h"
+
+namespace morvantis::kit {
+
+int fail(const Invocation& in, const Problem& problem) {
+    *in.err << problem.describe() << "\n";
+    return exit_problems;
+}
+
+int written(const Invocation& in, const std::string& path, const std::string& what) {
+    *in.out << "wrote " << path << ": " << what << "\n";
+    return exit_done;
+}
+
+namespace {
+
+// Reads the input, turns it into the output with `make`, writes the output whole.
+template <typename Make>
+int transform_file(const Invocation& in, Make make) {
+    const std::string& input = in.arguments[0];
+    const std::string& output = in.arguments[1];
+    auto bytes = read_input(input);
+    if (!bytes.ok()) return fail(in, bytes.problem());
+    std::string what;
+    Result<Bytes> made = make(bytes.value(), input, what);
+    if (!made.ok()) return fail(in, made.problem());
+    if (auto problem = write_output(output, made.value())) return fail(in, *problem);
+    return written(in, output, what);
+}
+
+Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::string count_of(std::size_t n, const std::string& thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+int messages_compile(const Invocation& in) {
+    return transform_file(in, [](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
+        auto set = parse_message_source(as_text(source), file);
+        if (!set.ok()) return set.problem();
+        const Bytes out = message_set_file(set.value());
+        what = count_of(set.value().messages.size(), "message") + ", " + std::to_string(out.size()) + " bytes";
+        return out;
+    });
+}
+
+int messages_decompile(const Invocation& in) {
+    return transform_file(in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
+        auto set = read_message_file(file_bytes, file);
+        if (!set.ok()) return set.problem();
+        what = count_of(set.value().messages.size(), "message");
+        return text_bytes(print_message_source(set.value()));
+    });
+}
+
+int music_compile(const Invocation& in) {
+    return transform_file(in, [](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
+        auto score = parse_score_source(as_text(source), file);
+        if (!score.ok()) return score.problem();
+        what = count_of(score.value().events.size(), "event byte");
+        return score_set_file(score.value());
+    });
+}
+
+int music_decompile(const Invocation& in) {
+    return transform_file(in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
+        auto score = read_score_file(file_bytes, file);
+        if (!score.ok()) return score.problem();
+        what = count_of(score.value().events.size(), "event byte");
+        return text_bytes(print_score_source(score.value()));
+    });
+}
+
+int music_render(const Invocation& in) {
+    const std::string& seconds_text = in.options.at("seconds");
+    double seconds = 0;
+    try {
+        std::size_t used = 0;
+        seconds = std::stod(seconds_text, &used);
+        if (used != seconds_text.size()) seconds = -1;
+    } catch (const std::exception&) {
+        seconds = -1;
+    }
+    if (!(seconds > 0 && seconds <= 3600)) {
+        *in.err << "morvantis-tool: --seconds takes a number of seconds above 0 and up to 3600, not \"" << seconds_text
+                << "\"\n";
+        return exit_usage;
+    }
+    auto bytes = read_input(in.arguments[0]);
+    if (!bytes.ok()) return fail(in, bytes.problem());
+    auto score = read_score_file(bytes.value(), in.arguments[0]);
+    if (!score.ok()) return fail(in, score.problem());
+    auto run = render_score(score.value(), seconds, in.arguments[1]);
+    if (!run.ok()) return fail(in, run.problem());
+    return written(in, in.arguments[1], count_of(run.value().ticks, "tick") + " of the timer");
+}
+
+int story_compile(const Invocation& in) {
+    return transform_file(in, [](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
+        auto story = parse_story_source(as_text(source), file);
+        if (!story.ok()) return story.problem();
+        what = std::to_string(story_file_size) + " bytes";
+        return story_bytes(story.value().story);
+    });
+}
+
+int story_decompile(const Invocation& in) {
+    return transform_file(in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
+        auto story = read_story_file(file_bytes, file);
+        if (!story.ok()) return story.problem();
+        what = "the story source";
+        return text_bytes(print_story_source(story.value()));
+    });
+}
+
+int story_check(const Invocation& in) {
+    const std::string& file = in.arguments[0];
+    auto bytes = read_input(file);
+    if (!bytes.ok()) return fail(in, bytes.problem());
+    auto story = load_story(bytes.value(), file);
+    if (!story.ok()) return fail(in, story.problem());
+    const std::vector<StoryFinding> found = check_story(story.value().story, story.value().names);
+    for (const StoryFinding& f : found) *in.out << file << ": " << f.record << ": " << f.text << "\n";
+    if (found.empty()) {
+        *in.out << file << ": no problems\n";
+        return exit_done;
+    }
+    *in.out << file << ": " << count_of(found.size(), "problem") << "\n";
+    return exit_problems;
+}
+
+int story_graph(const Invocation& in) {
+    return transform_file(in, [](const Bytes& input, const std::string& file, std::string& what) -> Result<Bytes> {
+        auto story = load_story(input, file);
+        if (!story.ok()) return story.problem();
+        what = "Graphviz graph";
+        return text_bytes(story_graph_dot(story.value().story, story.value().names));
+    });
+}
+
+int palette_compile(const Invocation& in) {
+    return transform_file(in, [](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
+        auto palette = parse_palette_source(as_text(source), file);
+        if (!palette.ok()) return palette.problem();
+        what = "two dithering tables, 64 bytes";
+        return Bytes(palette.value().begin(), palette.value().end());
+    });
+}
+
+int palette_decompile(const Invocation& in) {
+    return transform_file(in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
+        auto palette = read_palette_file(file_bytes, file);
+        if (!palette.ok()) return palette.problem();
+        what = "the palette source";
+        return text_bytes(print_palette_source(palette.value()));
+    });
+}
+
+int slot_show(const Invocation& in) {
+    auto bytes = read_input(in.arguments[0]);
+    if (!bytes.ok()) return fail(in, bytes.problem());
+    auto report = describe_slot(bytes.value(), in.arguments[0]);
+    if (!report.ok()) return fail(in, report.problem());
+    *in.out << report.value().text;
+    return report.value().accepted ? exit_done : exit_problems;
+}
+
+int check_directory(const Invocation& in) {
+    const std::vector<DirFinding> found = check_data_directory(in.arguments[0]);
+    for (const DirFinding& f : found) *in.out << f.describe() << "\n";
+    if (found.empty()) {
+        *in.out << in.arguments[0] << ": every file of chapters 0-4 and 6-9 is there and well formed\n";
+        return exit_done;
+    }
+    *in.out << in.arguments[0] << ": " << count_of(found.size(), "problem") << "\n";
+    return exit_problems;
+}
+
+}  // namespace morvantis::kit
