@@ -54,8 +54,11 @@ std::vector<kit::Bytes> default_bank_pictures() {
 void write_common_files(const TempDir& dir) {
     kit::PaletteTable identity{};
     for (std::uint8_t s = 0; s < 16; ++s) identity[s] = {s, s};
-    write(dir, "Palette.dat", kit::palette_file(identity, identity));
-    write(dir, "garde0.bin", kit::single_picture_file(solid_picture(40, 200, 4)));
+    kit::PaletteTable second = identity;
+    second[title_picture_colour] = {title_screen_colour, title_screen_colour};
+    second[final_picture_colour] = {final_screen_colour, final_screen_colour};
+    write(dir, "Palette.dat", kit::palette_file(identity, second));
+    write(dir, "garde0.bin", kit::single_picture_file(solid_picture(40, 200, title_picture_colour)));
     write(dir, "final1.bin", kit::single_picture_file(solid_picture(4, 16, final_picture_colour)));
     write(dir, "texte5.bin", message_file());
 }

@@ -2,7 +2,8 @@
 // Small data sets for the story, command-reader and driver tests, and ways to look at what they show.
 //
 // Colours: "Palette.dat" maps every source colour to itself (solid, no checkerboard), so a picture of
-// source colour c shows as screen colour c. Every chapter's frame is colour 1 and its panel colour 9;
+// source colour c shows as screen colour c, but for the two colours of the title and final pictures in
+// the second table. Every chapter's frame is colour 1 and its panel colour 9;
 // picture k of the default image bank is 2 cell columns by 8 rows of picture_colour(k). Messages:
 // message k puts one "A" at a cell of its own in the text area (message_cell), so the screen and the
 // text cursor tell which messages were printed.
@@ -19,7 +20,12 @@ namespace morvantis::testing {
 
 inline constexpr std::uint8_t frame_colour = 1;
 inline constexpr std::uint8_t panel_colour = 9;
+inline constexpr std::uint8_t title_picture_colour = 4;
 inline constexpr std::uint8_t final_picture_colour = 12;
+// The second dithering table (chapters 1, 2, 4 and 7, the title and the ending) differs from the first
+// only in these two colours, so the title and the final picture show which table drew them.
+inline constexpr std::uint8_t title_screen_colour = 5;
+inline constexpr std::uint8_t final_screen_colour = 13;
 inline constexpr int bank_pictures = 54;
 
 // Picture k (1-54) of every image bank: 2 cell columns by 8 rows of one colour, never the frame's.
