@@ -15,6 +15,9 @@ PEOPLE = {
     "marra": dict(hair="black", style="bun", shirt="green", collar="yellow", bg="lgrey"),
     "pip": dict(hair="yellow", style="short", shirt="orange", collar="brown", bg="cyan", cap="red"),
     "sela": dict(hair="brown", style="long", shirt="blue", collar="yellow", bg="mblue", hat="black"),
+    "ada": dict(hair="brown", style="plaits", shirt="green", collar="yellow", bg="orange"),
+    "orla": dict(hair="lgrey", style="bun", shirt="purple", collar="white", bg="blue"),
+    "bram": dict(hair="dgrey", style="bald", beard="dgrey", shirt="red", collar="yellow", bg="yellow"),
 }
 
 
@@ -158,7 +161,7 @@ def panel(table, trim, actor_role, choice_role, ornament=None):
     cv.hline(56, 63, 23, "black")
     cv.hline(72, 79, 23, "black")
     # the labels under them, in the bottom strip
-    ink = "black"
+    ink = "white" if trim in ("dgrey", "blue", "purple", "brown", "red") else "black"
     cv.text(12, 50, "GO ON", ink, font=GLYPHS3)
     cv.text(54, 50, "WHO", ink, font=GLYPHS3)
     cv.text(72, 50, "CHOICE", ink, font=GLYPHS3)

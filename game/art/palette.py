@@ -38,6 +38,13 @@ def _table(entries):
 TABLES = [_table(_FIRST), _table(_SECOND)]
 
 
+# What a role of the other table becomes here, so that people and props can be shared.
+FALLBACK = [
+    {"purple": "red", "lilac": "sky", "grass": "green", "dusk": "night"},
+    {"night": "dusk", "mblue": "blue", "cyan": "sky", "grey": "lgrey"},
+]
+
+
 def table_for_chapter(chapter):
     """The game's own rule: chapters 1, 2, 4 and 7 use the second table, all others the first."""
     return 1 if chapter in (1, 2, 4, 7) else 0

@@ -11,7 +11,7 @@ import math
 import struct
 import zlib
 
-from palette import EGA_RGB, TABLES, display_rgb
+from palette import EGA_RGB, FALLBACK, TABLES, display_rgb
 
 
 class Canvas:
@@ -24,7 +24,8 @@ class Canvas:
     def c(self, role):
         if isinstance(role, int):
             return role
-        return TABLES[self.table]["roles"][role]
+        roles = TABLES[self.table]["roles"]
+        return roles[role] if role in roles else roles[FALLBACK[self.table][role]]
 
     # -- primitives ------------------------------------------------------------------------------
     def put(self, x, y, role):
