@@ -67,14 +67,17 @@ TEST(SpeakerLog, OneLinePerTick) {
     EXPECT_EQ(text_of(dir.read("speaker.log")), "1 -\n2 1976\n3 65536\n");
 }
 
-TEST(WavRecorder, PcmOverTheVirtualTime) {
+TEST(WavRecorder, WritesTheRenderedSpeakerAsPcm) {
     testing::TempDir dir;
     WavRecorder wav;
     std::string error;
     ASSERT_TRUE(wav.open(dir.file("out.wav"), error)) << error;
-    wav.push(SpeakerChange{0, true, 1193});  // about 1 kHz from the start
+    // About 1 kHz for two ticks, then silence for two; rendered in steps as the ticks pass.
+    const SpeakerChange changes[] = {{0, true, 1193}, {2 * tick_period_cycles, false, 0}};
+    wav.push(changes[0]);
+    wav.advance_to(tick_period_cycles);
     wav.advance_to(2 * tick_period_cycles);
-    wav.push(SpeakerChange{2 * tick_period_cycles, false, 0});
+    wav.push(changes[1]);
     ASSERT_TRUE(wav.close(4 * tick_period_cycles, error)) << error;
 
     const std::vector<std::uint8_t> file = dir.read("out.wav");
@@ -83,17 +86,28 @@ TEST(WavRecorder, PcmOverTheVirtualTime) {
     EXPECT_EQ(text_of({file.begin(), file.begin() + 4}), "RIFF");
     EXPECT_EQ(le32(file, 4), 36 + 2 * samples);
     EXPECT_EQ(text_of({file.begin() + 8, file.begin() + 16}), "WAVEfmt ");
-    EXPECT_EQ(le32(file, 20) & 0xFFFF, 1u);        // PCM
-    EXPECT_EQ(le32(file, 20) >> 16, 1u);           // mono
+    EXPECT_EQ(le32(file, 16), 16u);
+    EXPECT_EQ(le32(file, 20) & 0xFFFF, 1u);  // PCM
+    EXPECT_EQ(le32(file, 20) >> 16, 1u);     // mono
     EXPECT_EQ(le32(file, 24), audio_sample_rate_hz);
-    EXPECT_EQ(le32(file, 32) >> 16, 16u);          // bits per sample
+    EXPECT_EQ(le32(file, 28), 2 * audio_sample_rate_hz);
+    EXPECT_EQ(le32(file, 32), 16u << 16 | 2u);  // block align 2, 16 bits
+    EXPECT_EQ(text_of({file.begin() + 36, file.begin() + 40}), "data");
     EXPECT_EQ(le32(file, 40), 2 * samples);
 
-    auto sample = [&](std::uint64_t i) { return std::int16_t(file[44 + 2 * i] | (file[45 + 2 * i] << 8)); };
+    // The samples are the renderer's, little-endian, whatever steps they were rendered in.
+    SpeakerRenderer reference;
+    for (const SpeakerChange& c : changes) reference.push(c);
+    std::vector<std::int16_t> expected;
+    reference.render_until(4 * tick_period_cycles, expected);
+    ASSERT_EQ(expected.size(), samples);
     int loud = 0;
-    for (std::uint64_t i = 0; i < samples / 2 - 10; ++i) loud += sample(i) != 0;
-    EXPECT_GT(loud, int(samples / 2) * 9 / 10);
-    for (std::uint64_t i = samples / 2 + 10; i < samples; ++i) ASSERT_EQ(sample(i), 0) << i;
+    for (std::uint64_t i = 0; i < samples; ++i) {
+        const auto sample = std::int16_t(file[44 + 2 * i] | (file[45 + 2 * i] << 8));
+        ASSERT_EQ(sample, expected[i]) << i;
+        loud += i < samples / 2 && sample != 0;
+    }
+    EXPECT_GT(loud, int(samples / 4));  // it did sound while the speaker was on
 }
 
 // Pixels whose colours are made of different planes, so a swapped or shifted plane shows.

@@ -3,6 +3,8 @@
 #include <array>
 #include <limits>
 
+#include "platform/pc_constants.h"
+
 namespace morvantis::platform {
 
 namespace {
@@ -10,6 +12,8 @@ namespace {
 constexpr std::uint16_t channels = 1;
 constexpr std::uint16_t bits_per_sample = 16;
 constexpr std::size_t header_size = 44;
+// How far rendering stays behind virtual time; far more than any renderer looks ahead.
+constexpr std::uint64_t render_lag_cycles = tick_period_cycles;
 
 void put_le(std::uint8_t* at, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) at[i] = std::uint8_t(value >> (8 * i));
@@ -58,6 +62,10 @@ bool WavRecorder::open(const std::string& path, std::string& error) {
 }
 
 void WavRecorder::advance_to(std::uint64_t cycles) {
+    if (cycles > render_lag_cycles) write_until(cycles - render_lag_cycles);
+}
+
+void WavRecorder::write_until(std::uint64_t cycles) {
     if (file_ == nullptr) return;
     samples_.clear();
     renderer_.render_until(cycles, samples_);
@@ -69,7 +77,7 @@ void WavRecorder::advance_to(std::uint64_t cycles) {
 
 bool WavRecorder::close(std::uint64_t end_cycles, std::string& error) {
     if (file_ == nullptr) return !failed_;
-    advance_to(end_cycles);
+    write_until(end_cycles);
     // A RIFF file cannot say more than 4 GB; a run that long keeps the largest size it can state.
     const std::uint64_t limit = std::numeric_limits<std::uint32_t>::max() - 36;
     const auto header = wav_header(std::uint32_t(data_bytes_ > limit ? limit : data_bytes_));
