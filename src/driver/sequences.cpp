@@ -67,7 +67,8 @@ void show_title_picture(Game& g) {
     g.story.chapter = 0;
     load_picture_bank(g, "garde0.bin");
     // The title file holds one picture and no offset table.
-    if (decode_from_bank(g, 0).ok) render_title_to_scene(g);
+    if (!decode_from_bank(g, 0).ok) return;
+    render_title_to_scene(g);
     copy_full_screen(g);
 }
 
