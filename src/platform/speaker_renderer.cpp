@@ -2,48 +2,185 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
 
 namespace morvantis::platform {
 
 namespace {
-constexpr int oversampling = 16;  // each sample averages this many points of the square wave
+
+// The band-limited step. Its kernel is a sinc with its cut-off at the output's Nyquist frequency under
+// a Kaiser window `step_half_width` samples either side. With beta 10 the window's side lobes stay
+// about 100 dB down, and its transition band (about 17-31 kHz at 48 kHz) ends before 32 kHz, the
+// lowest frequency that folds back below 16 kHz; what folds between 16 and 24 kHz is out of hearing.
+constexpr int step_half_width = 12;  // samples
+constexpr double kaiser_beta = 10.0;
+constexpr double cutoff = 0.5;  // of the sample rate
+// The step is kept at this many points per sample and read by linear interpolation; the error of
+// that reading stays below 1e-6 of a step, more than 100 dB under the wave.
+constexpr int table_phases = 512;
+constexpr int table_points = 2 * step_half_width * table_phases + 1;
+constexpr int integration_substeps = 8;  // Simpson's rule points between two table points (even)
+
+// A wave whose frequency is above the output's Nyquist frequency has no audible edge left: it is
+// drawn as its mean level. That also bounds the edges a sample has to add up.
+constexpr std::uint64_t min_audible_period_samples = 2;
+
+double bessel_i0(double x) {
+    double sum = 1, term = 1;
+    const double q = x * x / 4;
+    for (int k = 1; k < 200 && term > sum * 1e-17; ++k) {
+        term *= q / (double(k) * double(k));
+        sum += term;
+    }
+    return sum;
 }
+
+double kernel(double x) {
+    const double r = x / step_half_width;
+    if (r <= -1 || r >= 1) return 0;
+    const double window = bessel_i0(kaiser_beta * std::sqrt(1 - r * r)) / bessel_i0(kaiser_beta);
+    const double a = 2 * cutoff * x;
+    const double sinc = a == 0 ? 1.0 : std::sin(std::numbers::pi * a) / (std::numbers::pi * a);
+    return 2 * cutoff * sinc * window;
+}
+
+struct StepTable {
+    std::vector<double> value = std::vector<double>(table_points + 1);
+
+    StepTable() {
+        // The running integral of the kernel, from 0 at -half_width, scaled to end at exactly 1.
+        const double h = 1.0 / (double(table_phases) * integration_substeps);
+        double sum = 0;
+        value[0] = 0;
+        for (int i = 1; i < table_points; ++i) {
+            const double x0 = -step_half_width + double(i - 1) / table_phases;
+            double simpson = kernel(x0) + kernel(x0 + integration_substeps * h);
+            for (int j = 1; j < integration_substeps; ++j) simpson += (j % 2 ? 4 : 2) * kernel(x0 + j * h);
+            sum += simpson * h / 3;
+            value[std::size_t(i)] = sum;
+        }
+        for (double& v : value) v /= sum;
+        // Exactly symmetric about the middle, so a rise and a fall cancel where they should.
+        for (int i = 0; i <= table_points / 2; ++i) {
+            const double mean = (value[std::size_t(i)] + 1 - value[std::size_t(table_points - 1 - i)]) / 2;
+            value[std::size_t(i)] = mean;
+            value[std::size_t(table_points - 1 - i)] = 1 - mean;
+        }
+        value[table_points] = 1;  // a guard for the interpolation at the very end
+    }
+
+    // The step at `x` samples from its centre, for -half_width < x < half_width.
+    double at(double x) const {
+        const double position = (x + step_half_width) * table_phases;
+        const auto i = std::size_t(position);
+        const double fraction = position - double(i);
+        return value[i] + fraction * (value[i + 1] - value[i]);
+    }
+};
+
+const StepTable& step_table() {
+    static const StepTable table;
+    return table;
+}
+
+}  // namespace
 
 SpeakerRenderer::SpeakerRenderer(std::uint32_t sample_rate_hz, double volume)
     : sample_rate_(sample_rate_hz), amplitude_(std::clamp(volume, 0.0, 1.0) * 32767.0) {}
 
-void SpeakerRenderer::push(const SpeakerChange& change) {
-    if (next_pending_ > 0 && next_pending_ == pending_.size()) {
-        pending_.clear();
-        next_pending_ = 0;
-    }
-    pending_.push_back(change);
+std::uint64_t SpeakerRenderer::lookahead_cycles() const {
+    return (std::uint64_t(step_half_width) * pit_clock_hz + sample_rate_ - 1) / sample_rate_ + 1;
 }
 
 std::uint64_t SpeakerRenderer::samples_for(std::uint64_t cycles) const {
     return (cycles * sample_rate_) / pit_clock_hz;
 }
 
-double SpeakerRenderer::level_at(double cycles) const {
-    if (!current_.sounding) return 0.0;
-    // Mode 3 starts high on a new count and spends half the period high, half low.
-    const double period = double(current_.divisor);
-    const double phase = std::fmod(cycles - double(current_.at_cycles), period);
-    return phase < period / 2 ? 1.0 : -1.0;
+void SpeakerRenderer::push(const SpeakerChange& change) {
+    SpeakerChange c = change;
+    // A change that comes too late for its whole step is drawn at the first moment it can be.
+    c.at_cycles = std::max(c.at_cycles, generated_until_);
+    if (!pending_.empty()) c.at_cycles = std::max(c.at_cycles, pending_.back().at_cycles);
+    pending_.push_back(c);
+}
+
+void SpeakerRenderer::add_step(std::uint64_t at_cycles, double new_level) {
+    const double size = new_level - level_;
+    level_ = new_level;
+    if (size == 0) return;
+    if (!steps_.empty() && steps_.back().at_cycles == at_cycles)
+        steps_.back().size += size;
+    else
+        steps_.push_back(Step{at_cycles, size});
+}
+
+std::uint64_t SpeakerRenderer::next_edge_cycles() const {
+    if (!wave_running_) return std::numeric_limits<std::uint64_t>::max();
+    // Edge k of a wave: odd edges fall to low after the high part, even ones rise at each full count.
+    return wave_start_ + (wave_next_edge_ / 2) * wave_divisor_ + (wave_next_edge_ % 2) * wave_high_cycles_;
+}
+
+void SpeakerRenderer::apply(const SpeakerChange& change) {
+    wave_running_ = false;
+    if (!change.sounding) {
+        add_step(change.at_cycles, 0);
+        return;
+    }
+    const std::uint64_t divisor = std::max<std::uint32_t>(change.divisor, 1);
+    const std::uint64_t high = (divisor + 1) / 2;
+    if (divisor * sample_rate_ < min_audible_period_samples * pit_clock_hz) {
+        add_step(change.at_cycles, double(high) * 2 / double(divisor) - 1);
+        return;
+    }
+    // A new count starts the wave high.
+    add_step(change.at_cycles, 1);
+    wave_running_ = true;
+    wave_start_ = change.at_cycles;
+    wave_divisor_ = divisor;
+    wave_high_cycles_ = high;
+    wave_next_edge_ = 1;
+}
+
+void SpeakerRenderer::generate_until(std::uint64_t horizon_cycles) {
+    if (horizon_cycles <= generated_until_) return;
+    for (;;) {
+        const std::uint64_t change_at =
+            pending_.empty() ? std::numeric_limits<std::uint64_t>::max() : pending_.front().at_cycles;
+        const std::uint64_t edge_at = next_edge_cycles();
+        if (std::min(change_at, edge_at) >= horizon_cycles) break;
+        if (change_at <= edge_at) {
+            apply(pending_.front());
+            pending_.pop_front();
+        } else {
+            add_step(edge_at, wave_next_edge_ % 2 ? -1.0 : 1.0);
+            ++wave_next_edge_;
+        }
+    }
+    generated_until_ = horizon_cycles;
 }
 
 std::int16_t SpeakerRenderer::next_sample() {
-    const double cycles_per_sample = double(pit_clock_hz) / double(sample_rate_);
-    const double start = double(samples_) * cycles_per_sample;
-    double sum = 0;
-    for (int i = 0; i < oversampling; ++i) {
-        const double t = start + (i + 0.5) * cycles_per_sample / oversampling;
-        while (next_pending_ < pending_.size() && double(pending_[next_pending_].at_cycles) <= t)
-            current_ = pending_[next_pending_++];
-        sum += level_at(t);
+    const std::uint64_t s = samples_++;
+    // Every step whose reach covers this sample, that is every step before s + half_width samples.
+    const std::uint64_t reach = (s + step_half_width) * pit_clock_hz;
+    generate_until(reach / sample_rate_ + (reach % sample_rate_ != 0 ? 1 : 0));
+
+    const StepTable& table = step_table();
+    const auto sample_at = std::int64_t(s * pit_clock_hz);  // in units of 1 / (pit_clock_hz x rate) s
+    while (!steps_.empty()) {
+        const std::int64_t offset = sample_at - std::int64_t(steps_.front().at_cycles * sample_rate_);
+        if (offset < std::int64_t(step_half_width) * std::int64_t(pit_clock_hz)) break;
+        settled_level_ += steps_.front().size;
+        steps_.pop_front();
     }
-    ++samples_;
-    return std::int16_t(std::lround(amplitude_ * sum / oversampling));
+    double level = settled_level_;
+    for (const Step& step : steps_) {
+        const double x = double(sample_at - std::int64_t(step.at_cycles * sample_rate_)) / double(pit_clock_hz);
+        if (x > -step_half_width) level += step.size * table.at(x);
+    }
+    const double scaled = std::round(amplitude_ * level);
+    return std::int16_t(std::clamp(scaled, -32768.0, 32767.0));
 }
 
 void SpeakerRenderer::render_until(std::uint64_t end_cycles, std::vector<std::int16_t>& out) {

@@ -1,8 +1,16 @@
 #pragma once
 // Turns the speaker's changes into 16-bit mono samples. The speaker is a square wave of
-// pit_clock_hz / divisor Hz while it sounds, and rests at zero while silent.
+// pit_clock_hz / divisor Hz while it sounds (timer mode 3: high for the first half of each count,
+// the longer half when the count is odd), and rests at zero while silent.
+//
+// Every edge of that wave, and every start and stop, is drawn as a band-limited step (an integrated
+// Kaiser-windowed sinc) centred on its exact time on the timer's clock, so nothing above the output's
+// Nyquist frequency folds back into the audible band. A step reaches back lookahead_cycles() before
+// its time: a sample is rendered only once every change up to that far past it is known, and a change
+// pushed later than that is moved to the first moment it can still be drawn whole.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <vector>
 
@@ -25,17 +33,38 @@ public:
 
     std::uint64_t samples_rendered() const { return samples_; }
     std::uint32_t sample_rate() const { return sample_rate_; }
+    // How far ahead of the samples rendered up to `end_cycles` the changes must be known: a change
+    // pushed before end_cycles + lookahead_cycles() is drawn a little late.
+    std::uint64_t lookahead_cycles() const;
 
 private:
-    double level_at(double cycles) const;
-    std::int16_t next_sample();
+    struct Step {
+        std::uint64_t at_cycles = 0;
+        double size = 0;
+    };
+
     std::uint64_t samples_for(std::uint64_t cycles) const;
+    void generate_until(std::uint64_t horizon_cycles);
+    void apply(const SpeakerChange& change);
+    void add_step(std::uint64_t at_cycles, double new_level);
+    std::uint64_t next_edge_cycles() const;
+    std::int16_t next_sample();
 
     std::uint32_t sample_rate_;
     double amplitude_;
-    std::vector<SpeakerChange> pending_;
-    std::size_t next_pending_ = 0;
-    SpeakerChange current_{};
+    std::deque<SpeakerChange> pending_;
+    std::deque<Step> steps_;      // drawn but not yet settled, in time order
+    double settled_level_ = 0;    // the level before the first of steps_
+    double level_ = 0;            // the level after the last of steps_
+    std::uint64_t generated_until_ = 0;  // every step before this time is in steps_ or settled
+
+    // The square wave sounding now: its first edge index still to come, counted from its start.
+    bool wave_running_ = false;
+    std::uint64_t wave_start_ = 0;
+    std::uint64_t wave_divisor_ = 0;
+    std::uint64_t wave_high_cycles_ = 0;
+    std::uint64_t wave_next_edge_ = 0;
+
     std::uint64_t samples_ = 0;
 };
 
