@@ -18,7 +18,7 @@ using testing::Cell;
 using testing::KeyPath;
 
 class CommandReader : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testing::write_common_files(rig.data);
         testing::write_chapter_files(rig.data, 0);
@@ -51,7 +51,7 @@ TEST_F(CommandReader, CursorKeysMoveThePointerOnlyAfterTheExtendedKeyByte) {
         int row, column;  // from (10,10)
     };
     const std::vector<Case> cases = {
-        {0x47, 9, 9},  {0x49, 9, 11},  {0x4F, 11, 9}, {0x51, 11, 11},
+        {0x47, 9, 9},  {0x49, 9, 11},  {0x4F, 11, 9},  {0x51, 11, 11},
         {0x4B, 10, 9}, {0x4D, 10, 11}, {0x50, 11, 10}, {0x48, 9, 10},
     };
     for (const Case& c : cases) {
@@ -131,7 +131,10 @@ TEST_F(CommandReader, SaveKeysWriteTheSlotAndLeaveMessageTwoWhileNoPageIsShown) 
         std::uint16_t allow_load;
     };
     const std::vector<Case> cases = {
-        {"s", {'s'}, 1}, {"S", {'S'}, 1}, {"Del", {0, 0x53}, 1}, {"Ctrl+Left", {0, 0x73}, 1},
+        {"s", {'s'}, 1},
+        {"S", {'S'}, 1},
+        {"Del", {0, 0x53}, 1},
+        {"Ctrl+Left", {0, 0x73}, 1},
         {"s in a choice", {'s'}, 0},
     };
     char slot = '0';

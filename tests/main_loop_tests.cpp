@@ -43,7 +43,7 @@ void write_slot(const testing::TempDir& dir, char digit, const StoryState& state
 }
 
 class MainLoop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testing::write_common_files(rig.data);
         testing::write_chapter_files(rig.data, 0);
@@ -138,10 +138,10 @@ TEST_F(MainLoop, ALoadFromAnotherChapterKeepsItsFlagsButNotItsActorChoice) {
     KeyPath keys;
     keys.to(cells::continue_story)
         .text("c1 ")
-        .press({13})                  // ends the wait that loaded: not acted on
-        .press({13})                  // the continue hotspot waits for an actor hotspot
-        .pick(cells::actors_1_2)      // actor 1 was started already: only actor 2 starts
-        .pick(cells::continue_story); // now scene 0 plays
+        .press({13})                   // ends the wait that loaded: not acted on
+        .press({13})                   // the continue hotspot waits for an actor hotspot
+        .pick(cells::actors_1_2)       // actor 1 was started already: only actor 2 starts
+        .pick(cells::continue_story);  // now scene 0 plays
     play(keys);
 
     EXPECT_EQ(g.story.chapter, 1);

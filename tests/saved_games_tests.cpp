@@ -29,7 +29,8 @@ StoryState sample_state() {
     s.chapter = 7;
     s.current_actor = 3;
     for (int i = 0; i < actor_count; ++i)
-        s.actors[i] = ActorRecord{std::uint8_t(i * 3), std::uint8_t(i % 2), std::uint8_t(i % 4), std::uint8_t(i)};
+        s.actors[i] =
+            ActorRecord{std::uint8_t(i * 3), std::uint8_t(i % 2), std::uint8_t(i % 4), std::uint8_t(i)};
     s.actors[5].page = page_end_marker;
     return s;
 }
@@ -96,7 +97,7 @@ TEST(SlotBytes, OnlyWholeSlotsWithinTheStoryLimitsAreAccepted) {
 }
 
 class Slots : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         set_graphics_mode(g);
         set_colour(g, 15);
@@ -205,7 +206,7 @@ TEST_F(Slots, AMissingOrRefusedSlotShowsThePromptOnceAndLoadsNothing) {
 
 // Makes writes to files fail beyond `bytes`, as a full disk would, for as long as it lives.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &previous_);
@@ -220,7 +221,7 @@ public:
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-private:
+  private:
     rlimit previous_{};
     void (*previous_handler_)(int) = nullptr;
 };
@@ -253,7 +254,8 @@ TEST_F(Slots, AFailedSaveKeepsTheOldSlotAndShowsThePromptOnce) {
 
     // No file can be created: every DOS handle is in use.
     std::vector<int> handles;
-    for (int h = rig.machine.dos.open_read("qavo4"); h >= 0; h = rig.machine.dos.open_read("qavo4")) handles.push_back(h);
+    for (int h = rig.machine.dos.open_read("qavo4"); h >= 0; h = rig.machine.dos.open_read("qavo4"))
+        handles.push_back(h);
     clear_text_area(g);
     rig.host.push({'4', ' '});
     expect_prompt_once(rig, save_game, "failed create");

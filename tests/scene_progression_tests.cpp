@@ -28,7 +28,7 @@ using testing::picture_colour;
 namespace cells = testing::cells;
 
 class SceneProgression : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testing::write_common_files(rig.data);
         testing::write_chapter_files(rig.data, 0);
@@ -161,11 +161,39 @@ TEST_F(SceneProgression, PreviousAndNextActorStepOverActorsWithoutAPage) {
     const std::vector<Case> cases = {
         {"previous from actor 1 with a page", false, 1, {{1, {0, 1, 2, 0}}}, 1, 2, 1, true},
         {"previous from actor 1 without a page", false, 1, {}, 1, 7, 33, false},
-        {"previous over an actor without a page", false, 4, {{2, {10, 1, 3, 0}}, {4, {30, 1, 1, 0}}}, 2, 3, 12, true},
-        {"previous with no lower actor on a page", false, 4, {{4, {30, 1, 1, 0}}, {5, {40, 1, 1, 0}}}, 4, 7, 33, false},
+        {"previous over an actor without a page",
+         false,
+         4,
+         {{2, {10, 1, 3, 0}}, {4, {30, 1, 1, 0}}},
+         2,
+         3,
+         12,
+         true},
+        {"previous with no lower actor on a page",
+         false,
+         4,
+         {{4, {30, 1, 1, 0}}, {5, {40, 1, 1, 0}}},
+         4,
+         7,
+         33,
+         false},
         {"next from actor 20 with a page", true, 20, {{20, {5, 1, 1, 0}}}, 20, 1, 5, true},
-        {"next over actors without a page", true, 2, {{2, {14, 1, 1, 0}}, {5, {40, 1, 2, 0}}}, 5, 2, 41, true},
-        {"next with no higher actor on a page", true, 2, {{1, {0, 1, 1, 0}}, {2, {14, 1, 1, 0}}}, 2, 7, 33, false},
+        {"next over actors without a page",
+         true,
+         2,
+         {{2, {14, 1, 1, 0}}, {5, {40, 1, 2, 0}}},
+         5,
+         2,
+         41,
+         true},
+        {"next with no higher actor on a page",
+         true,
+         2,
+         {{1, {0, 1, 1, 0}}, {2, {14, 1, 1, 0}}},
+         2,
+         7,
+         33,
+         false},
         {"no actor is current", true, 0, {{1, {0, 1, 1, 0}}}, 0, 7, 33, false},
     };
     for (const Case& c : cases) {
@@ -189,7 +217,7 @@ TEST_F(SceneProgression, PreviousAndNextActorStepOverActorsWithoutAPage) {
 }
 
 class SceneRules : public SceneProgression {
-protected:
+  protected:
     void SetUp() override {
         SceneProgression::SetUp();
         g.story.current_actor = 2;
@@ -340,7 +368,8 @@ TEST_F(SceneRules, TheTextAreaShowsThePageMessageAndExactlyOneChoice) {
         print_message(g, 30);
         const int result = c.next ? show_next_choice(g, c.from, 7) : show_previous_choice(g, c.from, 7);
         EXPECT_EQ(result, c.result) << c.next << c.from;
-        EXPECT_EQ(testing::cell_has_ink(g, testing::message_cell(30)), c.shown_choice == 0) << c.next << c.from;
+        EXPECT_EQ(testing::cell_has_ink(g, testing::message_cell(30)), c.shown_choice == 0)
+            << c.next << c.from;
         if (c.shown_choice != 0) {
             EXPECT_TRUE(testing::cell_has_ink(g, testing::message_cell(7)));
             EXPECT_EQ(testing::last_message_printed(g), c.shown_choice);

@@ -17,15 +17,16 @@ using testing::Cell;
 
 // Keys from the rig's queue, with a look at the screen each time the game waits for one.
 class WatchingHost final : public platform::Host {
-public:
-    WatchingHost(testing::QueueHost& keys, std::function<void()> on_wait) : keys_(keys), on_wait_(std::move(on_wait)) {}
+  public:
+    WatchingHost(testing::QueueHost& keys, std::function<void()> on_wait)
+        : keys_(keys), on_wait_(std::move(on_wait)) {}
     platform::KeyWait wait_key_byte() override {
         on_wait_();
         return keys_.wait_key_byte();
     }
     void flush_keys() override { keys_.flush_keys(); }
 
-private:
+  private:
     testing::QueueHost& keys_;
     std::function<void()> on_wait_;
 };
@@ -46,7 +47,7 @@ int ink_colour(const Screen& screen, Cell cell) {
 }
 
 class Sequences : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testing::write_common_files(rig.data);
         testing::write_chapter_files(rig.data, 0);
@@ -131,8 +132,10 @@ TEST_F(Sequences, OnlyChapterZeroSwitchesTheMusicOnWhateverItWas) {
         bool on_before, on_after;
     };
     for (const Case c : {Case{3, false, false}, Case{3, true, true}, Case{0, false, true}}) {
-        if (c.on_before) music_on(g);
-        else music_off(g);
+        if (c.on_before)
+            music_on(g);
+        else
+            music_off(g);
         g.story.chapter = c.chapter;
         open_chapter(g);
         EXPECT_EQ(g.music.enabled, c.on_after ? 1 : 0) << c.chapter << c.on_before;
@@ -148,8 +151,9 @@ TEST_F(Sequences, EveryChapterShowsItsOwnTitleAndThePictureBankOfItsDigit) {
     EXPECT_EQ(testing::last_message_printed(g), 10);
     EXPECT_EQ(g.story.chapter, 9);
     const auto& opened = rig.machine.dos.files_opened();
-    EXPECT_EQ(std::vector<std::string>(opened.end() - 5, opened.end()),
-              (std::vector<std::string>{"prese9.bin", "texte5.bin", "texte9.bin", "image9.bin", "music9.bin"}));
+    EXPECT_EQ(
+        std::vector<std::string>(opened.end() - 5, opened.end()),
+        (std::vector<std::string>{"prese9.bin", "texte5.bin", "texte9.bin", "image9.bin", "music9.bin"}));
 }
 
 TEST_F(Sequences, AFramePictureThatDoesNotDecodeIsLeftOut) {

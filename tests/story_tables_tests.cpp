@@ -32,7 +32,8 @@ TEST(Chapter0Tables, ActorsImageSetsAndHotspotsHoldTheBuiltInValues) {
 
     const ImageSetRecord& set52 = chapter0_image_sets()[2];
     EXPECT_EQ(set52.count, 4);
-    EXPECT_EQ((std::vector<int>{set52.pictures.begin(), set52.pictures.begin() + 4}), (std::vector<int>{17, 18, 17, 18}));
+    EXPECT_EQ((std::vector<int>{set52.pictures.begin(), set52.pictures.begin() + 4}),
+              (std::vector<int>{17, 18, 17, 18}));
     for (int i = 0; i < 4; ++i) EXPECT_EQ(set52.picture_x[i].get() * 1000 + set52.picture_y[i].get(), 232064);
     const ImageSetRecord& set53 = chapter0_image_sets()[3];
     EXPECT_EQ(set53.pictures[1], 11);
@@ -81,7 +82,8 @@ TEST(Chapter0Tables, ScenesAreLaidOutByteForByte) {
     };
     for (const Expect& e : cases) {
         const std::vector<std::uint8_t> bytes = scene_bytes(e.scene);
-        const std::vector<std::uint8_t> got(bytes.begin() + e.offset, bytes.begin() + e.offset + long(e.bytes.size()));
+        const std::vector<std::uint8_t> got(bytes.begin() + e.offset,
+                                            bytes.begin() + e.offset + long(e.bytes.size()));
         EXPECT_EQ(got, e.bytes) << "scene " << e.scene << " offset " << e.offset;
     }
     for (int s = 43; s < scene_count; ++s) {
@@ -98,16 +100,13 @@ TEST(HotspotLookup, FindsTheLowestNumberedHotspotHoldingTheHotPoint) {
         std::uint16_t hotspot;
     };
     const std::vector<Case> cases = {
-        {{18, 7}, 3},   // (59,149): inside 3 and 5
-        {{18, 6}, 5},   // (51,149)
-        {{18, 9}, 1},   // (75,149)
-        {{21, 9}, 2},   // (75,173): y 168 is the shared edge of 1 and 2, 173 only in 2
-        {{21, 7}, 4},
-        {{23, 38}, 6},  // (307,189)
-        {{12, 35}, 7},
-        {{5, 29}, 8},   // (235,45)
-        {{1, 1}, 0},
-        {{17, 3}, 0},   // (27,141): just above the panel
+        {{18, 7}, 3},                  // (59,149): inside 3 and 5
+        {{18, 6}, 5},                  // (51,149)
+        {{18, 9}, 1},                  // (75,149)
+        {{21, 9}, 2},                  // (75,173): y 168 is the shared edge of 1 and 2, 173 only in 2
+        {{21, 7}, 4},  {{23, 38}, 6},  // (307,189)
+        {{12, 35}, 7}, {{5, 29}, 8},   // (235,45)
+        {{1, 1}, 0},   {{17, 3}, 0},   // (27,141): just above the panel
     };
     for (const Case& c : cases) {
         g.pointer.row = std::uint16_t(c.cell.row);
@@ -130,7 +129,8 @@ TEST(HotspotLookup, FindsTheLowestNumberedHotspotHoldingTheHotPoint) {
 
 StoryData numbered_story(std::uint8_t base) {
     StoryData story;
-    for (int i = 0; i < actor_count; ++i) story.actors[i] = ActorRecord{std::uint8_t(base + i), 0, std::uint8_t(i % 3), 0};
+    for (int i = 0; i < actor_count; ++i)
+        story.actors[i] = ActorRecord{std::uint8_t(base + i), 0, std::uint8_t(i % 3), 0};
     story.image_sets[0].count = std::uint8_t(base);
     story.hotspots[0].x1.set(base);
     for (int s = 0; s < scene_count; ++s) story.scenes[s].alternatives[0].message = std::uint8_t(base + s);

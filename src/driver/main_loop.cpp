@@ -78,7 +78,9 @@ void run_game(Game& g) {
     }
 }
 
-void clear_story_flags(Game& g) { g.story.flags.fill(0); }
+void clear_story_flags(Game& g) {
+    g.story.flags.fill(0);
+}
 
 bool check_chapter_complete(Game& g) {
     bool finished = false;

@@ -57,7 +57,9 @@ constexpr std::uint16_t message_after_slot = 2;
 constexpr std::int16_t portrait_x = 6;
 constexpr std::int16_t portrait_y = 144;
 
-std::uint8_t upper_case(std::uint8_t c) { return c >= 'a' && c <= 'z' ? std::uint8_t(c - 'a' + 'A') : c; }
+std::uint8_t upper_case(std::uint8_t c) {
+    return c >= 'a' && c <= 'z' ? std::uint8_t(c - 'a' + 'A') : c;
+}
 
 void quit_prompt(Game& g) {
     pointer_hide(g);
@@ -83,8 +85,10 @@ void save_command(Game& g) {
 }
 
 void music_toggle(Game& g) {
-    if (g.music.enabled == 0) music_on(g);
-    else music_off(g);
+    if (g.music.enabled == 0)
+        music_on(g);
+    else
+        music_off(g);
 }
 
 // Returns true when the loaded game is of another chapter, which is then opened.
@@ -112,9 +116,12 @@ bool load_command(Game& g) {
 
 bool condition_holds(const Game& g, Condition condition, std::uint16_t allow_load) {
     switch (condition) {
-        case Condition::none: return true;
-        case Condition::after_extended_prefix: return g.keyboard.previous_key == 0;
-        case Condition::loading_enabled: return allow_load == 1;
+        case Condition::none:
+            return true;
+        case Condition::after_extended_prefix:
+            return g.keyboard.previous_key == 0;
+        case Condition::loading_enabled:
+            return allow_load == 1;
     }
     return false;
 }
@@ -131,10 +138,18 @@ std::uint8_t read_commands(Game& g, std::uint16_t allow_load) {
             if (entry.key != key) continue;
             if (!condition_holds(g, entry.condition, allow_load)) break;
             switch (entry.command) {
-                case Command::move_pointer: pointer_move(g, entry.direction); break;
-                case Command::quit_prompt: quit_prompt(g); break;
-                case Command::save: save_command(g); break;
-                case Command::music_toggle: music_toggle(g); break;
+                case Command::move_pointer:
+                    pointer_move(g, entry.direction);
+                    break;
+                case Command::quit_prompt:
+                    quit_prompt(g);
+                    break;
+                case Command::save:
+                    save_command(g);
+                    break;
+                case Command::music_toggle:
+                    music_toggle(g);
+                    break;
                 case Command::load:
                     if (load_command(g)) chapter_changed = 1;
                     break;

@@ -131,23 +131,25 @@ HotspotTable make_hotspots() {
 SceneTable make_scenes() {
     SceneTable t{};
     t[0] = make_scene({.alt0 = {5}, .choices = {{.pass = {{1, 2}}}}});
-    t[1] = make_scene({.required = {1},
-                       .alt0 = {9, 20, 16, 16},
-                       .alt1 = {5},
-                       .choice_messages = {40, 41},
-                       .choices = {{.pass = {{1, 4}}, .set = {11}}, {.pass = {{1, 3}, {2, 3}, {3, 3}, {4, 3}}}}});
+    t[1] = make_scene(
+        {.required = {1},
+         .alt0 = {9, 20, 16, 16},
+         .alt1 = {5},
+         .choice_messages = {40, 41},
+         .choices = {{.pass = {{1, 4}}, .set = {11}}, {.pass = {{1, 3}, {2, 3}, {3, 3}, {4, 3}}}}});
     t[2] = make_scene({.alt0 = {10, 9, 50, 50}, .choices = {{.pass = {{1, 3}}}}});
     t[3] = make_scene({.alt0 = {14, 0, 100, 100}, .choices = {{.pass = {{1, 5}}}}});
     t[4] = make_scene({.alt0 = {17}, .set = {2}, .choices = {{.pass = {{1, 6}}}}});
-    t[5] = make_scene({.required = {3}, .alt0 = {18}, .alt1 = {17}, .set = {4}, .choices = {{.pass = {{1, 7}}}}});
+    t[5] = make_scene(
+        {.required = {3}, .alt0 = {18}, .alt1 = {17}, .set = {4}, .choices = {{.pass = {{1, 7}}}}});
     t[6] = make_scene({.required = {5}, .alt0 = {20}, .alt1 = {14}, .choices = {{.pass = {{1, 8}}}}});
-    t[7] = make_scene({.required = {6, 18},
-                       .alt0 = {0, 10, 112, 56},
-                       .alt1 = {20},
-                       .set = {20},
-                       .choices = {{.required = {4},
-                                    .pass = {{4, 0}, {1, 10}},
-                                    .fail = {{1, 9}, {2, 0}, {3, 0}, {4, 0}}}}});
+    t[7] = make_scene(
+        {.required = {6, 18},
+         .alt0 = {0, 10, 112, 56},
+         .alt1 = {20},
+         .set = {20},
+         .choices = {
+             {.required = {4}, .pass = {{4, 0}, {1, 10}}, .fail = {{1, 9}, {2, 0}, {3, 0}, {4, 0}}}}});
     t[8] = make_scene({.alt0 = {30, 50}, .choices = {{.pass = {{1, 9}, {2, 0}, {3, 0}, {4, 0}}}}});
     t[9] = make_scene({.required = {7}, .alt0 = {32}, .choices = {{.pass = {{1, 11}}}}});
     t[10] = make_scene({.alt0 = {33, 12, 176, 16}, .choices = {{.pass = {{1, 12}}}}});
@@ -159,8 +161,10 @@ SceneTable make_scenes() {
                         .choices = {{.pass = {{1, 0}}, .set = {10}}, {.pass = {{1, 14}}}}});
     t[13] = make_scene({.alt0 = {51, 0, 100, 100}, .choices = {{.pass = {{1, 14}, {2, 0}, {3, 0}, {5, 0}}}}});
     t[14] = make_scene({.alt0 = {7, 7, 88, 56}, .set = {1}, .choices = {{.pass = {{2, 2}}}}});
-    t[15] = make_scene(
-        {.required = {11}, .alt0 = {11}, .alt1 = {7, 7, 88, 56}, .choices = {{.pass = {{2, 4}}, .set = {11}}}});
+    t[15] = make_scene({.required = {11},
+                        .alt0 = {11},
+                        .alt1 = {7, 7, 88, 56},
+                        .choices = {{.pass = {{2, 4}}, .set = {11}}}});
     t[16] = make_scene({.alt0 = {10, 9, 50, 50}, .choices = {{.pass = {{1, 3}}}}});
     t[17] = make_scene({.alt0 = {16}, .set = {3}, .choices = {{.pass = {{2, 5}}}}});
     t[18] = make_scene({.alt0 = {19, 11, 112, 80}, .set = {5}, .choices = {{.pass = {{2, 6}, {1, 7}}}}});
@@ -170,26 +174,32 @@ SceneTable make_scenes() {
                         .set = {7},
                         .choices = {{.pass = {{2, 7}, {5, 1}}}}});
     t[20] = make_scene({.required = {8, 22}, .alt0 = {36}, .set = {9}, .choices = {{.pass = {{2, 8}}}}});
-    t[21] = make_scene(
-        {.required = {12, 10}, .alt0 = {39}, .alt1 = {36}, .choices = {{.pass = {{2, 99}}, .fail = {{1, 9}}}}});
+    t[21] = make_scene({.required = {12, 10},
+                        .alt0 = {39},
+                        .alt1 = {36},
+                        .choices = {{.pass = {{2, 99}}, .fail = {{1, 9}}}}});
     t[22] = make_scene({.alt0 = {6, 8, 152, 24}, .choices = {{.pass = {{3, 2}}}}});
-    t[23] = make_scene({.required = {13},
-                        .alt0 = {12, 19, 16, 16},
-                        .alt1 = {6},
-                        .choice_messages = {44, 45},
-                        .choices = {{.pass = {{3, 4}}, .set = {14}}, {.pass = {{3, 3}, {2, 3}, {4, 3}, {1, 3}}}}});
+    t[23] = make_scene(
+        {.required = {13},
+         .alt0 = {12, 19, 16, 16},
+         .alt1 = {6},
+         .choice_messages = {44, 45},
+         .choices = {{.pass = {{3, 4}}, .set = {14}}, {.pass = {{3, 3}, {2, 3}, {4, 3}, {1, 3}}}}});
     t[24] = make_scene({.alt0 = {10, 9, 50, 50}, .choices = {{.pass = {{3, 3}}}}});
     t[25] = make_scene({.alt0 = {15}, .choices = {{.pass = {{3, 5}}}}});
     t[26] = make_scene({.required = {15}, .alt0 = {22}, .alt1 = {15}, .choices = {{.pass = {{3, 6}}}}});
-    t[27] = make_scene({.required = {16, 19},
-                        .alt0 = {25, 0, 100, 100},
-                        .alt1 = {22},
-                        .choice_messages = {47, 46},
-                        .choices = {{.pass = {{3, 8}}, .set = {17}}, {.pass = {{3, 7}, {1, 0}, {2, 0}, {4, 0}}}}});
+    t[27] = make_scene(
+        {.required = {16, 19},
+         .alt0 = {25, 0, 100, 100},
+         .alt1 = {22},
+         .choice_messages = {47, 46},
+         .choices = {{.pass = {{3, 8}}, .set = {17}}, {.pass = {{3, 7}, {1, 0}, {2, 0}, {4, 0}}}}});
     t[28] = make_scene({.alt0 = {4, 22, 16, 16}, .choices = {{.pass = {{3, 7}, {1, 0}, {2, 0}, {4, 0}}}}});
-    t[29] = make_scene({.required = {18}, .alt0 = {29, 10, 112, 56}, .set = {21}, .choices = {{.pass = {{3, 0}}}}});
+    t[29] = make_scene(
+        {.required = {18}, .alt0 = {29, 10, 112, 56}, .set = {21}, .choices = {{.pass = {{3, 0}}}}});
     t[30] = make_scene({.alt0 = {8, 6, 128, 32}, .set = {13}, .choices = {{.pass = {{4, 2}}}}});
-    t[31] = make_scene({.required = {14}, .alt0 = {13}, .alt1 = {8, 6, 128, 32}, .choices = {{.pass = {{4, 4}}}}});
+    t[31] = make_scene(
+        {.required = {14}, .alt0 = {13}, .alt1 = {8, 6, 128, 32}, .choices = {{.pass = {{4, 4}}}}});
     t[32] = make_scene({.alt0 = {10, 9, 50, 50}, .choices = {{.pass = {{4, 3}}}}});
     t[33] = make_scene({.alt0 = {21}, .set = {15}, .choices = {{.pass = {{4, 5}}}}});
     t[34] = make_scene({.alt0 = {0, 15, 144, 16}, .choices = {{.pass = {{4, 6}}}}});
@@ -203,8 +213,10 @@ SceneTable make_scenes() {
     t[38] = make_scene({.alt0 = {27, 52, 100, 100}, .set = {6, 19}, .choices = {{.pass = {{4, 10}}}}});
     t[39] = make_scene({.required = {17}, .alt0 = {28}, .set = {18}, .choices = {{.pass = {{4, 0}}}}});
     t[40] = make_scene({.required = {8}, .alt0 = {52}, .set = {7}, .choices = {{.pass = {{5, 2}}}}});
-    t[41] = make_scene({.required = {8}, .alt0 = {35}, .alt1 = {30}, .set = {22}, .choices = {{.pass = {{5, 3}}}}});
-    t[42] = make_scene({.required = {10}, .alt0 = {37}, .alt1 = {35}, .set = {12}, .choices = {{.pass = {{5, 0}}}}});
+    t[41] = make_scene(
+        {.required = {8}, .alt0 = {35}, .alt1 = {30}, .set = {22}, .choices = {{.pass = {{5, 3}}}}});
+    t[42] = make_scene(
+        {.required = {10}, .alt0 = {37}, .alt1 = {35}, .set = {12}, .choices = {{.pass = {{5, 0}}}}});
     return t;
 }
 

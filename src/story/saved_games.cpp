@@ -24,7 +24,9 @@ constexpr std::size_t offset_current_actor = 259;
 constexpr std::size_t offset_actors = 260;
 constexpr std::array<std::uint16_t, 5> field_sizes = {256, 1, 2, 1, 80};
 
-bool playable_chapter(std::uint16_t chapter) { return chapter <= 9 && chapter != 5; }
+bool playable_chapter(std::uint16_t chapter) {
+    return chapter <= 9 && chapter != 5;
+}
 
 bool page_in_scene_table(const ActorRecord& actor) {
     if (actor.page == 0 || actor.page == page_end_marker) return true;

@@ -24,7 +24,9 @@ constexpr std::uint16_t hotspot_previous_choice = 1;
 constexpr std::uint16_t hotspot_next_choice = 2;
 constexpr std::uint16_t hotspot_confirm_choice = 6;
 
-bool is_actor(std::uint16_t a) { return a >= 1 && a <= actor_count; }
+bool is_actor(std::uint16_t a) {
+    return a >= 1 && a <= actor_count;
+}
 
 const SceneRecord* current_scene_record(const Game& g) {
     if (g.work.current_scene >= scene_count) return nullptr;
@@ -123,15 +125,20 @@ std::uint16_t find_hotspot_under_pointer(const Game& g) {
     const int y = 8 * g.pointer.row + 5;
     for (int h = 0; h < hotspot_count; ++h) {
         const HotspotRecord& r = g.tables.hotspots[std::size_t(h)];
-        if (r.x1.get_signed() <= x && x <= r.x2.get_signed() && r.y1.get_signed() <= y && y <= r.y2.get_signed())
+        if (r.x1.get_signed() <= x && x <= r.x2.get_signed() && r.y1.get_signed() <= y &&
+            y <= r.y2.get_signed())
             return std::uint16_t(h + 1);
     }
     return 0;
 }
 
-std::uint8_t select_previous_actor(Game& g, std::uint8_t a) { return select_actor(g, a, -1); }
+std::uint8_t select_previous_actor(Game& g, std::uint8_t a) {
+    return select_actor(g, a, -1);
+}
 
-std::uint8_t select_next_actor(Game& g, std::uint8_t a) { return select_actor(g, a, +1); }
+std::uint8_t select_next_actor(Game& g, std::uint8_t a) {
+    return select_actor(g, a, +1);
+}
 
 int choose_scene_alternative(const Game& g) {
     const SceneRecord* scene = current_scene_record(g);

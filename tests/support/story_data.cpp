@@ -24,7 +24,9 @@ kit::Bytes message_file() {
     return kit::message_file(messages);
 }
 
-void write(const TempDir& dir, const std::string& name, const kit::Bytes& bytes) { dir.write(name, bytes); }
+void write(const TempDir& dir, const std::string& name, const kit::Bytes& bytes) {
+    dir.write(name, bytes);
+}
 
 std::string digit_name(const char* stem, int chapter, const char* extension) {
     return std::string(stem) + char('0' + chapter) + extension;
@@ -32,9 +34,13 @@ std::string digit_name(const char* stem, int chapter, const char* extension) {
 
 }  // namespace
 
-std::uint8_t picture_colour(int k) { return picture_colours[std::size_t((k - 1) % int(picture_colours.size()))]; }
+std::uint8_t picture_colour(int k) {
+    return picture_colours[std::size_t((k - 1) % int(picture_colours.size()))];
+}
 
-Cell message_cell(int k) { return Cell{18 + k / message_columns, 10 + k % message_columns}; }
+Cell message_cell(int k) {
+    return Cell{18 + k / message_columns, 10 + k % message_columns};
+}
 
 int last_message_printed(const Game& g) {
     return (g.text.text_line - 18) * message_columns + (g.text.text_margin - 10);

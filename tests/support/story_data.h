@@ -64,7 +64,7 @@ int area_colour(const Game& g, int x, int y, int width, int height);
 
 // Key bytes that walk the pointer by cursor keys from a known cell.
 class KeyPath {
-public:
+  public:
     explicit KeyPath(int row = 1, int column = 1) : row_(row), column_(column) {}
     KeyPath& to(int row, int column);
     KeyPath& press(std::initializer_list<std::uint8_t> keys);
@@ -76,7 +76,7 @@ public:
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
     void push_to(QueueHost& host) const { host.keys.insert(host.keys.end(), bytes_.begin(), bytes_.end()); }
 
-private:
+  private:
     int row_;
     int column_;
     std::vector<std::uint8_t> bytes_;
