@@ -59,12 +59,12 @@ Result<Score> parse_score_source(std::string_view source, const std::string& fil
     auto lines = tokenize(source, file);
     if (!lines.ok()) return lines.problem();
     Score score;
-    int last_line = 1;
+    Token last{"", 1, 1};  // where the score ends, for the problems of the whole score
     for (const TokenLine& line : lines.value()) {
-        last_line = line.number;
         TokenCursor cursor(line, file);
         while (!cursor.at_end()) {
             const Token& token = cursor.take();
+            last = token;
             const std::string& word = token.text;
             const auto value = [&](long min, long max, std::string_view what) { return cursor.expect_number(min, max, what); };
             if (word == "|") continue;
@@ -113,9 +113,9 @@ Result<Score> parse_score_source(std::string_view source, const std::string& fil
         }
     }
     if (!plays(score.events))
-        return source_problem(file, last_line, 1, "the score has no note, rest or pause: it would never take time");
+        return source_problem(file, last.line, last.column, "the score has no note, rest or pause: it would never take time");
     if (score.events.back() != event_end)
-        return source_problem(file, last_line, 1, "the score must end with loop");
+        return source_problem(file, last.line, last.column, "the score must end with loop, not " + last.text);
     return score;
 }
 

@@ -10,8 +10,13 @@ namespace morvantis::kit {
 namespace {
 
 std::string quoted(const std::string& s) {
+    // Line breaks become the label's own \n; quotes are escaped.
     std::string out = "\"";
     for (const char c : s) {
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
         if (c == '"' || c == '\\') out.push_back('\\');
         out.push_back(c);
     }
@@ -25,8 +30,10 @@ std::string scene_label(int s, const SceneRecord& scene) {
     for (std::size_t k = 0; k < 2; ++k) {
         const MessagePicture& alt = scene.alternatives[k];
         if (alt.message == 0 && alt.picture == 0) continue;
-        label += std::string(k == 0 ? "\\n" : "\\notherwise") + (alt.message ? " m" + std::to_string(alt.message) : "") +
-                 (alt.picture ? " p" + std::to_string(alt.picture) : "");
+        std::string parts = k == 0 ? "" : "otherwise";
+        if (alt.message) parts += (parts.empty() ? "m" : " m") + std::to_string(alt.message);
+        if (alt.picture) parts += (parts.empty() ? "p" : " p") + std::to_string(alt.picture);
+        label += "\n" + parts;
     }
     return label;
 }
@@ -92,7 +99,7 @@ std::string story_graph_dot(const ChapterStory& story, const StoryNames& names) 
             } else {
                 continue;
             }
-            const std::string label = "choice " + std::to_string(m.choice) + (m.fail ? " fail" : "") + "\\n" +
+            const std::string label = "choice " + std::to_string(m.choice) + (m.fail ? " fail" : "") + "\n" +
                                       names.actor(m.actor) + " page " +
                                       (m.page == page_end_marker ? std::string("end") : std::to_string(m.page));
             out += "  " + scene_node(s) + " -> " + target + " [label=" + quoted(label) +

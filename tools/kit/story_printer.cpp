@@ -94,9 +94,23 @@ void print_scene(std::string& out, int index, const SceneRecord& s) {
 
 std::string print_story_source(const ChapterStory& story) {
     std::string out = "# Story tables: actors, image sets, hotspots and scenes.\n\n";
+    // An actor whose record is all 0 is still written when the tables name it, so that its thread
+    // shows in the source.
+    std::array<bool, actor_count + 1> named{};
+    const auto name = [&](int a) {
+        if (a >= 1 && a <= actor_count) named[std::size_t(a)] = true;
+    };
+    for (const HotspotRecord& h : story.hotspots)
+        for (const std::uint8_t a : h.actor_numbers) name(a);
+    for (const SceneRecord& s : story.scenes)
+        for (std::size_t j = 0; j < 3; ++j)
+            for (std::size_t k = 0; k < 4; ++k) {
+                name(s.choice_pass_pages[j][k].actor);
+                name(s.choice_fail_pages[j][k].actor);
+            }
     for (std::size_t i = 0; i < story.actors.size(); ++i) {
         const ActorRecord& a = story.actors[i];
-        if (all_zero(a)) continue;
+        if (all_zero(a) && !named[i + 1]) continue;
         out += "actor " + std::to_string(i + 1) + " first-scene " + std::to_string(a.first_scene);
         if (a.started != 0) out += " started " + std::to_string(a.started);
         if (a.page != 0) out += " page " + (a.page == page_end_marker ? std::string("end") : std::to_string(a.page));

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "kit/message_source.h"
+
+namespace morvantis::kit {
+namespace {
+
+Bytes compile(const std::string& source) {
+    auto set = parse_message_source(source, "m.txt");
+    EXPECT_TRUE(set.ok()) << set.problem().describe();
+    return set.ok() ? message_set_file(set.value()) : Bytes{};
+}
+
+// Decompiles a file and compiles the source again.
+void expect_round_trip(const Bytes& file) {
+    auto set = read_message_file(file, "texte1.bin");
+    ASSERT_TRUE(set.ok()) << set.problem().describe();
+    const std::string source = print_message_source(set.value());
+    EXPECT_EQ(compile(source), file) << source;
+}
+
+TEST(MessageSource, MarkupAccentsAndLinesBecomeTheGamesBytes) {
+    const Bytes good = compile(
+        "# a comment\n"
+        "[1]\n"
+        "{at 19,12}{colour 14}Ära\n"
+        "ça{nl}x\n"
+        "\n"
+        "\n"
+        "[3]\n"
+        "{code 139}{colour-byte 126}\n");
+    const Bytes expected_body = {31, 64 + 19, 65 + 12, 27, 56 + 14, 128, 'r', 'a', 13, 129, 'a', 13, 'x', 127,
+                                 127,  // message 2, skipped in the source, is empty
+                                 139, 27, 126, 127};
+    ASSERT_EQ(good.size(), 5 + expected_body.size());
+    EXPECT_EQ(Bytes(good.begin() + 5, good.end()), expected_body);
+}
+
+TEST(MessageSource, DecompiledFilesCompileToTheSameBytes) {
+    // Everything a well-formed file can hold, the awkward cases included: a line that begins like a
+    // comment or a message number, trailing spaces, newlines at the end and alone, an empty message,
+    // the second colour spelling, second copies of letters and blank glyphs, a header of its own.
+    const std::vector<Bytes> messages = {
+        {'#', '1', 13, '[', '2', ']', 13, '%', 'x'},
+        {'e', 'n', 'd', ' ', ' ', 13, ' '},
+        {'A', 13, 13},
+        {13},
+        {},
+        {27, 120, 'A', 27, 56, 31, 88, 104, 144, 229, 94, 123, 125, 126, 32},
+        {' ', ' ', 'x'},
+    };
+    Bytes file = message_file(messages);
+    expect_round_trip(file);
+    file[0] = 0xEE;
+    file[4] = 0x11;
+    expect_round_trip(file);
+}
+
+TEST(MessageSource, BadSourcesNameTheLineAndColumn) {
+    const std::string ninety_nine = [] {
+        std::string s;
+        for (int n = 1; n <= 99; ++n) s += "[" + std::to_string(n) + "]\nx\n";
+        return s;
+    }();
+    const struct {
+        std::string source;
+        std::string problem;
+    } cases[] = {
+        {"[1]\nCafé\n", "m.txt:2:4: the font has no glyph for 'é' (U+00E9)"},
+        {"[1]\nab\tc\n", "m.txt:2:3: the font has no glyph for U+0009"},
+        {"[1]\nx{bold}\n", "m.txt:2:2: unknown markup {bold}"},
+        {"[1]\n{at 25,0}\n", "m.txt:2:1: {at R,C} needs a row 0-24 and a column 0-39, not 25,0"},
+        {"[1]\n{colour 16}\n", "m.txt:2:1: {colour} needs a colour index from 0 to 15, not 16"},
+        {"[1]\n{colour-byte 127}\n", "m.txt:2:1: {colour-byte} needs a colour byte from 112 to 126"},
+        {"[1]\n{code 127}\n", "m.txt:2:1: {code 127} is the end of a message"},
+        {"[1]\nab{colour 3\n", "m.txt:2:3: this { is not closed"},
+        {"hello\n[1]\n", "m.txt:1:1: text before the first message number"},
+        {"[2]\n[1]\n", "m.txt:2:2: message 1 comes after message 2"},
+        {ninety_nine + "[100]\n", "m.txt:199:2: message numbers are 1 to 99"},
+        {"[1]\n" + std::string(8192, 'a') + "\n", "m.txt:1:1: message 1 ends 8193 bytes into the messages"},
+        {"[1]\n\xC3\n", "m.txt:2:1: this is not UTF-8 text"},
+    };
+    for (const auto& c : cases) {
+        auto set = parse_message_source(c.source, "m.txt");
+        ASSERT_FALSE(set.ok()) << c.problem;
+        EXPECT_EQ(set.problem().describe().substr(0, c.problem.size()), c.problem);
+    }
+}
+
+TEST(MessageFile, MalformedFilesNameTheByteOffset) {
+    const auto with_body = [](Bytes body) {
+        Bytes file = bin_header('T');
+        file.insert(file.end(), body.begin(), body.end());
+        return file;
+    };
+    Bytes hundred;
+    for (int n = 0; n < 100; ++n) hundred.insert(hundred.end(), {'x', 127});
+    const struct {
+        Bytes file;
+        std::string problem;
+    } cases[] = {
+        {Bytes{1, 2, 3}, "t.bin: too short for a message file"},
+        {with_body({'a', 127, 'b'}), "t.bin: byte 8: message 2 is not closed by the byte 127"},
+        {with_body({'a', 5, 127}), "t.bin: byte 6: message 1: byte 5 has no glyph"},
+        {with_body({'a', 230, 127}), "t.bin: byte 6: message 1: byte 230 has no glyph"},
+        {with_body({'a', 127, 27, 72, 127}), "t.bin: byte 7: message 2: a colour code without a colour byte"},
+        {with_body({27, 127, 127}), "t.bin: byte 5: message 1: a colour code without a colour byte"},
+        {with_body({31, 89, 65, 127}), "t.bin: byte 5: message 1: a move code without a row 64-88"},
+        {with_body({31, 64}), "t.bin: byte 5: message 1: a move code"},
+        {with_body(hundred), "t.bin: byte 204: a 100th message"},
+        {with_body(Bytes(8193, 'a')), "t.bin: byte 8197: the messages take 8193 bytes"},
+    };
+    for (const auto& c : cases) {
+        auto set = read_message_file(c.file, "t.bin");
+        ASSERT_FALSE(set.ok()) << c.problem;
+        EXPECT_EQ(set.problem().describe().substr(0, c.problem.size()), c.problem);
+    }
+}
+
+}  // namespace
+}  // namespace morvantis::kit
