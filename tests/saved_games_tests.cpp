@@ -232,12 +232,15 @@ TEST_F(Slots, AFailedSaveKeepsTheOldSlotAndShowsThePromptOnce) {
     g.story.chapter = 2;
 
     // The write comes up short.
+    rig.data.write("qavo4", old_slot);
+    rig.host.push({'4', ' '});
+    std::optional<platform::ProgramTerminated> end;
     {
-        rig.data.write("qavo4", old_slot);
-        rig.host.push({'4', ' '});
-        const FileSizeLimit full_disk(100);
-        expect_prompt_once(rig, save_game, "short write");
+        const FileSizeLimit full_disk(100);  // only around the save: the test's own output is a file too
+        end = rig.run(save_game);
     }
+    EXPECT_FALSE(end.has_value());
+    EXPECT_TRUE(rig.host.keys.empty());
     EXPECT_EQ(rig.data.read("qavo4"), old_slot);
     EXPECT_EQ(data_files(), std::vector<std::string>{"qavo4"});
     EXPECT_TRUE(disk_error_shown());

@@ -377,6 +377,27 @@ TEST_F(SceneRules, TheTextAreaShowsThePageMessageAndExactlyOneChoice) {
     }
 }
 
+TEST_F(SceneRules, AScenePastTheSceneTablePlaysAndShowsNothing) {
+    // A story file may give an actor a page beyond the table: first_scene 70, page 5.
+    g.story.actors[1] = {70, 1, 5, 0};
+    take_current_actor_page(g);
+    ASSERT_EQ(g.work.current_scene, 74);
+    print_message(g, 30);
+    put_mark();
+    const StoryState before = g.story;
+
+    EXPECT_FALSE(play_current_scene(g));
+    set_scene_flags(g);
+    apply_choice(g, 0);
+    EXPECT_EQ(show_next_choice(g, 0, 7), 0);
+    EXPECT_EQ(show_previous_choice(g, 1, 7), 1);
+
+    EXPECT_EQ(0, std::memcmp(&before, &g.story, sizeof before));
+    EXPECT_TRUE(mark_shown());
+    EXPECT_TRUE(testing::cell_has_ink(g, testing::message_cell(30)));
+    EXPECT_EQ(rig.host.waits, 0);
+}
+
 TEST_F(SceneProgression, AnActorHotspotStartsItsActorsOnce) {
     // Hotspot 7 of chapter 0 lists actors 1 and 2.
     put_mark();
