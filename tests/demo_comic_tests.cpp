@@ -1,0 +1,90 @@
+// The demo comic of game/: compiled into a data directory by the authoring kit, checked by it, and
+// played by the real program from the title through every chapter to the ending.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/headless_run.h"
+
+namespace morvantis::testing {
+namespace {
+
+#if defined(MORVANTIS_BINARY) && defined(MORVANTIS_TOOL_BINARY)
+
+const std::string game_dir = std::string(MORVANTIS_SOURCE_DIR) + "/game";
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct CommandResult {
+    int exit_status = -1;
+    std::string output;  // standard output and standard error together
+};
+
+// Runs a command other than the game (the kit, the data script) and collects what it printed.
+CommandResult run_command(const std::vector<std::string>& arguments, const TempDir& scratch) {
+    std::string command;
+    for (const std::string& a : arguments) command += "'" + a + "' ";
+    command += ">'" + scratch.file("output") + "' 2>&1";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(scratch.file("output"))};
+}
+
+// The demo's data files, made by game/make-data into a scratch directory.
+struct DemoData {
+    DemoData()
+        : built(run_command({game_dir + "/make-data", MORVANTIS_TOOL_BINARY, dir.path().string()}, scratch)) {}
+    TempDir dir;
+    TempDir scratch;
+    CommandResult built;
+};
+
+TEST(DemoComic, CompilesIntoADataDirectoryThatTheKitFindsComplete) {
+    DemoData data;
+    ASSERT_EQ(data.built.exit_status, 0) << data.built.output;
+
+    const CommandResult check =
+        run_command({MORVANTIS_TOOL_BINARY, "check", data.dir.path().string()}, data.scratch);
+    EXPECT_EQ(check.exit_status, 0) << check.output;
+}
+
+TEST(DemoComic, WalkthroughPlaysEveryChapterInOrderToTheEnding) {
+    DemoData data;
+    ASSERT_EQ(data.built.exit_status, 0) << data.built.output;
+
+    const std::string keys = read_text(game_dir + "/walkthrough.keys");
+    ASSERT_FALSE(keys.empty());
+    const RunResult run = run_headless(data.dir, keys);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(json::member(run.json, "end"), "\"ending\"");
+
+    // Every chapter opening loads the chapter's own messages (after the chapter titles of texte5.bin),
+    // and every chapter but 0 its story file.
+    std::vector<std::string> chapter_texts;
+    std::vector<std::string> story_files;
+    for (const std::string& name : json::strings(json::member(run.json, "files_opened"))) {
+        if (name.rfind("texte", 0) == 0 && name != "texte5.bin") chapter_texts.push_back(name);
+        if (name.rfind("str", 0) == 0) story_files.push_back(name);
+    }
+    const std::vector<std::string> chapters_in_order{"texte0.bin", "texte1.bin", "texte2.bin",
+                                                     "texte3.bin", "texte4.bin", "texte6.bin",
+                                                     "texte7.bin", "texte8.bin", "texte9.bin"};
+    EXPECT_EQ(chapter_texts, chapters_in_order);
+    const std::vector<std::string> stories_in_order{"str1.dat", "str2.dat", "str3.dat", "str4.dat",
+                                                    "str6.dat", "str7.dat", "str8.dat", "str9.dat"};
+    EXPECT_EQ(story_files, stories_in_order);
+}
+
+#endif
+
+}  // namespace
+}  // namespace morvantis::testing
