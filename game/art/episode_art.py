@@ -154,7 +154,6 @@ def c2_choice(t, done=False):
     cv.rect(0, 56, 95, 71, "grass")
     if done:
         P.goat(cv, 24, 22, 1.0, face="left")
-        P.goat(cv, 40, 60, 0.6) if False else None
     else:
         P.goat(cv, 76, 26, 1.0, face="left")
     cv.ellipse(16, 60, 5, 5, "skin")
@@ -240,7 +239,6 @@ def c3_choice(t, done=False):
     cv.rect(0, 16, 111, 79, "green")
     cv.rect(0, 16, 111, 17, "white")
     rowboat(cv, 56, 16, 2.2, hull="red")
-    figure(cv, 50, 10, "tib", s=0.6, arm="up") if False else None
     if done:
         P.bell(cv, 84, 14, 1.0)
         cv.line(56, 12, 84, 14, "brown")
