@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "kit/message_source.h"
+#include "kit/tool_command_line.h"
+#include "platform/png_file.h"
+#include "support/fixture_data.h"
+#include "support/test_rig.h"
+
+namespace morvantis::kit {
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ToolRun tool(std::vector<std::string> arguments) {
+    std::ostringstream out, err;
+    ToolRun run;
+    run.status = run_tool(arguments, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(Tool, HelpAtEveryLevelAndUsageErrorsExitTwo) {
+    testing::TempDir dir;
+    const std::string in = dir.file("in.bin");
+    const std::string out = dir.file("out.bin");
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string shown;  // in the standard output for 0, the standard error otherwise
+    } cases[] = {
+        {{"--help"}, 0, "  story graph SOURCE|FILE.dat OUT.dot"},
+        {{"music", "--help"}, 0, "morvantis-tool music render FILE.bin OUT.wav --seconds S"},
+        {{"picture", "encode", "--help"}, 0, "usage: morvantis-tool picture encode IMAGE.png OUT.bin"},
+        {{"check", "--help"}, 0, "usage: morvantis-tool check DIR"},
+        {{"slot", "show", "-h"}, 0, "usage: morvantis-tool slot show FILE"},
+        {{}, 2, "morvantis-tool: makes every data file"},
+        {{"paint"}, 2, "unknown command \"paint\""},
+        {{"bank"}, 2, "morvantis-tool bank build OUT.bin IMAGE.png..."},
+        {{"bank", "merge"}, 2, "\"bank\" has no command \"merge\""},
+        {{"story", "check"}, 2, "story check takes SOURCE|FILE.dat"},
+        {{"story", "compile", in, out, "extra"}, 2, "story compile takes SOURCE OUT.dat"},
+        {{"picture", "encode", in, out, "--chapter", "12"}, 2, "--chapter takes a chapter number 0-9, not \"12\""},
+        {{"picture", "encode", in, out, "--chapter"}, 2, "--chapter needs a value"},
+        {{"messages", "compile", in, out, "--screen"}, 2, "messages compile has no option --screen"},
+        {{"music", "render", in, out}, 2, "--seconds is required"},
+        {{"music", "render", in, out, "--seconds", "0"}, 2, "--seconds takes a number of seconds above 0"},
+        {{"messages", "compile", in, out}, 1, "in.bin: cannot read: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = tool(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.shown << "\n" << run.err;
+        EXPECT_TRUE(contains(c.status == 0 ? run.out : run.err, c.shown)) << c.shown << "\n" << run.out << run.err;
+    }
+}
+
+TEST(Tool, MalformedInputNamesItsPlaceAndLeavesNoOutputBehind) {
+    testing::TempDir dir;
+    dir.write("keep.bin", Bytes{1, 2, 3});
+    const struct {
+        std::string command, name, content, problem;
+    } cases[] = {
+        {"messages", "m.txt", "[1]\nna\xC3\xAFve \xC3\xA9t\xC3\xA9\n", "m.txt:2:7: the font has no glyph for 'é'"},
+        {"music", "s.txt", "tempo 8\nc d\nq loop\n", "s.txt:3:1: \"q\" is no event"},
+        {"story", "st.txt", "scene 3\n  show message x\n", "st.txt:2:16: expected a message number, found \"x\""},
+        {"palette", "p.txt", "first-table\n 0: 1\n", "p.txt:2:6: expected a screen colour"},
+    };
+    for (const auto& c : cases) {
+        dir.write(c.name, Bytes(c.content.begin(), c.content.end()));
+        const ToolRun run = tool({c.command, "compile", dir.file(c.name), dir.file("keep.bin")});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(contains(run.err, c.problem)) << c.problem << "\n" << run.err;
+        EXPECT_EQ(dir.read("keep.bin"), (Bytes{1, 2, 3}));
+        EXPECT_EQ(tool({c.command, "compile", dir.file(c.name), dir.file("new.bin")}).status, 1);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("new.bin")));
+    }
+    // A PNG of the wrong size, a corrupt picture file.
+    std::string error;
+    ASSERT_TRUE(platform::write_indexed_png(dir.file("odd.png"), 20, 8, std::vector<std::uint8_t>(160, 0), {0}, error));
+    ToolRun run = tool({"bank", "build", dir.file("keep.bin"), dir.file("odd.png")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, "odd.png: the picture is 20 x 8 pixels; width and height must be multiples of 8"))
+        << run.err;
+    dir.write("bad.bin", Bytes{'M', 'V', 'T', 'P', 0, 0, 3, 0, 9, 9});
+    run = tool({"picture", "decode", dir.file("bad.bin"), dir.file("bad.png")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, "bad.bin: byte 5: the picture does not decode")) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("bad.png")));
+
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_FALSE(contains(entry.path().filename().string(), "partial")) << entry.path();
+}
+
+TEST(Tool, ChecksExitOneOnProblemsAndZeroWithoutAndTheProgramSaysTheSame) {
+    testing::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testing::write_fixture_data(dir.path().string(), error)) << error;
+    ToolRun run = tool({"check", dir.path().string()});
+    EXPECT_EQ(run.status, 0) << run.out;
+    dir.write("texte3.bin", message_file({{'x'}}));
+    run = tool({"check", dir.path().string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.out, "texte3.bin: message 2, used by the prompt after a save or load: does not exist"))
+        << run.out;
+
+    const std::string story = "actor 1 first-scene 0\nhotspot 7 at 0,0 to 9,9 actors 1\n"
+                              "scene 0\n  show message 1\n  choice pass 1:end\n";
+    dir.write("ok.txt", Bytes(story.begin(), story.end()));
+    EXPECT_EQ(tool({"story", "check", dir.file("ok.txt")}).status, 0);
+    dir.write("dead.txt", Bytes(story.begin(), story.begin() + long(story.size()) - 18));
+    run = tool({"story", "check", dir.file("dead.txt")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.out, "dead.txt: actor 1: the thread can never reach the end marker")) << run.out;
+
+#ifdef MORVANTIS_TOOL_BINARY
+    const std::string binary = MORVANTIS_TOOL_BINARY;
+    const auto status = [&](const std::string& arguments) {
+        const int raw = std::system((binary + " " + arguments + " >/dev/null 2>&1").c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    EXPECT_EQ(status("check " + dir.path().string()), 1);
+    EXPECT_EQ(status("story check " + dir.file("ok.txt")), 0);
+    EXPECT_EQ(status("story"), 2);
+#endif
+}
+
+}  // namespace
+}  // namespace morvantis::kit
