@@ -126,6 +126,13 @@ bool SdlWindowHost::start(std::string& error) {
         error = std::string("cannot open a window (no display?): ") + SDL_GetError();
         return false;
     }
+    // Without a display SDL falls back to drivers that show nothing; only a user who asks for one by
+    // SDL_VIDEODRIVER gets it.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        error = "no display to open a window on";
+        return false;
+    }
     screen_ = SdlScreen::open(options_, error);
     if (!screen_) return false;
     tick_event_ = SDL_RegisterEvents(1);
