@@ -93,6 +93,11 @@ std::uint64_t SpeakerRenderer::lookahead_cycles() const {
     return (std::uint64_t(step_half_width) * pit_clock_hz + sample_rate_ - 1) / sample_rate_ + 1;
 }
 
+std::uint64_t SpeakerRenderer::earliest_exact_change_cycles() const {
+    if (samples_ == 0) return 0;
+    return (samples_ * pit_clock_hz + sample_rate_ - 1) / sample_rate_ + lookahead_cycles();
+}
+
 std::uint64_t SpeakerRenderer::samples_for(std::uint64_t cycles) const {
     return (cycles * sample_rate_) / pit_clock_hz;
 }
@@ -100,7 +105,7 @@ std::uint64_t SpeakerRenderer::samples_for(std::uint64_t cycles) const {
 void SpeakerRenderer::push(const SpeakerChange& change) {
     SpeakerChange c = change;
     // A change that comes too late for its whole step is drawn at the first moment it can be.
-    c.at_cycles = std::max(c.at_cycles, generated_until_);
+    c.at_cycles = std::max(c.at_cycles, earliest_exact_change_cycles());
     if (!pending_.empty()) c.at_cycles = std::max(c.at_cycles, pending_.back().at_cycles);
     pending_.push_back(c);
 }

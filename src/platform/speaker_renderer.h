@@ -6,8 +6,8 @@
 // Every edge of that wave, and every start and stop, is drawn as a band-limited step (an integrated
 // Kaiser-windowed sinc) centred on its exact time on the timer's clock, so nothing above the output's
 // Nyquist frequency folds back into the audible band. A step reaches back lookahead_cycles() before
-// its time: a sample is rendered only once every change up to that far past it is known, and a change
-// pushed later than that is moved to the first moment it can still be drawn whole.
+// its time, so a change is drawn exactly only when it is pushed before the samples it reaches back into
+// are rendered; one that comes later is drawn whole at earliest_exact_change_cycles() instead.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -33,9 +33,11 @@ public:
 
     std::uint64_t samples_rendered() const { return samples_; }
     std::uint32_t sample_rate() const { return sample_rate_; }
-    // How far ahead of the samples rendered up to `end_cycles` the changes must be known: a change
-    // pushed before end_cycles + lookahead_cycles() is drawn a little late.
+    // How far past the samples rendered the changes must be known to be drawn at their own time.
     std::uint64_t lookahead_cycles() const;
+    // The earliest time a change pushed now is drawn at: the next sample's time plus the lookahead
+    // (0 before anything is rendered).
+    std::uint64_t earliest_exact_change_cycles() const;
 
 private:
     struct Step {

@@ -20,13 +20,16 @@ bool between(KeyPosition p, KeyPosition first, KeyPosition last) {
 
 int offset(KeyPosition p, KeyPosition first) { return int(p) - int(first); }
 
-// The letter the user sees on a letter key: the layout's, or the key's own place when the layout puts
-// no Latin letter there.
+// The letter the user sees on a key: the layout's; where the layout puts a script other than Latin,
+// the letter of the key's place. A key the layout gives a sign (AZERTY's "," where QWERTY has "m") has
+// no letter.
 char letter_of(const KeyPress& press) {
     const char32_t c = press.layout_character;
     if (c >= U'a' && c <= U'z') return char(c);
     if (c >= U'A' && c <= U'Z') return char(c - U'A' + U'a');
-    if (between(press.position, KeyPosition::a, KeyPosition::z)) return char('a' + offset(press.position, KeyPosition::a));
+    const bool other_script = c == 0 || c >= 0x80;
+    if (other_script && between(press.position, KeyPosition::a, KeyPosition::z))
+        return char('a' + offset(press.position, KeyPosition::a));
     return 0;
 }
 

@@ -1,0 +1,70 @@
+// A recorded session, replayed by the headless runner's keyboard, reads the same bytes after the same
+// ticks.
+#ifdef MORVANTIS_HAVE_SDL
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <variant>
+#include <vector>
+
+#include "platform/headless/headless_host.h"
+#include "platform/key_script.h"
+#include "platform/sdl/session_recorder.h"
+#include "platform/timer.h"
+#include "support/test_rig.h"
+
+namespace morvantis::platform {
+namespace {
+
+struct Read {
+    std::uint8_t byte;
+    std::uint64_t ticks;
+    bool operator==(const Read&) const = default;
+};
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(SessionRecorder, ReplaysToTheSameBytesAtTheSameTicks) {
+    // Extended keys (one with a wait between its bytes), the named keys, '#', a raw byte, a character.
+    const std::vector<Read> session = {
+        {' ', 40}, {0, 41}, {0x4D, 41}, {0, 50}, {0x73, 50}, {'#', 50}, {27, 60}, {0, 61}, {0x48, 63},
+        {0x00, 70}, {0x01, 70}, {'y', 75}, {13, 75}, {0xE9, 80},
+    };
+    testing::TempDir dir;
+    SessionRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.open(dir.file("session.keys"), error)) << error;
+    for (const Read& r : session) recorder.byte_read(r.byte, r.ticks);
+    recorder.window_closed(100);
+    ASSERT_TRUE(recorder.close(error)) << error;
+
+    const std::string text = file_text(dir.file("session.keys"));
+    EXPECT_NE(text.find("wait:1 Right"), std::string::npos) << text;
+    auto parsed = parse_key_script(text);
+    ASSERT_TRUE(std::holds_alternative<KeyScript>(parsed)) << std::get<KeyScriptError>(parsed).message << "\n" << text;
+
+    SystemTimer timer;
+    HeadlessHost replay(timer, std::get<KeyScript>(std::move(parsed)));
+    std::vector<Read> replayed;
+    for (KeyWait w = replay.wait_key_byte(); w.kind == KeyWait::Kind::byte; w = replay.wait_key_byte())
+        replayed.push_back(Read{w.byte, timer.ticks_elapsed()});
+    EXPECT_EQ(replayed, session) << text;
+    EXPECT_EQ(timer.ticks_elapsed(), 100u);  // the ticks up to the window's closing
+}
+
+TEST(SessionRecorder, ReportsAFileThatCannotBeMade) {
+    SessionRecorder recorder;
+    std::string error;
+    EXPECT_FALSE(recorder.open("/nonexistent-directory/session.keys", error));
+    EXPECT_NE(error.find("/nonexistent-directory/session.keys"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morvantis::platform
+#endif

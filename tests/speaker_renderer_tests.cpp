@@ -1,0 +1,176 @@
+// The speaker's sound as rendered: measured on the samples themselves, the way a listener would find
+// fault with it (aliasing, pitch, timing, clicks).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <vector>
+
+#include "platform/pc_constants.h"
+#include "platform/speaker_renderer.h"
+#include "support/spectrum.h"
+
+namespace morvantis::platform {
+namespace {
+
+using testing::cents_between;
+using testing::measured_frequency;
+using testing::power_spectrum;
+using testing::split_band;
+
+constexpr std::size_t analysis_samples = 1u << 16;  // 1.37 s at 48 kHz
+constexpr std::size_t settle_samples = 256;        // past the tone's first step
+constexpr double band_low_hz = 20;
+constexpr double band_high_hz = 16'000;
+
+double tone_hz(std::uint32_t divisor) { return double(pit_clock_hz) / double(divisor); }
+
+// A steady tone from the default renderer (as the WAV output and the window use it).
+std::vector<double> steady_tone(std::uint32_t divisor, std::size_t samples) {
+    SpeakerRenderer renderer;
+    renderer.push(SpeakerChange{0, true, divisor});
+    std::vector<std::int16_t> out;
+    const std::uint64_t wanted = settle_samples + samples;
+    renderer.render_until((wanted * pit_clock_hz + audio_sample_rate_hz - 1) / audio_sample_rate_hz + 1, out);
+    return std::vector<double>(out.begin() + std::ptrdiff_t(settle_samples),
+                               out.begin() + std::ptrdiff_t(settle_samples + samples));
+}
+
+// The strongest bin near the expected tone, refined by a parabola through its neighbours' log power.
+double spectral_peak_hz(const std::vector<double>& spectrum, double near_hz) {
+    const double bin_hz = audio_sample_rate_hz / (2.0 * double(spectrum.size() - 1));
+    const auto from = std::size_t(near_hz * 0.95 / bin_hz), to = std::size_t(near_hz * 1.05 / bin_hz);
+    std::size_t peak = from;
+    for (std::size_t k = from; k <= to; ++k)
+        if (spectrum[k] > spectrum[peak]) peak = k;
+    const double a = std::log(spectrum[peak - 1]), b = std::log(spectrum[peak]), c = std::log(spectrum[peak + 1]);
+    return (double(peak) + 0.5 * (a - c) / (a - 2 * b + c)) * bin_hz;
+}
+
+class BandLimitedTone : public ::testing::TestWithParam<std::uint32_t> {};
+
+// Harmonic-to-alias power over 20 Hz-16 kHz at least 80 dB, and the pitch within 0.1 cent of
+// pit_clock_hz / divisor, for a low, a middle and the two highest notes of the score tables' range.
+TEST_P(BandLimitedTone, HasNoAudibleAliasesAndTheExactPitch) {
+    const std::uint32_t divisor = GetParam();
+    const std::vector<double> tone = steady_tone(divisor, 2 * analysis_samples);
+    const std::vector<double> spectrum = power_spectrum(std::span(tone).first(analysis_samples));
+
+    const double ratio = split_band(spectrum, audio_sample_rate_hz, tone_hz(divisor), band_low_hz, band_high_hz).ratio_db();
+    const double estimate = spectral_peak_hz(spectrum, tone_hz(divisor));
+    const double pitch = measured_frequency(tone, audio_sample_rate_hz, estimate, analysis_samples);
+    const double cents = cents_between(pitch, tone_hz(divisor));
+    std::cout << "divisor " << divisor << ": harmonic-to-alias " << ratio << " dB, pitch " << pitch << " Hz ("
+              << cents << " cents)\n";
+    EXPECT_GE(ratio, 80.0);
+    EXPECT_LT(std::abs(cents), 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Divisors, BandLimitedTone, ::testing::Values(2712u, 1193u, 298u, 149u));
+
+// The same analysis finds a plainly sampled square wave full of aliases, so the figures above mean
+// something.
+TEST(BandLimitedTone, TheAnalysisSeesANaiveSquareWavesAliases) {
+    for (const std::uint32_t divisor : {2712u, 149u}) {
+        std::vector<double> naive(analysis_samples);
+        for (std::size_t i = 0; i < naive.size(); ++i) {
+            const std::uint64_t cycles = (i * pit_clock_hz) / audio_sample_rate_hz;
+            naive[i] = (cycles % divisor) < (divisor + 1) / 2 ? 8192.0 : -8192.0;
+        }
+        const double ratio =
+            split_band(power_spectrum(naive), audio_sample_rate_hz, tone_hz(divisor), band_low_hz, band_high_hz)
+                .ratio_db();
+        EXPECT_LT(ratio, 30.0) << divisor;
+    }
+}
+
+struct Note {
+    std::uint64_t start_tick = 0;
+    std::uint64_t stop_tick = 0;
+    std::uint32_t divisor = 0;
+};
+
+// A tune of about three minutes: notes of three pitches starting and stopping on tick times.
+std::vector<Note> long_tune() {
+    std::vector<Note> notes;
+    const std::uint32_t divisors[] = {2712, 1193, 298};
+    for (std::uint64_t n = 0; n < 400; ++n) notes.push_back(Note{8 * n + 1, 8 * n + 5, divisors[n % 3]});
+    return notes;
+}
+
+// Where the rendered wave first rises through half its height after `ideal_sample`, interpolated
+// between samples.
+double rising_half_crossing(const std::vector<std::int16_t>& s, double ideal_sample, double half) {
+    const auto from = std::size_t(ideal_sample) - 20;
+    for (std::size_t i = from; i < from + 40; ++i)
+        if (s[i] < half && s[i + 1] >= half) return double(i) + (half - s[i]) / double(s[i + 1] - s[i]);
+    return -1;
+}
+
+TEST(SpeakerRenderer, NotesStartOnTheirTickTimesWithoutDriftAndRestInTrueSilence) {
+    SpeakerRenderer renderer;
+    const std::vector<Note> tune = long_tune();
+    for (const Note& note : tune) {
+        renderer.push(SpeakerChange{note.start_tick * tick_period_cycles, true, note.divisor});
+        renderer.push(SpeakerChange{note.stop_tick * tick_period_cycles, false, 0});
+    }
+    std::vector<std::int16_t> s;
+    renderer.render_until((tune.back().stop_tick + 4) * tick_period_cycles, s);
+
+    const double half = 0.25 * 32767 / 2;  // the default volume's level, halfway up
+    double worst = 0;
+    for (const Note& note : tune) {
+        const double ideal = double(note.start_tick * tick_period_cycles) * audio_sample_rate_hz / pit_clock_hz;
+        const double crossing = rising_half_crossing(s, ideal, half);
+        ASSERT_GE(crossing, 0) << "no onset near tick " << note.start_tick;
+        worst = std::max(worst, std::abs(crossing - ideal));
+        // Between a stop and the next start the speaker rests at exactly zero: no hum, no offset.
+        const double stopped = double(note.stop_tick * tick_period_cycles) * audio_sample_rate_hz / pit_clock_hz;
+        for (auto i = std::size_t(stopped) + 13; i < std::size_t(stopped) + 2000; ++i) ASSERT_EQ(s[i], 0) << i;
+    }
+    std::cout << "worst onset error over " << tune.size() << " notes: " << worst << " samples\n";
+    EXPECT_LE(worst, 1.0);
+}
+
+// A change pushed after samples it would reach back into are rendered is drawn whole, at the first
+// moment it can be: the same as if it had been pushed in time at that moment.
+TEST(SpeakerRenderer, ALateChangeIsDrawnWholeAtTheFirstMomentItCanBe) {
+    SpeakerRenderer late, reference;
+    late.push(SpeakerChange{0, true, 1193});
+    std::vector<std::int16_t> late_out, reference_out;
+    late.render_until(tick_period_cycles, late_out);
+    const std::uint64_t earliest = late.earliest_exact_change_cycles();
+    late.push(SpeakerChange{tick_period_cycles / 2, false, 0});  // already partly rendered
+    late.render_until(3 * tick_period_cycles, late_out);
+
+    reference.push(SpeakerChange{0, true, 1193});
+    reference.push(SpeakerChange{earliest, false, 0});
+    reference.render_until(3 * tick_period_cycles, reference_out);
+    ASSERT_EQ(late_out.size(), reference_out.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < late_out.size(); ++i) differing += late_out[i] != reference_out[i];
+    EXPECT_EQ(differing, 0u);
+}
+
+// A wave above the output's Nyquist frequency is heard as its mean level; a high divisor still plays.
+TEST(SpeakerRenderer, ExtremeDivisorsStayInRange) {
+    struct Case {
+        std::uint32_t divisor;
+        double mean_level;  // of the full scale at the default volume
+    } cases[] = {{2, 0.0}, {3, 1.0 / 3}, {1, 1.0}};
+    for (const Case& c : cases) {
+        SpeakerRenderer r;
+        r.push(SpeakerChange{0, true, c.divisor});
+        std::vector<std::int16_t> out;
+        r.render_until(tick_period_cycles, out);
+        EXPECT_NEAR(out.back(), 0.25 * 32767 * c.mean_level, 1.0) << c.divisor;
+    }
+    const std::vector<double> low = steady_tone(65'536, 48'000);
+    const auto [lowest, highest] = std::minmax_element(low.begin(), low.end());
+    EXPECT_LT(*lowest, -8000);
+    EXPECT_GT(*highest, 8000);
+}
+
+}  // namespace
+}  // namespace morvantis::platform
