@@ -128,15 +128,17 @@ Result<SourcePicture> quantise_picture(const platform::RgbaImage& image, const S
                 continue;
             }
 
-            std::array<std::array<std::uint32_t, colours>, cell_width> distance{};
-            for (std::size_t i = 0; i < cell_width; ++i)
-                for (std::size_t c = 0; c < colours; ++c) distance[i][c] = colour_distance(rgb[i], palette[c]);
-            std::uint64_t best = std::numeric_limits<std::uint64_t>::max();
+            // distance[c][i]: pixel i from source colour c; laid out by colour so that the pair search
+            // runs over the eight pixels of two colours side by side.
+            std::array<std::array<std::uint32_t, cell_width>, colours> distance{};
+            for (std::size_t c = 0; c < colours; ++c)
+                for (std::size_t i = 0; i < cell_width; ++i) distance[c][i] = colour_distance(rgb[i], palette[c]);
+            std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
             std::size_t best_a = 0, best_b = 0;
             for (std::size_t a = 0; a < colours; ++a)
                 for (std::size_t b = a; b < colours; ++b) {
-                    std::uint64_t cost = 0;
-                    for (std::size_t i = 0; i < cell_width; ++i) cost += std::min(distance[i][a], distance[i][b]);
+                    std::uint32_t cost = 0;  // at most 8 x 585,225: no overflow
+                    for (std::size_t i = 0; i < cell_width; ++i) cost += std::min(distance[a][i], distance[b][i]);
                     if (cost < best) {
                         best = cost;
                         best_a = a;
@@ -144,7 +146,7 @@ Result<SourcePicture> quantise_picture(const platform::RgbaImage& image, const S
                     }
                 }
             for (std::size_t i = 0; i < cell_width; ++i)
-                out[i] = std::uint8_t(distance[i][best_b] < distance[i][best_a] ? best_b : best_a);
+                out[i] = std::uint8_t(distance[best_b][i] < distance[best_a][i] ? best_b : best_a);
         }
     }
     return picture;
