@@ -46,12 +46,17 @@ TEST(CommandLine, EveryOptionReachesItsField) {
     EXPECT_EQ(c.frames_directory, "f");
     EXPECT_EQ(c.memory_kb, 97u);
 
-    const CommandLine w = accepted({"--scale=2", "--fullscreen", "--volume", "40", "--mute", "--data=x y"});
+    const CommandLine w = accepted({"--scale=2", "--fullscreen", "--volume", "40", "--mute", "--data=x y",
+                                    "--aspect", "square", "--integer-scaling", "--record", "r.keys"});
     EXPECT_EQ(w.window.scale, 2);
     EXPECT_TRUE(w.window.fullscreen);
     EXPECT_EQ(w.window.volume_percent, 40);
     EXPECT_TRUE(w.window.mute);
+    EXPECT_EQ(w.window.aspect, platform::WindowAspect::square);
+    EXPECT_TRUE(w.window.integer_scaling);
+    EXPECT_EQ(w.window.record_path, "r.keys");
     EXPECT_EQ(w.data_directory, "x y");
+    EXPECT_EQ(accepted({"--aspect=4:3"}).window.aspect, platform::WindowAspect::four_three);
 }
 
 TEST(CommandLine, HelpAndVersionNeedNothingElse) {
@@ -87,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--memory-kb", "4194304"}, "--memory-kb"}, BadCase{{"--scale", "0"}, "--scale"},
                       BadCase{{"--volume", "101"}, "--volume"}, BadCase{{"--headless=yes"}, "--headless"},
                       BadCase{{"--audio-wav", "a.wav"}, "--headless"}, BadCase{{"--speaker-log", "l"}, "--headless"},
-                      BadCase{{"--frames", "f"}, "--headless"}));
+                      BadCase{{"--frames", "f"}, "--headless"}, BadCase{{"--aspect", "16:9"}, "16:9"},
+                      BadCase{{"--headless", "--record", "r.keys"}, "--record"}));
 
 TEST(CommandLine, UsageListsEveryOption) {
     const std::string usage = usage_text();

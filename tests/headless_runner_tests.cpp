@@ -625,8 +625,9 @@ TEST(Program, CommandLineErrorsComeBeforeTheGame) {
 
 TEST(Program, WithoutADisplayItSuggestsHeadless) {
     TempDir dir;
+    // The timeout turns a window that opens after all into a failure instead of a run that never ends.
     const RunResult r = run_program({"--data", dir.path().string()}, "",
-                                    "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
+                                    "timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
 }

@@ -103,6 +103,20 @@ std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const s
             error = number(options.window.volume_percent, 0, 100);
         } else if (option == "--mute") {
             error = flag(options.window.mute);
+        } else if (option == "--aspect") {
+            std::string_view v;
+            error = value(v);
+            if (!error && v == "4:3") {
+                options.window.aspect = platform::WindowAspect::four_three;
+            } else if (!error && v == "square") {
+                options.window.aspect = platform::WindowAspect::square;
+            } else if (!error) {
+                error = CommandLineError{"--aspect is 4:3 or square, not " + quoted(v)};
+            }
+        } else if (option == "--integer-scaling") {
+            error = flag(options.window.integer_scaling);
+        } else if (option == "--record") {
+            error = text(options.window.record_path);
         } else if (option.starts_with("-")) {
             error = CommandLineError{"unknown option " + quoted(option)};
         } else {
@@ -118,6 +132,8 @@ std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const s
                                           std::pair{"--speaker-log", &options.speaker_log},
                                           std::pair{"--frames", &options.frames_directory}})
             if (!given->empty()) return CommandLineError{std::string(name) + " needs --headless"};
+    } else if (!options.window.record_path.empty()) {
+        return CommandLineError{"--record records a session in the window; a headless run has its key script"};
     }
     return options;
 }
@@ -138,10 +154,13 @@ std::string usage_text() {
                       tick's handler has returned, or "TICK -" when the speaker is silent; TICK counts from 1.
   --frames DIR        headless: DIR/0001.png, 0002.png, ... one each time the game starts waiting for a key.
   --memory-kb N       conventional memory free for the program's allocations, in KB (default 600).
-  --scale N           window: the starting size, N times 640 x 200 (1-16, default 3).
-  --fullscreen        window: start in fullscreen.
+  --scale N           window: the starting size (1-16, default 3).
+  --fullscreen        window: start in fullscreen (Alt+Enter switches).
+  --aspect A          window: 4:3, the original display's shape (default), or square (rows doubled).
+  --integer-scaling   window: whole-number scale factors only.
   --volume N          window: the speaker's volume in percent (0-100, default 100).
   --mute              window: start with the sound off.
+  --record FILE       window: write the session as a key script that --headless --keys FILE replays.
   --help, --version
 
 Key script: tokens separated by white space, '#' starts a comment. Enter, Space, Esc, Tab, Backspace;
