@@ -1,6 +1,8 @@
 #include "display/dithered_drawing.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "display/picture_decoder.h"
 #include "display/screen.h"
@@ -20,49 +22,65 @@ constexpr std::size_t palette_file_size = 64;
 struct BuiltinPair {
     std::uint8_t first, second;
 };
+// clang-format off
 constexpr std::array<std::array<BuiltinPair, 16>, 2> builtin_dither_colours = {{
     {{{3, 7}, {4, 4}, {2, 8}, {12, 15}, {2, 11}, {6, 4}, {3, 3}, {14, 14},
       {0, 0}, {1, 13}, {8, 14}, {12, 4}, {5, 8}, {8, 4}, {12, 15}, {15, 15}}},
     {{{8, 7}, {4, 4}, {2, 8}, {12, 15}, {2, 11}, {6, 4}, {11, 11}, {8, 14},
       {0, 0}, {3, 7}, {5, 8}, {12, 4}, {9, 14}, {4, 8}, {12, 15}, {15, 15}}},
 }};
+// clang-format on
 
-// The table in force turned into look-ups by strip byte (two source pixels, four screen pixels), one
-// per row parity. Lane p (bits 8p to 8p + 3) of an entry holds the four screen pixels' bits of plane p,
-// the leftmost in bit 3: the entries of a cell's bytes 0 and 1, the first shifted by four, then give
-// every plane's left byte at once, and bytes 2 and 3 the right bytes.
+// The table in force turned into look-ups, one set per row parity, by position (0-3) and value of a
+// byte of a cell row. A byte holds two source pixels, that is four screen pixels, and its entry holds
+// their bits of plane p in lane p (bits 16p to 16p + 15) of a 64-bit word, already at the place they
+// take in the plane's two bytes as they are stored: bytes 0 and 1 of the cell row give the byte of
+// screen pixels 0-7 (the lane's low half, leftmost pixel in bit 7), bytes 2 and 3 the byte of pixels
+// 8-15 (the high half). A cell row is then four look-ups joined.
 struct CellConverter {
-    std::array<std::array<std::uint32_t, 256>, 2> by_byte{};
+    std::array<std::array<std::array<std::uint64_t, 256>, 4>, 2> by_byte{};
 
     explicit CellConverter(const DitherTable& table) {
         for (int parity = 0; parity < 2; ++parity) {
-            std::array<std::uint32_t, 16> by_colour{};
+            std::array<std::uint64_t, 16> by_colour{};
             for (std::size_t s = 0; s < 16; ++s) {
                 const int first = table[s][0] >> 4;
                 const int second = table[s][1] >> 4;
                 const int left = parity == 0 ? first : second;
                 const int right = parity == 0 ? second : first;
-                std::uint32_t lanes = 0;
+                std::uint64_t lanes = 0;
                 for (int p = 0; p < 4; ++p)
-                    lanes |= std::uint32_t(((left >> p) & 1) << 1 | ((right >> p) & 1)) << (8 * p);
+                    lanes |= std::uint64_t(((left >> p) & 1) << 1 | ((right >> p) & 1)) << (16 * p);
                 by_colour[s] = lanes;
             }
-            for (std::size_t v = 0; v < 256; ++v)
-                by_byte[std::size_t(parity)][v] = by_colour[v >> 4] << 2 | by_colour[v & 15];
+            static constexpr int position_shift[4] = {4, 0, 12, 8};  // bits 4-7, 0-3, 12-15, 8-11
+            auto& lookups = by_byte[std::size_t(parity)];
+            for (std::size_t v = 0; v < 256; ++v) {
+                const std::uint64_t lanes = by_colour[v >> 4] << 2 | by_colour[v & 15];
+                for (std::size_t k = 0; k < 4; ++k) lookups[k][v] = lanes << position_shift[k];
+            }
         }
     }
 
-    // Lane p of `left` is plane p's byte for screen pixels 0-7 of the cell column, of `right` 8-15.
-    struct PlaneBytes {
-        std::uint32_t left, right;
-    };
-    PlaneBytes convert(const std::uint8_t* cell, int parity) const {
-        const auto& lookup = by_byte[std::size_t(parity)];
-        return {lookup[cell[0]] << 4 | lookup[cell[1]], lookup[cell[2]] << 4 | lookup[cell[3]]};
+    using Lookups = std::array<std::array<std::uint64_t, 256>, 4>;
+    static std::uint64_t convert(const std::uint8_t* cell, const Lookups& lookup) {
+        return lookup[0][cell[0]] | lookup[1][cell[1]] | lookup[2][cell[2]] | lookup[3][cell[3]];
     }
 };
 
-const DitherTable& table_in_force(const Game& g) { return g.dither.tables[g.dither.dither_choice == 0 ? 0 : 1]; }
+inline void store_plane_bytes(std::uint8_t* destination, std::uint64_t lanes, int plane) {
+    const auto bytes = std::uint16_t(lanes >> (16 * plane));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(destination, &bytes, 2);
+    } else {
+        destination[0] = std::uint8_t(bytes & 0xFF);
+        destination[1] = std::uint8_t(bytes >> 8);
+    }
+}
+
+const DitherTable& table_in_force(const Game& g) {
+    return g.dither.tables[g.dither.dither_choice == 0 ? 0 : 1];
+}
 
 void select_write_planes(Game& g, std::uint8_t mask) {
     write_register_pair(g, platform::port_sequencer_index,
@@ -78,13 +96,11 @@ void render_to_scene(Game& g, int rows, std::size_t block_size) {
     for (int r = 0; r < rows; ++r) {
         const std::uint8_t* source = g.screen.decode_buffer.data() + std::size_t(r) * cell_row_bytes;
         std::uint8_t* destination = scene + std::size_t(r) * bytes_per_row;
+        const auto& lookup = converter.by_byte[std::size_t(r & 1)];
         for (int j = 0; j < screen_columns; ++j, source += strip_bytes, destination += 2) {
-            const auto bytes = converter.convert(source, r & 1);
-            for (int p = 0; p < 4; ++p) {
-                std::uint8_t* plane = destination + std::size_t(3 - p) * block_size;
-                plane[0] = std::uint8_t(bytes.left >> (8 * p));
-                plane[1] = std::uint8_t(bytes.right >> (8 * p));
-            }
+            const std::uint64_t lanes = CellConverter::convert(source, lookup);
+            for (int p = 0; p < 4; ++p)
+                store_plane_bytes(destination + std::size_t(3 - p) * block_size, lanes, p);
         }
     }
 }
@@ -103,11 +119,12 @@ std::array<DitherTable, 2> make_builtin_dither_tables() {
 
 std::array<std::uint16_t, 4> convert_cell(const std::uint8_t* cell, int parity, const DitherTable& table) {
     const CellConverter converter(table);
-    const auto bytes = converter.convert(cell, parity & 1);
+    const std::uint64_t lanes = CellConverter::convert(cell, converter.by_byte[std::size_t(parity & 1)]);
     std::array<std::uint16_t, 4> words{};
-    for (int p = 0; p < 4; ++p)
-        words[std::size_t(p)] =
-            std::uint16_t(((bytes.left >> (8 * p)) & 0xFF) << 8 | ((bytes.right >> (8 * p)) & 0xFF));
+    for (int p = 0; p < 4; ++p) {
+        const auto bytes = std::uint16_t(lanes >> (16 * p));
+        words[std::size_t(p)] = std::uint16_t((bytes & 0xFF) << 8 | bytes >> 8);
+    }
     return words;
 }
 
@@ -144,23 +161,42 @@ void draw_picture_at(Game& g, std::uint16_t x, std::uint16_t y, std::uint16_t wi
             --columns;
 
     if (rows > 0 && columns > 0) {
+        // The rows are converted a band at a time into plane bytes, and each plane of a band is then
+        // written with one map-mask change: in one block when the picture spans the screen's width.
         const CellConverter converter(table_in_force(g));
         const std::size_t row_bytes = std::size_t(columns) * 2;
-        std::array<std::array<std::uint8_t, bytes_per_row>, 4> planes{};
-        for (int j = 0; j < rows; ++j) {
-            const int r = int(y) + j;
-            const std::uint8_t* source = g.screen.decode_buffer.data() + std::size_t(j) * cell_row_bytes;
-            for (int s = 0; s < columns; ++s, source += strip_bytes) {
-                const auto bytes = converter.convert(source, r & 1);
-                for (int p = 0; p < 4; ++p) {
-                    planes[std::size_t(p)][std::size_t(2 * s)] = std::uint8_t(bytes.left >> (8 * p));
-                    planes[std::size_t(p)][std::size_t(2 * s + 1)] = std::uint8_t(bytes.right >> (8 * p));
+        constexpr int band_rows = 32;
+        constexpr std::size_t band_plane_bytes = band_rows * bytes_per_row;
+        std::array<std::uint8_t, 4 * band_plane_bytes> band;
+        for (int first = 0; first < rows; first += band_rows) {
+            const int count = std::min(band_rows, rows - first);
+            // Rows alternate between the two parities' look-ups.
+            const auto& first_row_lookup = converter.by_byte[std::size_t((int(y) + first) & 1)];
+            const auto& second_row_lookup = converter.by_byte[std::size_t((int(y) + first + 1) & 1)];
+            for (int column = 0; column < columns; ++column) {
+                const std::uint8_t* source = g.screen.decode_buffer.data() +
+                                             std::size_t(column) * strip_bytes +
+                                             std::size_t(first) * cell_row_bytes;
+                std::uint8_t* destination = band.data() + std::size_t(2 * column);
+                for (int b = 0; b < count; ++b, source += cell_row_bytes, destination += bytes_per_row) {
+                    const std::uint64_t lanes =
+                        CellConverter::convert(source, b % 2 == 0 ? first_row_lookup : second_row_lookup);
+                    for (int p = 0; p < 4; ++p)
+                        store_plane_bytes(destination + std::size_t(p) * band_plane_bytes, lanes, p);
                 }
             }
-            const std::size_t destination = g.screen.row_offsets[std::size_t(r)] + std::size_t(2 * first_column);
+            const std::size_t screen_offset =
+                (std::size_t(y) + std::size_t(first)) * bytes_per_row + std::size_t(2 * first_column);
             for (int p = 3; p >= 0; --p) {
                 select_write_planes(g, std::uint8_t(1u << p));
-                g.machine.ega.write_block(destination, planes[std::size_t(p)].data(), row_bytes);
+                const std::uint8_t* plane = band.data() + std::size_t(p) * band_plane_bytes;
+                if (row_bytes == bytes_per_row) {
+                    g.machine.ega.write_block(screen_offset, plane, std::size_t(count) * bytes_per_row);
+                } else {
+                    for (int b = 0; b < count; ++b)
+                        g.machine.ega.write_block(screen_offset + std::size_t(b) * bytes_per_row,
+                                                  plane + std::size_t(b) * bytes_per_row, row_bytes);
+                }
             }
         }
     }
@@ -168,9 +204,13 @@ void draw_picture_at(Game& g, std::uint16_t x, std::uint16_t y, std::uint16_t wi
     if (g.pointer.visible == 1) pointer_place(g);
 }
 
-void render_frame_to_scene(Game& g) { render_to_scene(g, picture_area_rows, picture_area_plane_block); }
+void render_frame_to_scene(Game& g) {
+    render_to_scene(g, picture_area_rows, picture_area_plane_block);
+}
 
-void render_title_to_scene(Game& g) { render_to_scene(g, screen_rows, full_screen_plane_block); }
+void render_title_to_scene(Game& g) {
+    render_to_scene(g, screen_rows, full_screen_plane_block);
+}
 
 void draw_bank_picture(Game& g, std::int16_t n, std::int16_t x, std::int16_t y) {
     const auto offset = bank_picture_offset(g.pictures.buffer, n);

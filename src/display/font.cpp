@@ -21,7 +21,8 @@ struct GlyphCopy {
 #include "display/font_glyphs.inc"
 
 constexpr bool drawing_is_well_formed(const GlyphArt& art) {
-    if (art.byte_value < first_glyph_byte || art.byte_value >= first_glyph_byte + font_glyph_count) return false;
+    if (art.byte_value < first_glyph_byte || art.byte_value >= first_glyph_byte + font_glyph_count)
+        return false;
     if (art.rows.size() != art_length) return false;
     for (const char c : art.rows)
         if (c != '#' && c != '.') return false;
@@ -51,7 +52,8 @@ constexpr std::array<Glyph, font_glyph_count> make_font() {
         }
     }
     for (const GlyphCopy& copy : glyph_copies)
-        glyphs[std::size_t(copy.byte_value - first_glyph_byte)] = glyphs[std::size_t(copy.same_as - first_glyph_byte)];
+        glyphs[std::size_t(copy.byte_value - first_glyph_byte)] =
+            glyphs[std::size_t(copy.same_as - first_glyph_byte)];
     return glyphs;
 }
 
@@ -59,6 +61,8 @@ constexpr std::array<Glyph, font_glyph_count> font = make_font();
 
 }  // namespace
 
-const std::array<Glyph, font_glyph_count>& font_glyphs() { return font; }
+const std::array<Glyph, font_glyph_count>& font_glyphs() {
+    return font;
+}
 
 }  // namespace morvantis

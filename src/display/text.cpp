@@ -48,9 +48,12 @@ void select_write_planes(Game& g, std::uint16_t mask) {
 // The colour argument of code 27: "8" to "G" and 112 to 127 select indexes 0 to 15; any other byte
 // names no colour.
 bool colour_index_for(std::uint8_t b, std::uint16_t& index) {
-    if (b >= 56 && b <= 71) index = std::uint16_t(b - 56);
-    else if (b >= 112 && b <= 127) index = std::uint16_t(b - 112);
-    else return false;
+    if (b >= 56 && b <= 71)
+        index = std::uint16_t(b - 56);
+    else if (b >= 112 && b <= 127)
+        index = std::uint16_t(b - 112);
+    else
+        return false;
     return true;
 }
 
@@ -63,8 +66,10 @@ void set_cursor(Game& g, std::uint16_t row, std::uint16_t column) {
 
 void new_line(Game& g) {
     // Text never scrolls: a newline below the last row writes over the last row again.
-    if (g.text.text_line < last_text_row) ++g.text.text_line;
-    else g.text.text_line = last_text_row;
+    if (g.text.text_line < last_text_row)
+        ++g.text.text_line;
+    else
+        g.text.text_line = last_text_row;
     set_cursor(g, g.text.text_line, g.text.text_margin);
 }
 

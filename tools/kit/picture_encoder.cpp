@@ -11,7 +11,9 @@ constexpr int max_columns = 40;
 constexpr int max_rows = 200;
 constexpr std::size_t max_record = 255;
 
-EncodedPicture failure(PictureError error, int x = 0, int y = 0) { return EncodedPicture{error, x, y, {}}; }
+EncodedPicture failure(PictureError error, int x = 0, int y = 0) {
+    return EncodedPicture{error, x, y, {}};
+}
 
 }  // namespace
 
@@ -25,12 +27,18 @@ SourcePicture make_source_picture(int columns, int rows, std::uint8_t colour) {
 
 const char* describe(PictureError error) {
     switch (error) {
-        case PictureError::none: return "no error";
-        case PictureError::bad_width: return "the width must be 1 to 40 cell columns (8 to 320 pixels)";
-        case PictureError::bad_height: return "the height must be 8 to 200 rows, a multiple of 8";
-        case PictureError::pixel_count: return "the pixel count does not match the size";
-        case PictureError::colour_out_of_range: return "a pixel's colour is not 0 to 15";
-        case PictureError::too_many_colours: return "an 8-pixel cell row holds more than two colours";
+        case PictureError::none:
+            return "no error";
+        case PictureError::bad_width:
+            return "the width must be 1 to 40 cell columns (8 to 320 pixels)";
+        case PictureError::bad_height:
+            return "the height must be 8 to 200 rows, a multiple of 8";
+        case PictureError::pixel_count:
+            return "the pixel count does not match the size";
+        case PictureError::colour_out_of_range:
+            return "a pixel's colour is not 0 to 15";
+        case PictureError::too_many_colours:
+            return "an 8-pixel cell row holds more than two colours";
     }
     return "unknown error";
 }
@@ -41,7 +49,8 @@ std::uint8_t pack_colours(std::uint8_t colour0, std::uint8_t colour1) {
 
 Bytes encode_runs(std::span<const std::uint8_t> stream) {
     // Shortest coding by dynamic programming over the suffixes: from each position, either a repeat
-    // record over part of the run that starts there, or a literal record of up to 255 bytes.
+    // record over part of the run that starts there, or a literal record of up to 255 bytes. Among
+    // codings of the same length a repeat record wins over a literal one, and a longer over a shorter.
     const std::size_t n = stream.size();
     std::vector<std::size_t> run(n + 1, 0), cost(n + 1, 0), length(n + 1, 0);
     std::vector<bool> repeat(n + 1, false);
@@ -54,7 +63,7 @@ Bytes encode_runs(std::span<const std::uint8_t> stream) {
                 length[i] = l;
                 repeat[i] = true;
             }
-        for (std::size_t l = 1; l <= std::min(n - i, max_record); ++l)
+        for (std::size_t l = std::min(n - i, max_record); l >= 1; --l)
             if (2 + l + cost[i + l] < best) {
                 best = 2 + l + cost[i + l];
                 length[i] = l;
@@ -71,7 +80,8 @@ Bytes encode_runs(std::span<const std::uint8_t> stream) {
         } else {
             out.push_back(0);
             out.push_back(std::uint8_t(length[i]));
-            out.insert(out.end(), stream.begin() + std::ptrdiff_t(i), stream.begin() + std::ptrdiff_t(i + length[i]));
+            out.insert(out.end(), stream.begin() + std::ptrdiff_t(i),
+                       stream.begin() + std::ptrdiff_t(i + length[i]));
         }
     }
     return out;
@@ -81,7 +91,8 @@ EncodedPicture encode_picture(const SourcePicture& picture) {
     const int w = picture.columns, h = picture.rows;
     if (w < 1 || w > max_columns) return failure(PictureError::bad_width);
     if (h < 8 || h > max_rows || h % 8 != 0) return failure(PictureError::bad_height);
-    if (picture.pixels.size() != std::size_t(8 * w) * std::size_t(h)) return failure(PictureError::pixel_count);
+    if (picture.pixels.size() != std::size_t(8 * w) * std::size_t(h))
+        return failure(PictureError::pixel_count);
 
     // The streams run column by column, each column from the top.
     Bytes masks, colours;
@@ -94,9 +105,12 @@ EncodedPicture encode_picture(const SourcePicture& picture) {
             for (int i = 0; i < 8; ++i) {
                 const std::uint8_t c = picture.at(x0 + i, y);
                 if (c > 15) return failure(PictureError::colour_out_of_range, x0 + i, y);
-                if (low == 0xFF || c == low) low = c;
-                else if (high == 0xFF || c == high) high = c;
-                else return failure(PictureError::too_many_colours, x0, y);
+                if (low == 0xFF || c == low)
+                    low = c;
+                else if (high == 0xFF || c == high)
+                    high = c;
+                else
+                    return failure(PictureError::too_many_colours, x0, y);
             }
             if (high == 0xFF) high = low;
             if (high < low) std::swap(low, high);

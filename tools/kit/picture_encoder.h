@@ -15,12 +15,14 @@
 namespace morvantis::kit {
 
 struct SourcePicture {
-    int columns = 0;  // W, cell columns of 8 source pixels
-    int rows = 0;     // H, pixel rows
+    int columns = 0;                   // W, cell columns of 8 source pixels
+    int rows = 0;                      // H, pixel rows
     std::vector<std::uint8_t> pixels;  // (8 x columns) x rows source colours, row after row
 
     int width_pixels() const { return 8 * columns; }
-    std::uint8_t& at(int x, int y) { return pixels[std::size_t(y) * std::size_t(width_pixels()) + std::size_t(x)]; }
+    std::uint8_t& at(int x, int y) {
+        return pixels[std::size_t(y) * std::size_t(width_pixels()) + std::size_t(x)];
+    }
     std::uint8_t at(int x, int y) const {
         return pixels[std::size_t(y) * std::size_t(width_pixels()) + std::size_t(x)];
     }
@@ -31,11 +33,11 @@ SourcePicture make_source_picture(int columns, int rows, std::uint8_t colour = 0
 
 enum class PictureError : std::uint8_t {
     none,
-    bad_width,          // columns not 1-40
-    bad_height,         // rows not 8-200 or not a multiple of 8
-    pixel_count,        // pixels.size() is not 8 x columns x rows
+    bad_width,    // columns not 1-40
+    bad_height,   // rows not 8-200 or not a multiple of 8
+    pixel_count,  // pixels.size() is not 8 x columns x rows
     colour_out_of_range,
-    too_many_colours,   // a cell row with three or more colours
+    too_many_colours,  // a cell row with three or more colours
 };
 const char* describe(PictureError error);
 
