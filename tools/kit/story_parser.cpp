@@ -161,12 +161,12 @@ std::optional<Problem> StoryParser::parse(const TokenLine& line) {
 }
 
 std::optional<Problem> StoryParser::parse_actor(TokenCursor& c) {
-    const Token& at = *c.peek();
+    const Token* at = c.peek();  // none at the end of the line, where the number is reported missing
     auto n = c.expect_number(1, actor_count, "an actor number");
     if (!n.ok()) return n.problem();
     const std::string key = "actor " + std::to_string(n.value());
-    if (auto [where, fresh] = defined_.emplace(key, at.line); !fresh)
-        return c.problem_at(at, key + " is already given on line " + std::to_string(where->second));
+    if (auto [where, fresh] = defined_.emplace(key, at->line); !fresh)
+        return c.problem_at(*at, key + " is already given on line " + std::to_string(where->second));
     if (const Token* t = c.peek(); t != nullptr && !keywords.count(t->text) && !parse_number(t->text)) c.take();
     ActorRecord& actor = out_.story.actors[std::size_t(n.value() - 1)];
     std::set<std::string> seen;
@@ -232,12 +232,12 @@ std::optional<Problem> StoryParser::parse_image_set_line(TokenCursor& c, const T
 }
 
 std::optional<Problem> StoryParser::parse_hotspot(TokenCursor& c) {
-    const Token& at_token = *c.peek();
+    const Token* at_token = c.peek();  // none at the end of the line, where the number is reported missing
     auto n = c.expect_number(1, hotspot_count, "a hotspot number");
     if (!n.ok()) return n.problem();
     const std::string key = "hotspot " + std::to_string(n.value());
-    if (auto [where, fresh] = defined_.emplace(key, at_token.line); !fresh)
-        return c.problem_at(at_token, key + " is already given on line " + std::to_string(where->second));
+    if (auto [where, fresh] = defined_.emplace(key, at_token->line); !fresh)
+        return c.problem_at(*at_token, key + " is already given on line " + std::to_string(where->second));
     HotspotRecord& h = out_.story.hotspots[std::size_t(n.value() - 1)];
     if (auto p = failed(c.expect("at"))) return p;
     if (auto p = position(c, h.x1, h.y1)) return p;
