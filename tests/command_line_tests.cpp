@@ -89,17 +89,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadCase{{"--bogus"}, "--bogus"}, BadCase{{"-x"}, "-x"}, BadCase{{"stray"}, "stray"},
                       BadCase{{"--data"}, "--data"}, BadCase{{"--keys="}, "--keys"},
                       BadCase{{"--memory-kb", "lots"}, "lots"}, BadCase{{"--memory-kb", "-1"}, "-1"},
-                      BadCase{{"--memory-kb", "4194304"}, "--memory-kb"}, BadCase{{"--scale", "0"}, "--scale"},
-                      BadCase{{"--volume", "101"}, "--volume"}, BadCase{{"--headless=yes"}, "--headless"},
-                      BadCase{{"--audio-wav", "a.wav"}, "--headless"}, BadCase{{"--speaker-log", "l"}, "--headless"},
-                      BadCase{{"--frames", "f"}, "--headless"}, BadCase{{"--aspect", "16:9"}, "16:9"},
+                      BadCase{{"--memory-kb", "4194304"}, "--memory-kb"},
+                      BadCase{{"--scale", "0"}, "--scale"}, BadCase{{"--volume", "101"}, "--volume"},
+                      BadCase{{"--headless=yes"}, "--headless"},
+                      BadCase{{"--audio-wav", "a.wav"}, "--headless"},
+                      BadCase{{"--speaker-log", "l"}, "--headless"}, BadCase{{"--frames", "f"}, "--headless"},
+                      BadCase{{"--aspect", "16:9"}, "16:9"},
                       BadCase{{"--headless", "--record", "r.keys"}, "--record"}));
 
 TEST(CommandLine, UsageListsEveryOption) {
     const std::string usage = usage_text();
-    for (const char* option : {"--data DIR", "--headless", "--keys FILE", "--screen-png FILE", "--screen-raw FILE",
-                               "--state-json FILE", "--audio-wav FILE", "--speaker-log FILE", "--frames DIR",
-                               "--memory-kb N", "--help", "--version"})
+    for (const char* option : {"--data DIR", "--headless", "--keys FILE", "--screen-png FILE",
+                               "--screen-raw FILE", "--state-json FILE", "--audio-wav FILE",
+                               "--speaker-log FILE", "--frames DIR", "--memory-kb N", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -8,8 +8,9 @@
 
 int main(int argc, char** argv) {
     if (argc != 2 || std::string(argv[1]) == "--help") {
-        std::fprintf(argc == 2 ? stdout : stderr, "Usage: morvantis-fixture-data DIR\n"
-                                                  "Writes the test fixture's data files into DIR (made if missing).\n");
+        std::fprintf(argc == 2 ? stdout : stderr,
+                     "Usage: morvantis-fixture-data DIR\n"
+                     "Writes the test fixture's data files into DIR (made if missing).\n");
         return argc == 2 ? 0 : 2;
     }
     std::error_code ec;

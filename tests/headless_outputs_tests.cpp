@@ -18,11 +18,19 @@
 namespace morvantis::platform {
 namespace {
 
-KeyScript script_of(const std::vector<KeyToken>& tokens) { return KeyScript{tokens}; }
-KeyToken key(std::uint8_t b) { return KeyToken{KeyToken::Kind::byte, b, 0}; }
-KeyToken wait(std::uint32_t n) { return KeyToken{KeyToken::Kind::wait, 0, n}; }
+KeyScript script_of(const std::vector<KeyToken>& tokens) {
+    return KeyScript{tokens};
+}
+KeyToken key(std::uint8_t b) {
+    return KeyToken{KeyToken::Kind::byte, b, 0};
+}
+KeyToken wait(std::uint32_t n) {
+    return KeyToken{KeyToken::Kind::wait, 0, n};
+}
 
-std::string text_of(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string text_of(const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return std::uint32_t(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24));
 }
@@ -119,8 +127,8 @@ Ega screen_with_marks() {
         ega.out(port_sequencer_data, mask);
         ega.write(offset, value);
     };
-    put(0x01, 0, 0x80);          // pixel (0,0): colour 1
-    put(0x08, 0, 0x40);          // pixel (1,0): colour 8
+    put(0x01, 0, 0x80);              // pixel (0,0): colour 1
+    put(0x08, 0, 0x40);              // pixel (1,0): colour 8
     put(0x0E, 80 * 199 + 79, 0x01);  // pixel (639,199): colour 14
     put(0x05, 80 * 100 + 40, 0x10);  // pixel (323,100): colour 5
     return ega;
@@ -143,7 +151,8 @@ TEST(ScreenDump, RawAndPngHoldTheColourOfEveryPixel) {
     const struct {
         int x, y;
         std::uint8_t colour;
-    } expected[] = {{0, 0, 1}, {1, 0, 8}, {2, 0, 0}, {639, 199, 14}, {638, 199, 0}, {323, 100, 5}, {322, 100, 0}};
+    } expected[] = {{0, 0, 1},     {1, 0, 8},     {2, 0, 0},    {639, 199, 14},
+                    {638, 199, 0}, {323, 100, 5}, {322, 100, 0}};
     for (const auto& e : expected) {
         const std::size_t i = std::size_t(e.y) * 640 + std::size_t(e.x);
         EXPECT_EQ(raw[i], e.colour) << e.x << "," << e.y;

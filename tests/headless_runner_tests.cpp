@@ -57,7 +57,9 @@ Walk& play(Walk& walk, const std::string& plan) {
     return walk;
 }
 
-Walk started() { return Walk().keys("Space  # the title"); }
+Walk started() {
+    return Walk().keys("Space  # the title");
+}
 
 // Chapter 0's built-in story, played to the end marker of actor 2. Actor 2's last page needs flags from
 // every other thread, so the walk goes through all of them; the comments say what each stretch is for.
@@ -89,7 +91,9 @@ Walk chapter0_complete() {
 
 // A chapter of the fixture's own story: start actors 1 and 2, play page 1, confirm the first choice of
 // page 2, which gives actor 1 the end marker.
-Walk& play_fixture_chapter(Walk& w) { return play(w, "7 5 5:6"); }
+Walk& play_fixture_chapter(Walk& w) {
+    return play(w, "7 5 5:6");
+}
 
 const Names chapter0_opening = {"Palette.dat", "garde0.bin", "prese0.bin", "texte5.bin",
                                 "texte0.bin",  "image0.bin", "music0.bin"};
@@ -126,10 +130,18 @@ std::vector<Actor> chapter0_actors(std::vector<long> started, std::vector<long> 
     return out;
 }
 
-Numbers flags(const RunResult& r) { return json::numbers(json::member(r.json, "flags")); }
-Names files(const RunResult& r) { return json::strings(json::member(r.json, "files_opened")); }
-std::string end(const RunResult& r) { return json::strings("[" + json::member(r.json, "end") + "]").at(0); }
-long field(const RunResult& r, const char* key) { return json::number(r.json, key); }
+Numbers flags(const RunResult& r) {
+    return json::numbers(json::member(r.json, "flags"));
+}
+Names files(const RunResult& r) {
+    return json::strings(json::member(r.json, "files_opened"));
+}
+std::string end(const RunResult& r) {
+    return json::strings("[" + json::member(r.json, "end") + "]").at(0);
+}
+long field(const RunResult& r, const char* key) {
+    return json::number(r.json, key);
+}
 long field(const RunResult& r, const char* object, const char* key) {
     return json::number(json::member(r.json, object), key);
 }
@@ -140,7 +152,9 @@ Numbers range(long first, long last) {
 }
 
 // The screen colour of a source pixel (two screen pixels across) on an even screen row.
-int source_pixel(const RunResult& r, int x, int y) { return r.pixel(2 * x, y); }
+int source_pixel(const RunResult& r, int x, int y) {
+    return r.pixel(2 * x, y);
+}
 
 // The colours of the text area, text rows 18-23 and columns 10-38, where no pointer cell of these
 // walks lies.
@@ -159,7 +173,7 @@ std::set<int> cell_colours(const RunResult& r, int row, int column) {
 }
 
 class HeadlessRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(write_fixture_data(data.path().string(), error)) << error;
@@ -177,10 +191,12 @@ TEST_F(HeadlessRun, StateJsonHasExactlyTheListedKeys) {
     const RunResult r = run(std::string("Space"));
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(json::keys(r.json),
-              (Names{"end", "chapter", "actor_chosen", "current_actor", "flags", "actors", "current_scene",
-                     "current_page", "last_picture", "last_picture_x", "last_picture_y", "loaded_chapter_changed",
-                     "pointer", "text_cursor", "text_line", "text_margin", "text_colour", "dither_choice", "music",
-                     "ticks", "files_opened"}));
+              (Names{"end",          "chapter",        "actor_chosen",   "current_actor",
+                     "flags",        "actors",         "current_scene",  "current_page",
+                     "last_picture", "last_picture_x", "last_picture_y", "loaded_chapter_changed",
+                     "pointer",      "text_cursor",    "text_line",      "text_margin",
+                     "text_colour",  "dither_choice",  "music",          "ticks",
+                     "files_opened"}));
     EXPECT_EQ(json::keys(json::member(r.json, "pointer")), (Names{"row", "column", "visible"}));
     EXPECT_EQ(json::keys(json::member(r.json, "text_cursor")), (Names{"row", "column"}));
     EXPECT_EQ(json::keys(json::member(r.json, "music")),
@@ -196,7 +212,8 @@ TEST_F(HeadlessRun, TitleWaitsForSpaceOrEnterAndTheRunEndsWhenTheKeysRunOut) {
         const char* keys;
         bool in_chapter;
     };
-    for (const Case c : {Case{"", false}, Case{"Esc x Up", false}, Case{"Esc x Up Enter", true}, Case{"Space", true}}) {
+    for (const Case c :
+         {Case{"", false}, Case{"Esc x Up", false}, Case{"Esc x Up Enter", true}, Case{"Space", true}}) {
         SCOPED_TRACE(c.keys);
         const RunResult r = run(std::string(c.keys));
         ASSERT_EQ(r.exit_status, 0) << r.err;
@@ -280,8 +297,10 @@ TEST_F(HeadlessRun, APageShowsItsPictureTextAndPortrait) {
     EXPECT_EQ(field(r, "last_picture_y"), 56);
     EXPECT_EQ(source_pixel(r, 88 + 2, 56 + 2), fixture_picture_colour(7));
     EXPECT_EQ(source_pixel(r, 88, 56 + 2), fixture_border_colour);
-    EXPECT_EQ(source_pixel(r, 88 + 40, 56 + 2), fixture_screen_colour(0, fixture_sky_colour(0)));  // beside it
-    EXPECT_EQ(source_pixel(r, 8 + 2, 190), fixture_picture_colour(2));   // the portrait, under the pointer's row
+    EXPECT_EQ(source_pixel(r, 88 + 40, 56 + 2),
+              fixture_screen_colour(0, fixture_sky_colour(0)));  // beside it
+    EXPECT_EQ(source_pixel(r, 8 + 2, 190),
+              fixture_picture_colour(2));  // the portrait, under the pointer's row
     EXPECT_TRUE(r.cell_has_ink(18, 10));
     EXPECT_TRUE(r.cell_has_ink(19, 10));
     EXPECT_FALSE(r.cell_has_ink(23, 20));
@@ -525,10 +544,10 @@ TEST_F(HeadlessRun, FatalAllocationErrorWithTooLittleMemory) {
     };
     const Case cases[] = {
         {"0", "", true, {}},
-        {"63", "", true, {}},                                  // no SceneBuffer
-        {"95", "", true, {}},                                  // no DecodeBuffer
-        {"96", "", true, {}},                                  // both screen buffers exactly, no PictureBank
-        {"129", "", true, {}},                                 // no MessageBank
+        {"63", "", true, {}},                                   // no SceneBuffer
+        {"95", "", true, {}},                                   // no DecodeBuffer
+        {"96", "", true, {}},                                   // both screen buffers exactly, no PictureBank
+        {"129", "", true, {}},                                  // no MessageBank
         {"130", "Space", true, {"Palette.dat", "garde0.bin"}},  // no score buffer
         {"134", "Space", false, chapter0_opening},
     };
@@ -537,7 +556,8 @@ TEST_F(HeadlessRun, FatalAllocationErrorWithTooLittleMemory) {
         const RunResult r = run(std::string(c.keys), {"--memory-kb", c.memory_kb});
         EXPECT_EQ(r.exit_status, c.fatal ? 1 : 0) << r.err;
         EXPECT_EQ(end(r), c.fatal ? "fatal" : "keys-exhausted");
-        EXPECT_EQ(r.out, c.fatal ? std::string("<0008>\r\nerreur d'allocation memoire\r\n\a") : std::string());
+        EXPECT_EQ(r.out,
+                  c.fatal ? std::string("<0008>\r\nerreur d'allocation memoire\r\n\a") : std::string());
         EXPECT_EQ(files(r), c.opened);
     }
 }
@@ -545,7 +565,8 @@ TEST_F(HeadlessRun, FatalAllocationErrorWithTooLittleMemory) {
 TEST_F(HeadlessRun, MusicPlaysOverWaitsAndStopsWithF1) {
     // Chapter 0's tune: each note two ticks, 1976, 1760, a rest, 1568, then again from the start.
     TempDir out;
-    const RunResult r = run(std::string("wait:3 Space wait:16 F1 wait:3 F2 wait:9"), {"--audio-wav", out.file("a.wav")});
+    const RunResult r =
+        run(std::string("wait:3 Space wait:16 F1 wait:3 F2 wait:9"), {"--audio-wav", out.file("a.wav")});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     // 31 ticks of 65,536 timer cycles at 48,000 samples a second, 2 bytes each, after the 44-byte header.
     EXPECT_EQ(std::filesystem::file_size(out.file("a.wav")), 44u + 2u * (31ull * 65536u * 48000u / 1193182u));
@@ -553,9 +574,9 @@ TEST_F(HeadlessRun, MusicPlaysOverWaitsAndStopsWithF1) {
     const char* loop[] = {"1976", "1976", "1760", "1760", "-", "-", "1568", "1568"};
     int tick = 0;
     auto line = [&](const char* what) { expected += std::to_string(++tick) + " " + what + "\n"; };
-    for (int i = 0; i < 3; ++i) line("-");          // the title: no tick handler yet
+    for (int i = 0; i < 3; ++i) line("-");           // the title: no tick handler yet
     for (int i = 0; i < 16; ++i) line(loop[i % 8]);  // chapter 0 opens with the music on
-    for (int i = 0; i < 3; ++i) line("-");          // F1: off
+    for (int i = 0; i < 3; ++i) line("-");           // F1: off
     for (int i = 0; i < 9; ++i) line(loop[i % 8]);   // F2: on again, from the first byte
     EXPECT_EQ(r.speaker_log, expected);
     EXPECT_EQ(field(r, "ticks"), 31);

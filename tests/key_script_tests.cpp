@@ -34,7 +34,9 @@ struct TokenCase {
 
 class KeyScriptTokens : public ::testing::TestWithParam<TokenCase> {};
 
-TEST_P(KeyScriptTokens, GiveTheirBytes) { EXPECT_EQ(parsed(GetParam().text), GetParam().tokens) << GetParam().text; }
+TEST_P(KeyScriptTokens, GiveTheirBytes) {
+    EXPECT_EQ(parsed(GetParam().text), GetParam().tokens) << GetParam().text;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     All, KeyScriptTokens,
@@ -42,8 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Plain keys, in any case.
         TokenCase{"Enter Space Esc Tab Backspace", "13 32 27 9 8"}, TokenCase{"ENTER space eSc", "13 32 27"},
         // Extended keys: 0, then the scan code.
-        TokenCase{"Up Down Left Right", "0 72 0 80 0 75 0 77"}, TokenCase{"Home End PgUp PgDn", "0 71 0 79 0 73 0 81"},
-        TokenCase{"Ins Del", "0 82 0 83"}, TokenCase{"F1 f2 F9 F10", "0 59 0 60 0 67 0 68"},
+        TokenCase{"Up Down Left Right", "0 72 0 80 0 75 0 77"},
+        TokenCase{"Home End PgUp PgDn", "0 71 0 79 0 73 0 81"}, TokenCase{"Ins Del", "0 82 0 83"},
+        TokenCase{"F1 f2 F9 F10", "0 59 0 60 0 67 0 68"},
         // Single characters stand for themselves, letters keep their case.
         TokenCase{"s S c y 3 ;", "115 83 99 121 51 59"}, TokenCase{"0 x", "48 120"},
         // Raw bytes with one or two hex digits.
@@ -71,13 +74,13 @@ TEST_P(KeyScriptErrors, NameTheirLineAndColumn) {
     EXPECT_FALSE(error->message.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(All, KeyScriptErrors,
-                         ::testing::Values(ErrorCase{"Enter Foo", 1, 7}, ErrorCase{"Enter\n  Space\n\tF11 x", 3, 2},
-                                           ErrorCase{"ab", 1, 1}, ErrorCase{"0x", 1, 1}, ErrorCase{"0x123", 1, 1},
-                                           ErrorCase{"0xg", 1, 1}, ErrorCase{"  wait:", 1, 3},
-                                           ErrorCase{"wait:-1", 1, 1}, ErrorCase{"wait:1x", 1, 1},
-                                           ErrorCase{"wait:4294967296", 1, 1}, ErrorCase{"# fine\nEnter Up Rigth", 2, 10},
-                                           ErrorCase{"\xc3\xa9", 1, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    All, KeyScriptErrors,
+    ::testing::Values(ErrorCase{"Enter Foo", 1, 7}, ErrorCase{"Enter\n  Space\n\tF11 x", 3, 2},
+                      ErrorCase{"ab", 1, 1}, ErrorCase{"0x", 1, 1}, ErrorCase{"0x123", 1, 1},
+                      ErrorCase{"0xg", 1, 1}, ErrorCase{"  wait:", 1, 3}, ErrorCase{"wait:-1", 1, 1},
+                      ErrorCase{"wait:1x", 1, 1}, ErrorCase{"wait:4294967296", 1, 1},
+                      ErrorCase{"# fine\nEnter Up Rigth", 2, 10}, ErrorCase{"\xc3\xa9", 1, 1}));
 
 TEST(KeyScript, ErrorMessageNamesTheToken) {
     auto result = parse_key_script("Enter Rigth");

@@ -17,11 +17,14 @@ std::optional<std::uint32_t> whole_number(std::string_view text, std::uint32_t l
     if (text.empty()) return std::nullopt;
     std::uint32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-    if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
+    if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high)
+        return std::nullopt;
     return value;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 }  // namespace
 
@@ -59,13 +62,15 @@ std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const s
             target = std::string(v);
             return std::nullopt;
         };
-        auto number = [&](auto& target, std::uint32_t low, std::uint32_t high) -> std::optional<CommandLineError> {
+        auto number = [&](auto& target, std::uint32_t low,
+                          std::uint32_t high) -> std::optional<CommandLineError> {
             std::string_view v;
             if (auto e = value(v)) return e;
             const auto n = whole_number(v, low, high);
             if (!n)
-                return CommandLineError{std::string(option) + " needs a whole number from " + std::to_string(low) +
-                                        " to " + std::to_string(high) + ", not " + quoted(v)};
+                return CommandLineError{std::string(option) + " needs a whole number from " +
+                                        std::to_string(low) + " to " + std::to_string(high) + ", not " +
+                                        quoted(v)};
             target = static_cast<std::remove_reference_t<decltype(target)>>(*n);
             return std::nullopt;
         };
@@ -128,12 +133,13 @@ std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const s
 
     // These record the speaker and the screen over virtual time, which only the headless runner has.
     if (!options.headless) {
-        for (const auto& [name, given] : {std::pair{"--audio-wav", &options.audio_wav},
-                                          std::pair{"--speaker-log", &options.speaker_log},
-                                          std::pair{"--frames", &options.frames_directory}})
+        for (const auto& [name, given] :
+             {std::pair{"--audio-wav", &options.audio_wav}, std::pair{"--speaker-log", &options.speaker_log},
+              std::pair{"--frames", &options.frames_directory}})
             if (!given->empty()) return CommandLineError{std::string(name) + " needs --headless"};
     } else if (!options.window.record_path.empty()) {
-        return CommandLineError{"--record records a session in the window; a headless run has its key script"};
+        return CommandLineError{
+            "--record records a session in the window; a headless run has its key script"};
     }
     return options;
 }

@@ -22,8 +22,8 @@ struct CommandLine {
     std::string screen_png;
     std::string screen_raw;
     std::string state_json;
-    std::string audio_wav;    // headless only
-    std::string speaker_log;  // headless only
+    std::string audio_wav;         // headless only
+    std::string speaker_log;       // headless only
     std::string frames_directory;  // headless only
     std::uint32_t memory_kb = default_memory_kb;
     platform::WindowOptions window;

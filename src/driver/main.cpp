@@ -33,7 +33,9 @@ using namespace morvantis;
 constexpr int exit_usage = 2;
 constexpr int exit_failure = 1;
 
-void complain(std::string_view message) { std::cerr << program_name << ": " << message << '\n'; }
+void complain(std::string_view message) {
+    std::cerr << program_name << ": " << message << '\n';
+}
 
 int usage_error(std::string_view message) {
     complain(message);
@@ -63,7 +65,8 @@ struct HeadlessRecorders {
     std::optional<platform::FrameRecorder> frames;
 
     bool open(const CommandLine& options, std::string& error) {
-        if (!options.speaker_log.empty() && !speaker_log.emplace().open(options.speaker_log, error)) return false;
+        if (!options.speaker_log.empty() && !speaker_log.emplace().open(options.speaker_log, error))
+            return false;
         if (!options.audio_wav.empty() && !wav.emplace().open(options.audio_wav, error)) return false;
         if (!options.frames_directory.empty() && !frames.emplace(options.frames_directory).prepare(error))
             return false;
@@ -119,13 +122,14 @@ bool write_end_outputs(const CommandLine& options, const Game& game, platform::R
 int run(const CommandLine& options) {
     platform::KeyScript script;
     if (!options.keys_file.empty()) {
-        const std::string shown = options.keys_file == "-" ? std::string("standard input") : options.keys_file;
+        const std::string shown =
+            options.keys_file == "-" ? std::string("standard input") : options.keys_file;
         const std::optional<std::string> text = read_whole(options.keys_file);
         if (!text) return usage_error("cannot read the key script " + shown);
         auto parsed = platform::parse_key_script(*text);
         if (const auto* error = std::get_if<platform::KeyScriptError>(&parsed)) {
-            return usage_error(shown + ":" + std::to_string(error->line) + ":" + std::to_string(error->column) +
-                               ": " + error->message);
+            return usage_error(shown + ":" + std::to_string(error->line) + ":" +
+                               std::to_string(error->column) + ": " + error->message);
         }
         script = std::move(std::get<platform::KeyScript>(parsed));
     }

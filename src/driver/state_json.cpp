@@ -29,7 +29,7 @@ void append_string(std::string& out, const std::string& text) {
 
 // Fields go out as `"name": value`, comma-separated; 16-bit fields as their unsigned value.
 class Writer {
-public:
+  public:
     explicit Writer(std::string& out, const char* separator = ", ") : out_(out), separator_(separator) {}
     void field(const char* name, unsigned long long value) { key(name) += std::to_string(value); }
     std::string& key(const char* name) {
@@ -39,7 +39,7 @@ public:
         return out_ += ": ";
     }
 
-private:
+  private:
     std::string& out_;
     const char* separator_;
     bool first_ = true;

@@ -18,12 +18,12 @@ struct NamedKey {
 // The extended keys carry their PC scan codes, so the command reader sees exactly what a keyboard and
 // the BIOS would give it.
 constexpr std::array<NamedKey, 25> named_keys = {{
-    {"enter", false, 13}, {"space", false, 32}, {"esc", false, 27},   {"tab", false, 9},
-    {"backspace", false, 8}, {"up", true, 0x48}, {"down", true, 0x50}, {"left", true, 0x4B},
-    {"right", true, 0x4D}, {"home", true, 0x47}, {"end", true, 0x4F},  {"pgup", true, 0x49},
-    {"pgdn", true, 0x51},  {"ins", true, 0x52},  {"del", true, 0x53},  {"f1", true, 0x3B},
-    {"f2", true, 0x3C},    {"f3", true, 0x3D},   {"f4", true, 0x3E},   {"f5", true, 0x3F},
-    {"f6", true, 0x40},    {"f7", true, 0x41},   {"f8", true, 0x42},   {"f9", true, 0x43},
+    {"enter", false, 13},    {"space", false, 32}, {"esc", false, 27},   {"tab", false, 9},
+    {"backspace", false, 8}, {"up", true, 0x48},   {"down", true, 0x50}, {"left", true, 0x4B},
+    {"right", true, 0x4D},   {"home", true, 0x47}, {"end", true, 0x4F},  {"pgup", true, 0x49},
+    {"pgdn", true, 0x51},    {"ins", true, 0x52},  {"del", true, 0x53},  {"f1", true, 0x3B},
+    {"f2", true, 0x3C},      {"f3", true, 0x3D},   {"f4", true, 0x3E},   {"f5", true, 0x3F},
+    {"f6", true, 0x40},      {"f7", true, 0x41},   {"f8", true, 0x42},   {"f9", true, 0x43},
     {"f10", true, 0x44},
 }};
 
@@ -86,7 +86,9 @@ std::optional<std::string> add_token(std::string_view token, KeyScript& script) 
     return "unknown key \"" + std::string(token) + "\"";
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 }  // namespace
 

@@ -57,7 +57,8 @@ void frame_rect(SourcePicture& p, int x, int y, int width, int height, std::uint
 }
 
 // Each glyph pixel becomes a `scale` x `scale` block; letters stand `advance` source pixels apart.
-void draw_text(SourcePicture& p, int x, int y, std::string_view text, int scale, int advance, std::uint8_t colour) {
+void draw_text(SourcePicture& p, int x, int y, std::string_view text, int scale, int advance,
+               std::uint8_t colour) {
     for (const char c : text) {
         if (const Glyph* g = find_glyph(c)) {
             for (int row = 0; row < 5; ++row)
@@ -82,7 +83,9 @@ bool encode(const SourcePicture& p, Bytes& out, std::string& error, const char* 
     return true;
 }
 
-std::string two_digits(int n) { return std::string(1, char('0' + n / 10)) + char('0' + n % 10); }
+std::string two_digits(int n) {
+    return std::string(1, char('0' + n / 10)) + char('0' + n % 10);
+}
 
 SourcePicture title_picture() {
     SourcePicture p = kit::make_source_picture(40, 200, 1);
@@ -142,8 +145,12 @@ SourcePicture numbered_picture(int n, int columns, int rows) {
 }
 
 // Message bytes: 31 and a text cell, 27 and a colour, 13 for a new line, the rest glyphs.
-Bytes at(int row, int column) { return Bytes{31, std::uint8_t(64 + row), std::uint8_t(65 + column)}; }
-Bytes colour(int index) { return Bytes{27, std::uint8_t(56 + index)}; }
+Bytes at(int row, int column) {
+    return Bytes{31, std::uint8_t(64 + row), std::uint8_t(65 + column)};
+}
+Bytes colour(int index) {
+    return Bytes{27, std::uint8_t(56 + index)};
+}
 Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -154,8 +161,9 @@ Bytes operator+(Bytes a, std::string_view text) {
 }
 
 constexpr std::array<std::string_view, 10> chapter_names = {
-    "THE LIGHT ON THE HILL", "THE NORTH ROAD", "A RIVER OF GLASS", "THE SLEEPING TOWN", "BELLS IN THE FOG",
-    "(NONE)",                "THE SALT MARSH", "UNDER THE TOWER", "THE LAST FERRY",   "HOME AGAIN",
+    "THE LIGHT ON THE HILL", "THE NORTH ROAD", "A RIVER OF GLASS", "THE SLEEPING TOWN",
+    "BELLS IN THE FOG",      "(NONE)",         "THE SALT MARSH",   "UNDER THE TOWER",
+    "THE LAST FERRY",        "HOME AGAIN",
 };
 
 Bytes chapter_titles() {
@@ -273,8 +281,14 @@ Bytes fixture_story_file() {
 
 Bytes fixture_score(int chapter) {
     const std::uint8_t n = std::uint8_t(1 + chapter % 8);
-    return Bytes{0x04, 0xAA, 0x84, std::uint8_t(0xC0 | n), std::uint8_t(0xC0 | (n + 2)), 0xC0,
-                 std::uint8_t(0xC0 | (n + 4)), 0xFF};
+    return Bytes{0x04,
+                 0xAA,
+                 0x84,
+                 std::uint8_t(0xC0 | n),
+                 std::uint8_t(0xC0 | (n + 2)),
+                 0xC0,
+                 std::uint8_t(0xC0 | (n + 4)),
+                 0xFF};
 }
 
 bool write_fixture_data(const std::string& directory, std::string& error) {
@@ -292,9 +306,11 @@ bool write_fixture_data(const std::string& directory, std::string& error) {
     if (!write("Palette.dat", kit::palette_file(first, second))) return false;
 
     Bytes picture;
-    if (!encode(title_picture(), picture, error, "title") || !write("garde0.bin", kit::single_picture_file(picture)))
+    if (!encode(title_picture(), picture, error, "title") ||
+        !write("garde0.bin", kit::single_picture_file(picture)))
         return false;
-    if (!encode(final_picture(), picture, error, "ending") || !write("final1.bin", kit::single_picture_file(picture)))
+    if (!encode(final_picture(), picture, error, "ending") ||
+        !write("final1.bin", kit::single_picture_file(picture)))
         return false;
     if (!write("texte5.bin", chapter_titles())) return false;
 
@@ -305,7 +321,8 @@ bool write_fixture_data(const std::string& directory, std::string& error) {
         Bytes frame;
         if (!encode(frame_picture(chapter), frame, error, "frame")) return false;
         if (!write("prese" + digit + ".bin", kit::table_bank_file({frame, panel})) ||
-            !write("image" + digit + ".bin", images) || !write("texte" + digit + ".bin", chapter_messages(chapter)) ||
+            !write("image" + digit + ".bin", images) ||
+            !write("texte" + digit + ".bin", chapter_messages(chapter)) ||
             !write("music" + digit + ".bin", kit::score_file(fixture_score(chapter))))
             return false;
         if (chapter != 0 && !write("str" + digit + ".dat", fixture_story_file())) return false;

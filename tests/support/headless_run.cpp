@@ -70,11 +70,17 @@ RunResult run_program(const std::vector<std::string>& arguments, const std::stri
 RunResult run_headless(const TempDir& data, const std::string& keys, const std::vector<std::string>& extra) {
     TempDir scratch;
     std::ofstream(scratch.file("keys"), std::ios::binary) << keys;
-    std::vector<std::string> arguments = {"--headless",   "--data",       data.path().string(),
-                                          "--keys",       scratch.file("keys"),
-                                          "--state-json", scratch.file("state.json"),
-                                          "--screen-raw", scratch.file("screen.raw"),
-                                          "--speaker-log", scratch.file("speaker.log")};
+    std::vector<std::string> arguments = {"--headless",
+                                          "--data",
+                                          data.path().string(),
+                                          "--keys",
+                                          scratch.file("keys"),
+                                          "--state-json",
+                                          scratch.file("state.json"),
+                                          "--screen-raw",
+                                          scratch.file("screen.raw"),
+                                          "--speaker-log",
+                                          scratch.file("speaker.log")};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     RunResult r = run_program(arguments);
     r.json = read_text(scratch.file("state.json"));
@@ -113,7 +119,8 @@ std::size_t value_end(const std::string& s, std::size_t i) {
         }
         throw std::runtime_error("JSON ends inside an object or array");
     }
-    while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' && !std::isspace(static_cast<unsigned char>(s[i])))
+    while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' &&
+           !std::isspace(static_cast<unsigned char>(s[i])))
         ++i;
     return i;
 }
@@ -123,7 +130,8 @@ template <typename Each>
 void walk(const std::string& s, Each&& each) {
     std::size_t i = 0;
     skip_space(s, i);
-    if (i >= s.size() || (s[i] != '{' && s[i] != '[')) throw std::runtime_error("not an object or array: " + s);
+    if (i >= s.size() || (s[i] != '{' && s[i] != '['))
+        throw std::runtime_error("not an object or array: " + s);
     const bool object = s[i] == '{';
     ++i;
     for (;;) {
@@ -162,7 +170,9 @@ std::string member(const std::string& object, const std::string& key) {
     return found;
 }
 
-long number(const std::string& object, const std::string& key) { return std::stol(member(object, key)); }
+long number(const std::string& object, const std::string& key) {
+    return std::stol(member(object, key));
+}
 
 std::vector<std::string> elements(const std::string& array) {
     std::vector<std::string> out;

@@ -28,7 +28,8 @@ struct RunResult {
 
 // Runs MORVANTIS_BINARY --headless --data DATA --keys (the script) with --state-json, --screen-raw and
 // --speaker-log into a scratch directory of its own, plus `extra` options.
-RunResult run_headless(const TempDir& data, const std::string& keys, const std::vector<std::string>& extra = {});
+RunResult run_headless(const TempDir& data, const std::string& keys,
+                       const std::vector<std::string>& extra = {});
 // Runs the program with exactly these arguments; standard input from `input`. `environment` is a shell
 // command that runs it, such as "env -u DISPLAY".
 RunResult run_program(const std::vector<std::string>& arguments, const std::string& input = "",
@@ -49,14 +50,14 @@ std::vector<std::string> keys(const std::string& object);
 
 // Key scripts that walk the pointer by cursor keys, one cell per key, from where it last was.
 class Walk {
-public:
+  public:
     Walk& to(int row, int column);
     // Walk to the cell, then Enter; the comment goes on the script's line.
     Walk& pick(int row, int column, const std::string& comment = "");
     Walk& keys(const std::string& tokens);
     const std::string& script() const { return script_; }
 
-private:
+  private:
     int row_ = 1;
     int column_ = 1;
     std::string script_;

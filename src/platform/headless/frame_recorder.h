@@ -8,7 +8,7 @@ namespace morvantis::platform {
 class Ega;
 
 class FrameRecorder final {
-public:
+  public:
     explicit FrameRecorder(std::string directory) : directory_(std::move(directory)) {}
 
     // Makes the directory when it is not there.
@@ -19,7 +19,7 @@ public:
 
     int frames_captured() const { return frames_; }
 
-private:
+  private:
     std::string directory_;
     int frames_ = 0;
     std::string first_error_;

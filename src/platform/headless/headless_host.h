@@ -17,7 +17,7 @@ namespace morvantis::platform {
 class SystemTimer;
 
 class HeadlessHost final : public Host {
-public:
+  public:
     HeadlessHost(SystemTimer& timer, KeyScript script) : timer_(timer), script_(std::move(script)) {}
 
     KeyWait wait_key_byte() override;
@@ -28,7 +28,7 @@ public:
 
     std::size_t bytes_delivered() const { return bytes_delivered_; }
 
-private:
+  private:
     SystemTimer& timer_;
     KeyScript script_;
     std::size_t next_ = 0;

@@ -17,7 +17,8 @@ std::vector<std::uint8_t> screen_colour_numbers(const Ega& ega) {
 
 bool write_screen_png(const Ega& ega, const std::string& path, std::string& error) {
     const std::vector<std::uint32_t> palette(ega_palette_rgb.begin(), ega_palette_rgb.end());
-    return write_indexed_png(path, Ega::width_pixels, Ega::height_pixels, screen_colour_numbers(ega), palette, error);
+    return write_indexed_png(path, Ega::width_pixels, Ega::height_pixels, screen_colour_numbers(ega), palette,
+                             error);
 }
 
 bool write_screen_raw(const Ega& ega, const std::string& path, std::string& error) {

@@ -20,8 +20,9 @@ bool SpeakerLog::open(const std::string& path, std::string& error) {
 
 void SpeakerLog::record_tick(std::uint64_t tick, std::uint32_t sounding_divisor) {
     if (file_ == nullptr) return;
-    const int n = sounding_divisor == 0 ? std::fprintf(file_, "%" PRIu64 " -\n", tick)
-                                        : std::fprintf(file_, "%" PRIu64 " %" PRIu32 "\n", tick, sounding_divisor);
+    const int n = sounding_divisor == 0
+                      ? std::fprintf(file_, "%" PRIu64 " -\n", tick)
+                      : std::fprintf(file_, "%" PRIu64 " %" PRIu32 "\n", tick, sounding_divisor);
     if (n < 0) failed_ = true;
 }
 

@@ -9,7 +9,7 @@
 namespace morvantis::platform {
 
 class SpeakerLog final {
-public:
+  public:
     SpeakerLog() = default;
     ~SpeakerLog();
     SpeakerLog(const SpeakerLog&) = delete;
@@ -20,7 +20,7 @@ public:
     void record_tick(std::uint64_t tick, std::uint32_t sounding_divisor);
     bool close(std::string& error);
 
-private:
+  private:
     std::FILE* file_ = nullptr;
     std::string path_;
     bool failed_ = false;

@@ -24,7 +24,7 @@ std::array<std::uint8_t, header_size> wav_header(std::uint32_t data_bytes) {
     std::array<std::uint8_t, header_size> h{};
     const std::uint32_t rate = audio_sample_rate_hz;
     const std::uint16_t block_align = channels * bits_per_sample / 8;
-    auto text = [&h](std::size_t at, const char (&s)[5]) {
+    auto text = [&h](std::size_t at, const char(&s)[5]) {
         for (int i = 0; i < 4; ++i) h[at + std::size_t(i)] = std::uint8_t(s[i]);
     };
     text(0, "RIFF");
@@ -81,7 +81,8 @@ bool WavRecorder::close(std::uint64_t end_cycles, std::string& error) {
     // A RIFF file cannot say more than 4 GB; a run that long keeps the largest size it can state.
     const std::uint64_t limit = std::numeric_limits<std::uint32_t>::max() - 36;
     const auto header = wav_header(std::uint32_t(data_bytes_ > limit ? limit : data_bytes_));
-    if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), file_) != header.size())
+    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
+        std::fwrite(header.data(), 1, header.size(), file_) != header.size())
         failed_ = true;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;

@@ -14,7 +14,7 @@
 namespace morvantis::platform {
 
 class WavRecorder final {
-public:
+  public:
     WavRecorder() = default;
     ~WavRecorder();
     WavRecorder(const WavRecorder&) = delete;
@@ -28,7 +28,7 @@ public:
     // Renders up to `end_cycles`, completes the header and closes the file.
     bool close(std::uint64_t end_cycles, std::string& error);
 
-private:
+  private:
     void write_until(std::uint64_t cycles);
 
     std::FILE* file_ = nullptr;
