@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -74,6 +75,9 @@ struct BadCase {
     std::vector<std::string_view> arguments;
     const char* named;  // the message names this
 };
+void PrintTo(const BadCase& c, std::ostream* os) {
+    for (std::string_view a : c.arguments) *os << a << ' ';
+}
 
 class CommandLineErrors : public ::testing::TestWithParam<BadCase> {};
 
