@@ -3,13 +3,18 @@
 // gradient with noise in colours none of which is a source colour, so every cell row is searched.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "display/dithered_drawing.h"
 #include "kit/picture_files.h"
 #include "kit/quantiser.h"
+#include "kit/tool_command_line.h"
 #include "memcpy_reference.h"
 #include "platform/png_file.h"
 
@@ -46,7 +51,9 @@ const std::string& photo_png() {
         std::vector<std::uint32_t> palette;
         for (int r = 0; r < 8; ++r)
             for (int g = 0; g < 8; ++g)
-                for (int b = 0; b < 4; ++b) palette.push_back(std::uint32_t(r * 36) << 16 | std::uint32_t(g * 36) << 8 | std::uint32_t(b * 85));
+                for (int b = 0; b < 4; ++b)
+                    palette.push_back(std::uint32_t(r * 36) << 16 | std::uint32_t(g * 36) << 8 |
+                                      std::uint32_t(b * 85));
         std::vector<std::uint8_t> indices;
         for (const std::uint32_t px : image.pixels)
             indices.push_back(std::uint8_t((px >> 29) << 5 | ((px >> 21) & 7) << 2 | ((px >> 14) & 3)));
@@ -98,6 +105,68 @@ void encode_only(benchmark::State& state) {
 BENCHMARK(encode_only)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(memcpy_bytes, png_pixels, png_pixel_bytes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace morvantis
+
+namespace morvantis {
+namespace {
+
+// A whole chapter of the demo comic compiled as game/make-data does it, through the kit's own command
+// line in this process: the opening bank (frame and panel), the picture bank, the messages, the tune
+// and, but for chapter 0, the story, each file written out. Chapter 0 is the largest (24 pictures).
+struct ChapterCommands {
+    explicit ChapterCommands(int chapter) {
+        const std::string game = std::string(MORVANTIS_SOURCE_DIR) + "/game";
+        const std::string source = game + "/chapter" + std::to_string(chapter);
+        const std::string n = std::to_string(chapter);
+        const bool second_table = chapter == 1 || chapter == 2 || chapter == 4 || chapter == 7;
+        const std::string colours =
+            game + (second_table ? "/art/colours-second.txt" : "/art/colours-first.txt");
+        const std::string out =
+            (std::filesystem::temp_directory_path() / "morvantis-kit-bench-chapter").string();
+        std::filesystem::create_directories(out);
+
+        commands.push_back({"bank", "build", out + "/prese" + n + ".bin", source + "/frame.png",
+                            source + "/panel.png", "--colours", colours});
+        std::vector<std::string> pictures;
+        for (const auto& entry : std::filesystem::directory_iterator(source + "/pictures"))
+            if (entry.path().extension() == ".png") pictures.push_back(entry.path().string());
+        std::sort(pictures.begin(), pictures.end());
+        std::vector<std::string> bank = {"bank", "build", out + "/image" + n + ".bin"};
+        bank.insert(bank.end(), pictures.begin(), pictures.end());
+        bank.insert(bank.end(), {"--colours", colours});
+        commands.push_back(bank);
+        commands.push_back({"messages", "compile", source + "/messages.txt", out + "/texte" + n + ".bin"});
+        commands.push_back({"music", "compile", source + "/music.txt", out + "/music" + n + ".bin"});
+        if (chapter != 0)
+            commands.push_back({"story", "compile", source + "/story.txt", out + "/str" + n + ".dat"});
+        picture_count = pictures.size() + 2;
+    }
+    std::vector<std::vector<std::string>> commands;
+    std::size_t picture_count = 0;
+};
+
+void compile_chapter(benchmark::State& state, int chapter) {
+    const ChapterCommands chapter_commands(chapter);
+    for (auto _ : state) {
+        for (const auto& command : chapter_commands.commands) {
+            std::ostringstream out;
+            std::ostringstream err;
+            if (kit::run_tool(command, out, err) != kit::exit_done) {
+                state.SkipWithError((command[0] + " " + command[1] + ": " + err.str()).c_str());
+                return;
+            }
+        }
+    }
+    state.counters["pictures"] = double(chapter_commands.picture_count);
+}
+BENCHMARK_CAPTURE(compile_chapter, chapter0, 0)
+    ->Name("kit/compile_chapter/chapter0")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(compile_chapter, chapter3, 3)
+    ->Name("kit/compile_chapter/chapter3")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace morvantis

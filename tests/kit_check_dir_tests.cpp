@@ -67,24 +67,31 @@ TEST(CheckDirectory, FindsEveryPlantedFaultWithItsFileAndRecord) {
 
     const std::vector<std::string> found = check(dir);
     const std::vector<std::string> expected = {
-        "Palette.dat: byte 60: Palette.dat holds 64 bytes, this file 60 (the game keeps built-in colours for the rest)",
-        "final1.bin: the ending picture: 320 x 96 drawn at cell column 1, row 8 crosses the screen's edge and is cut off",
+        "Palette.dat: byte 60: Palette.dat holds 64 bytes, this file 60 (the game keeps built-in colours for "
+        "the rest)",
+        "final1.bin: the ending picture: 320 x 96 drawn at cell column 1, row 8 crosses the screen's edge "
+        "and is cut off",
         "texte5.bin: message 8: chapter 7's title does not exist: the file holds 7 messages",
-        "image0.bin: picture 20, used by scene 1 show of the built-in tables: does not exist: the bank holds 6 pictures",
+        "image0.bin: picture 20, used by scene 1 show of the built-in tables: does not exist: the bank holds "
+        "6 pictures",
         "str2.dat: byte 8000: a story file holds 8164 bytes, this one 8000",
         "music3.bin: missing: the game opens this file and waits at the disk-error prompt until it is there",
         "image1.bin: byte 261: picture 1 does not decode",
         "image1.bin: byte 346: picture 2 would start beyond the bytes the game loads",
         "texte4.bin: message 5, used by scene 0 show of str4.dat: does not exist: the file holds 3 messages",
         "prese6.bin: picture 1, the frame: is 320 x 136; the frame fills 320 x 144",
-        "prese6.bin: picture 2, the panel: 320 x 64 drawn at cell column 0, row 144 crosses the screen's edge",
+        "prese6.bin: picture 2, the panel: 320 x 64 drawn at cell column 0, row 144 crosses the screen's "
+        "edge",
         "str7.dat: hotspot 7: actor 30 is not 1-20",
-        "texte7.bin: message 90, used by scene 1 show of str7.dat: does not exist: the file holds 52 messages",
-        "image7.bin: picture 7, used by scene 0 show of str7.dat: 40 x 40 drawn at cell column 38, row 16 crosses",
+        "texte7.bin: message 90, used by scene 1 show of str7.dat: does not exist: the file holds 52 "
+        "messages",
+        "image7.bin: picture 7, used by scene 0 show of str7.dat: 40 x 40 drawn at cell column 38, row 16 "
+        "crosses",
         "music8.bin: byte 6: the score does not end with the end byte 0xFF",
     };
     for (const std::string& e : expected) {
-        const bool seen = std::any_of(found.begin(), found.end(), [&](const std::string& f) { return f.rfind(e, 0) == 0; });
+        const bool seen =
+            std::any_of(found.begin(), found.end(), [&](const std::string& f) { return f.rfind(e, 0) == 0; });
         EXPECT_TRUE(seen) << e;
     }
     if (::testing::Test::HasFailure())

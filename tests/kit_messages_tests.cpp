@@ -29,9 +29,10 @@ TEST(MessageSource, MarkupAccentsAndLinesBecomeTheGamesBytes) {
         "\n"
         "[3]\n"
         "{code 139}{colour-byte 126}\n");
-    const Bytes expected_body = {31, 64 + 19, 65 + 12, 27, 56 + 14, 128, 'r', 'a', 13, 129, 'a', 13, 'x', 127,
+    const Bytes expected_body = {31,  64 + 19, 65 + 12, 27,  56 + 14, 128, 'r',
+                                 'a', 13,      129,     'a', 13,      'x', 127,
                                  127,  // message 2, skipped in the source, is empty
-                                 139, 27, 126, 127};
+                                 139, 27,      126,     127};
     ASSERT_EQ(good.size(), 5 + expected_body.size());
     EXPECT_EQ(Bytes(good.begin() + 5, good.end()), expected_body);
 }

@@ -9,7 +9,8 @@ namespace {
 
 std::string palette_source(const std::string& second_entry_0) {
     std::string s = "first-table\n";
-    for (int c = 0; c < 16; ++c) s += "  " + std::to_string(c) + ": " + std::to_string(c) + " " + std::to_string(15 - c) + "\n";
+    for (int c = 0; c < 16; ++c)
+        s += "  " + std::to_string(c) + ": " + std::to_string(c) + " " + std::to_string(15 - c) + "\n";
     s += "second-table\n  0: " + second_entry_0 + "\n";
     for (int c = 1; c < 16; ++c) s += "  " + std::to_string(c) + ": white 0\n";
     return s;
@@ -41,7 +42,8 @@ TEST(PaletteSource, BadSourcesAndFilesSaySo) {
         std::string source;
         std::string problem;
     } cases[] = {
-        {palette_source("pink 0"), "p.txt:19:6: expected a screen colour (0-15 or a colour name), found \"pink\""},
+        {palette_source("pink 0"),
+         "p.txt:19:6: expected a screen colour (0-15 or a colour name), found \"pink\""},
         {palette_source("0"), "p.txt:19:7: expected a screen colour"},
         {missing, "p.txt:1:1: first-table gives no colours for source colour 7"},
         {"  0: 1 2\n", "p.txt:1:3: expected first-table or second-table before the entries"},
@@ -55,7 +57,8 @@ TEST(PaletteSource, BadSourcesAndFilesSaySo) {
     }
     auto short_file = read_palette_file(std::vector<std::uint8_t>(40, 0), "Palette.dat");
     ASSERT_FALSE(short_file.ok());
-    EXPECT_EQ(short_file.problem().describe().substr(0, 47), "Palette.dat: byte 40: Palette.dat holds 64 byte");
+    EXPECT_EQ(short_file.problem().describe().substr(0, 47),
+              "Palette.dat: byte 40: Palette.dat holds 64 byte");
 }
 
 TEST(SlotText, ShowsTheStateAndWhetherTheGameTakesIt) {
@@ -70,9 +73,9 @@ TEST(SlotText, ShowsTheStateAndWhetherTheGameTakesIt) {
     auto report = describe_slot(bytes, "qavo4");
     ASSERT_TRUE(report.ok());
     EXPECT_TRUE(report.value().accepted);
-    for (const std::string line : {"chapter 3\n", "actor_chosen 1\n", "current_actor 2\n", "flags set: 7 200\n",
-                                   "actor 2: first_scene 14, started 1, page 3 (scene 16)\n",
-                                   "the game accepts this slot\n"})
+    for (const std::string line :
+         {"chapter 3\n", "actor_chosen 1\n", "current_actor 2\n", "flags set: 7 200\n",
+          "actor 2: first_scene 14, started 1, page 3 (scene 16)\n", "the game accepts this slot\n"})
         EXPECT_NE(report.value().text.find(line), std::string::npos) << line << report.value().text;
 
     state.chapter = 5;
@@ -85,7 +88,8 @@ TEST(SlotText, ShowsTheStateAndWhetherTheGameTakesIt) {
 
     auto short_slot = describe_slot(std::span(bytes).first(100), "qavo4");
     ASSERT_FALSE(short_slot.ok());
-    EXPECT_EQ(short_slot.problem().describe(), "qavo4: byte 100: a slot file holds 340 bytes, this one only 100");
+    EXPECT_EQ(short_slot.problem().describe(),
+              "qavo4: byte 100: a slot file holds 340 bytes, this one only 100");
 }
 
 }  // namespace

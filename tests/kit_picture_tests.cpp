@@ -135,8 +135,8 @@ TEST(PictureFiles, PicturesComeBackThroughPngAndTheEnginesDecoderUnchanged) {
     EXPECT_EQ(again.value().pixels, title.pixels);
 
     // A bank of pictures of different sizes: every one read back by its number.
-    const std::vector<SourcePicture> pictures = {stripes(40, 144, 1, 2), stripes(40, 56, 9, 0), stripes(1, 8, 5, 6),
-                                                 stripes(7, 64, 15, 13)};
+    const std::vector<SourcePicture> pictures = {stripes(40, 144, 1, 2), stripes(40, 56, 9, 0),
+                                                 stripes(1, 8, 5, 6), stripes(7, 64, 15, 13)};
     std::vector<Bytes> encoded_pictures;
     for (const SourcePicture& p : pictures) encoded_pictures.push_back(encode_source_picture(p, "p").value());
     auto bank = build_bank_file(encoded_pictures, "image1.bin");
@@ -167,14 +167,16 @@ TEST(PictureFiles, FilesTheGameCouldNotLoadOrDecodeAreRefused) {
     ASSERT_TRUE(build_single_picture_file(big, "garde0.bin").ok());
     auto too_big = build_bank_file({big, big}, "image1.bin");
     ASSERT_FALSE(too_big.ok());
-    EXPECT_NE(too_big.problem().text.find("pictures 1 to 2 take"), std::string::npos) << too_big.problem().text;
+    EXPECT_NE(too_big.problem().text.find("pictures 1 to 2 take"), std::string::npos)
+        << too_big.problem().text;
     EXPECT_FALSE(build_bank_file(std::vector<Bytes>(129, Bytes{0, 0, 0}), "b.bin").ok());
 
     Bytes bank = build_bank_file({encode_source_picture(stripes(2, 8, 1, 2), "p").value()}, "b.bin").value();
     bank.resize(bank.size() - 4);  // the colour stream ends early
     auto cut = read_bank_file(bank, "b.bin");
     ASSERT_FALSE(cut.ok());
-    EXPECT_EQ(cut.problem().describe().substr(0, 53), "b.bin: byte 261: picture 1 does not decode: its run-l");
+    EXPECT_EQ(cut.problem().describe().substr(0, 53),
+              "b.bin: byte 261: picture 1 does not decode: its run-l");
     bank[5 + 256 + 1] = 50;  // 51 cell columns
     EXPECT_EQ(read_bank_file(bank, "b.bin").problem().text,
               "picture 1 claims 51 cell columns by 8 rows, larger than the screen");
@@ -188,7 +190,8 @@ TEST(PictureFiles, TheScreenViewIsTheDitheringOfTheGame) {
     for (int x = 4; x < 8; ++x) p.at(x, 1) = 8;
     const std::vector<std::uint8_t> view = screen_view(p, make_builtin_dither_tables()[0]);
     ASSERT_EQ(view.size(), 16u * 8u);
-    EXPECT_EQ(std::vector<std::uint8_t>(view.begin(), view.begin() + 4), (std::vector<std::uint8_t>{3, 7, 3, 7}));
+    EXPECT_EQ(std::vector<std::uint8_t>(view.begin(), view.begin() + 4),
+              (std::vector<std::uint8_t>{3, 7, 3, 7}));
     EXPECT_EQ(std::vector<std::uint8_t>(view.begin() + 16, view.begin() + 32),
               (std::vector<std::uint8_t>{7, 3, 7, 3, 7, 3, 7, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
 }

@@ -114,7 +114,8 @@ TEST(StorySource, BadSourcesNameTheLineAndColumn) {
         {"scene 1\n  choice pass 1:2 2:3 3:4 4:5 5:6\n", "s.txt:2:31: a choice moves four pages at most"},
         {"scene 1\n  choice pass 1 2\n", "s.txt:2:17: expected \":\" here"},
         {"scene 1\n  choice pass ghost:2\n", "s.txt:2:15: \"ghost\" is neither an actor number"},
-        {"scene 1\n  choice\n  choice\n  choice\n  choice\n", "s.txt:5:3: a scene offers three choices at most"},
+        {"scene 1\n  choice\n  choice\n  choice\n  choice\n",
+         "s.txt:5:3: a scene offers three choices at most"},
         {"scene 1\n  show message 300\n", "s.txt:2:16: a message number must be 0 to 255, not 300"},
         {"scene 1\n  show message 3 message 4\n", "s.txt:2:18: message is given twice"},
         {"scene 1\n  picture 3\n", "s.txt:2:3: \"picture\" in a scene"},
@@ -124,7 +125,8 @@ TEST(StorySource, BadSourcesNameTheLineAndColumn) {
         {"flag a 3\nflag b 3\n", "s.txt:2:6: flag 3 has a name already"},
         {"flag scene\n", "s.txt:1:6: \"scene\" is not a name"},
         {"flag a 256\n", "s.txt:1:8: a flag number must be 1 to 255"},
-        {"image-set 50\n  picture 1\n  picture 2\n  picture 3\n  picture 4\n  picture 5\n  picture 6 at 1,1\n",
+        {"image-set 50\n  picture 1\n  picture 2\n  picture 3\n  picture 4\n  picture 5\n  picture 6 at "
+         "1,1\n",
          "s.txt:7:3: the sixth picture number of a set has no position"},
     };
     for (const auto& c : cases) {
@@ -137,7 +139,8 @@ TEST(StorySource, BadSourcesNameTheLineAndColumn) {
 TEST(StoryFile, OnlyWholeStoryFilesAreRead) {
     auto short_file = read_story_file(Bytes(8000, 0), "str2.dat");
     ASSERT_FALSE(short_file.ok());
-    EXPECT_EQ(short_file.problem().describe(), "str2.dat: byte 8000: a story file holds 8164 bytes, this one 8000");
+    EXPECT_EQ(short_file.problem().describe(),
+              "str2.dat: byte 8000: a story file holds 8164 bytes, this one 8000");
     EXPECT_FALSE(read_story_file(Bytes(8165, 0), "str2.dat").ok());
 }
 
@@ -149,12 +152,14 @@ std::vector<std::string> findings(const ChapterStory& story, const StoryNames& n
 
 TEST(StoryCheck, TheBuiltInChapterKeepsEveryLimitAndSetsEveryFlagItNeeds) {
     // Its threads of actors 1, 3 and 4 only set flags and stop; only actor 2's thread ends the chapter.
-    EXPECT_EQ(findings(chapter0()),
-              (std::vector<std::string>{
-                  "actor 1: the thread can never reach the end marker: no page move it leads to gives any actor page end",
-                  "actor 3: the thread can never reach the end marker: no page move it leads to gives any actor page end",
-                  "actor 4: the thread can never reach the end marker: no page move it leads to gives any actor page end",
-              }));
+    EXPECT_EQ(findings(chapter0()), (std::vector<std::string>{
+                                        "actor 1: the thread can never reach the end marker: no page move it "
+                                        "leads to gives any actor page end",
+                                        "actor 3: the thread can never reach the end marker: no page move it "
+                                        "leads to gives any actor page end",
+                                        "actor 4: the thread can never reach the end marker: no page move it "
+                                        "leads to gives any actor page end",
+                                    }));
 }
 
 TEST(StoryCheck, FindsEveryPlantedFault) {
@@ -186,10 +191,12 @@ TEST(StoryCheck, FindsEveryPlantedFault) {
         "hotspot 7: actor 22 is not 1-20",
         "scene 0 show: picture 77 is above 54",
         "scene 0 choice 0 pass: actor 23 is not 1-20",
-        "scene 0 choice 0 pass: actor 2 (gull) page 5 is scene 74 (first scene 70 + page - 1); the scene table ends at 71",
+        "scene 0 choice 0 pass: actor 2 (gull) page 5 is scene 74 (first scene 70 + page - 1); the scene "
+        "table ends at 71",
         "scene 0: flag 4 (lamp) is required, but no scene or choice sets it",
         "scene 30: no thread can reach this scene",
-        "actor 2 (gull): the thread can never reach the end marker: no page move it leads to gives any actor page end",
+        "actor 2 (gull): the thread can never reach the end marker: no page move it leads to gives any actor "
+        "page end",
     };
     EXPECT_EQ(found, expected);
 }
@@ -199,7 +206,8 @@ TEST(StoryGraph, DrawsThreadsMovesAndFlags) {
         "flag lamp\n"
         "actor 1 keeper first-scene 0\n"
         "hotspot 7 at 0,0 to 9,9 actors keeper\n"
-        "scene 0\n  show message 1\n  sets lamp\n  choice message 2 requires lamp pass keeper:2 fail keeper:0\n"
+        "scene 0\n  show message 1\n  sets lamp\n  choice message 2 requires lamp pass keeper:2 fail "
+        "keeper:0\n"
         "scene 1\n  requires lamp\n  show message 3\n  choice pass keeper:end\n");
     const std::string dot = story_graph_dot(source.story, source.names);
     for (const std::string part : {

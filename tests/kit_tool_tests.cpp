@@ -27,7 +27,9 @@ ToolRun tool(std::vector<std::string> arguments) {
     return run;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 TEST(Tool, HelpAtEveryLevelAndUsageErrorsExitTwo) {
     testing::TempDir dir;
@@ -49,7 +51,9 @@ TEST(Tool, HelpAtEveryLevelAndUsageErrorsExitTwo) {
         {{"bank", "merge"}, 2, "\"bank\" has no command \"merge\""},
         {{"story", "check"}, 2, "story check takes SOURCE|FILE.dat"},
         {{"story", "compile", in, out, "extra"}, 2, "story compile takes SOURCE OUT.dat"},
-        {{"picture", "encode", in, out, "--chapter", "12"}, 2, "--chapter takes a chapter number 0-9, not \"12\""},
+        {{"picture", "encode", in, out, "--chapter", "12"},
+         2,
+         "--chapter takes a chapter number 0-9, not \"12\""},
         {{"picture", "encode", in, out, "--chapter"}, 2, "--chapter needs a value"},
         {{"messages", "compile", in, out, "--screen"}, 2, "messages compile has no option --screen"},
         {{"music", "render", in, out}, 2, "--seconds is required"},
@@ -59,7 +63,8 @@ TEST(Tool, HelpAtEveryLevelAndUsageErrorsExitTwo) {
     for (const auto& c : cases) {
         const ToolRun run = tool(c.arguments);
         EXPECT_EQ(run.status, c.status) << c.shown << "\n" << run.err;
-        EXPECT_TRUE(contains(c.status == 0 ? run.out : run.err, c.shown)) << c.shown << "\n" << run.out << run.err;
+        EXPECT_TRUE(contains(c.status == 0 ? run.out : run.err, c.shown)) << c.shown << "\n"
+                                                                          << run.out << run.err;
     }
 }
 
@@ -69,9 +74,11 @@ TEST(Tool, MalformedInputNamesItsPlaceAndLeavesNoOutputBehind) {
     const struct {
         std::string command, name, content, problem;
     } cases[] = {
-        {"messages", "m.txt", "[1]\nna\xC3\xAFve \xC3\xA9t\xC3\xA9\n", "m.txt:2:7: the font has no glyph for 'é'"},
+        {"messages", "m.txt", "[1]\nna\xC3\xAFve \xC3\xA9t\xC3\xA9\n",
+         "m.txt:2:7: the font has no glyph for 'é'"},
         {"music", "s.txt", "tempo 8\nc d\nq loop\n", "s.txt:3:1: \"q\" is no event"},
-        {"story", "st.txt", "scene 3\n  show message x\n", "st.txt:2:16: expected a message number, found \"x\""},
+        {"story", "st.txt", "scene 3\n  show message x\n",
+         "st.txt:2:16: expected a message number, found \"x\""},
         {"palette", "p.txt", "first-table\n 0: 1\n", "p.txt:2:6: expected a screen colour"},
     };
     for (const auto& c : cases) {
@@ -85,10 +92,12 @@ TEST(Tool, MalformedInputNamesItsPlaceAndLeavesNoOutputBehind) {
     }
     // A PNG of the wrong size, a corrupt picture file.
     std::string error;
-    ASSERT_TRUE(platform::write_indexed_png(dir.file("odd.png"), 20, 8, std::vector<std::uint8_t>(160, 0), {0}, error));
+    ASSERT_TRUE(platform::write_indexed_png(dir.file("odd.png"), 20, 8, std::vector<std::uint8_t>(160, 0),
+                                            {0}, error));
     ToolRun run = tool({"bank", "build", dir.file("keep.bin"), dir.file("odd.png")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(contains(run.err, "odd.png: the picture is 20 x 8 pixels; width and height must be multiples of 8"))
+    EXPECT_TRUE(
+        contains(run.err, "odd.png: the picture is 20 x 8 pixels; width and height must be multiples of 8"))
         << run.err;
     dir.write("bad.bin", Bytes{'M', 'V', 'T', 'P', 0, 0, 3, 0, 9, 9});
     run = tool({"picture", "decode", dir.file("bad.bin"), dir.file("bad.png")});
@@ -109,11 +118,13 @@ TEST(Tool, ChecksExitOneOnProblemsAndZeroWithoutAndTheProgramSaysTheSame) {
     dir.write("texte3.bin", message_file({{'x'}}));
     run = tool({"check", dir.path().string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(contains(run.out, "texte3.bin: message 2, used by the prompt after a save or load: does not exist"))
+    EXPECT_TRUE(
+        contains(run.out, "texte3.bin: message 2, used by the prompt after a save or load: does not exist"))
         << run.out;
 
-    const std::string story = "actor 1 first-scene 0\nhotspot 7 at 0,0 to 9,9 actors 1\n"
-                              "scene 0\n  show message 1\n  choice pass 1:end\n";
+    const std::string story =
+        "actor 1 first-scene 0\nhotspot 7 at 0,0 to 9,9 actors 1\n"
+        "scene 0\n  show message 1\n  choice pass 1:end\n";
     dir.write("ok.txt", Bytes(story.begin(), story.end()));
     EXPECT_EQ(tool({"story", "check", dir.file("ok.txt")}).status, 0);
     dir.write("dead.txt", Bytes(story.begin(), story.begin() + long(story.size()) - 18));

@@ -46,17 +46,18 @@ int cell_column_for(int x) {
 }
 
 class DirectoryCheck {
-public:
+  public:
     explicit DirectoryCheck(std::string directory) : directory_(std::move(directory)) {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(directory_, ec))
-            if (entry.is_regular_file(ec)) names_.emplace(lower(entry.path().filename().string()), entry.path().string());
+            if (entry.is_regular_file(ec))
+                names_.emplace(lower(entry.path().filename().string()), entry.path().string());
     }
 
     void run();
     std::vector<DirFinding>& findings() { return findings_; }
 
-private:
+  private:
     struct Use {
         int number = 0;
         int x = 0, y = 0;
@@ -84,7 +85,8 @@ private:
 
 std::optional<Bytes> DirectoryCheck::open(const std::string& name) {
     if (!names_.count(lower(name))) {
-        add(name, "", "missing: the game opens this file and waits at the disk-error prompt until it is there");
+        add(name, "",
+            "missing: the game opens this file and waits at the disk-error prompt until it is there");
         return std::nullopt;
     }
     auto bytes = read_input(path(name));
@@ -95,33 +97,42 @@ std::optional<Bytes> DirectoryCheck::open(const std::string& name) {
     return std::move(bytes).value();
 }
 
-void DirectoryCheck::fits(const std::string& name, const std::string& record, const SourcePicture& p, int column, int y) {
+void DirectoryCheck::fits(const std::string& name, const std::string& record, const SourcePicture& p,
+                          int column, int y) {
     if (column < 0 || y < 0 || column + p.columns > screen_columns || y + p.rows > screen_height)
         add(name, record,
             std::to_string(p.columns * 8) + " x " + std::to_string(p.rows) + " drawn at cell column " +
-                std::to_string(column) + ", row " + std::to_string(y) + " crosses the screen's edge and is cut off");
+                std::to_string(column) + ", row " + std::to_string(y) +
+                " crosses the screen's edge and is cut off");
 }
 
 void DirectoryCheck::run() {
     if (auto bytes = open("Palette.dat")) {
-        if (auto palette = read_palette_file(*bytes, path("Palette.dat")); !palette.ok()) add(palette.problem());
+        if (auto palette = read_palette_file(*bytes, path("Palette.dat")); !palette.ok())
+            add(palette.problem());
     }
     if (auto bytes = open("garde0.bin")) {
         auto title = read_single_picture_file(*bytes, path("garde0.bin"));
-        if (!title.ok()) add(title.problem());
+        if (!title.ok())
+            add(title.problem());
         else if (title.value().columns != screen_columns || title.value().rows != title_rows)
-            add("garde0.bin", "the title picture", "is " + std::to_string(title.value().columns * 8) + " x " +
-                                                       std::to_string(title.value().rows) + "; the title fills 320 x 200");
+            add("garde0.bin", "the title picture",
+                "is " + std::to_string(title.value().columns * 8) + " x " +
+                    std::to_string(title.value().rows) + "; the title fills 320 x 200");
     }
     if (auto bytes = open("final1.bin")) {
         auto ending = read_single_picture_file(*bytes, path("final1.bin"));
-        if (!ending.ok()) add(ending.problem());
-        else fits("final1.bin", "the ending picture", ending.value(), ending_x / 8, ending_y);
+        if (!ending.ok())
+            add(ending.problem());
+        else
+            fits("final1.bin", "the ending picture", ending.value(), ending_x / 8, ending_y);
     }
     if (auto bytes = open("texte5.bin")) {
         auto titles = read_message_file(*bytes, path("texte5.bin"));
-        if (!titles.ok()) add(titles.problem());
-        else titles_ = std::move(titles).value();
+        if (!titles.ok())
+            add(titles.problem());
+        else
+            titles_ = std::move(titles).value();
     }
     for (const int chapter : played_chapters()) check_chapter(chapter);
 }
@@ -130,21 +141,25 @@ void DirectoryCheck::check_chapter(int chapter) {
     const std::string digit = std::to_string(chapter);
     if (titles_ && int(titles_->messages.size()) < chapter + 1)
         add("texte5.bin", "message " + std::to_string(chapter + 1),
-            "chapter " + digit + "'s title does not exist: the file holds " + std::to_string(titles_->messages.size()) +
-                " messages");
+            "chapter " + digit + "'s title does not exist: the file holds " +
+                std::to_string(titles_->messages.size()) + " messages");
 
     const std::string prese = "prese" + digit + ".bin";
     if (auto bytes = open(prese)) {
         // The frame is taken at the start of the pictures, whatever its table entry says.
         auto frame = decode_picture_in(picture_file_body(*bytes), picture_bank_data_offset, path(prese),
                                        "picture 1, the frame,");
-        if (!frame.ok()) add(frame.problem());
+        if (!frame.ok())
+            add(frame.problem());
         else if (frame.value().columns != screen_columns || frame.value().rows != frame_rows)
-            add(prese, "picture 1, the frame", "is " + std::to_string(frame.value().columns * 8) + " x " +
-                                                   std::to_string(frame.value().rows) + "; the frame fills 320 x 144");
+            add(prese, "picture 1, the frame",
+                "is " + std::to_string(frame.value().columns * 8) + " x " +
+                    std::to_string(frame.value().rows) + "; the frame fills 320 x 144");
         auto panel = read_bank_picture(*bytes, 2, path(prese));
-        if (!panel.ok()) add(panel.problem());
-        else fits(prese, "picture 2, the panel", panel.value(), 0, panel_y);
+        if (!panel.ok())
+            add(panel.problem());
+        else
+            fits(prese, "picture 2, the panel", panel.value(), 0, panel_y);
     }
 
     ChapterStory story;
@@ -160,7 +175,8 @@ void DirectoryCheck::check_chapter(int chapter) {
         have_story = false;
         if (auto bytes = open(story_name)) {
             auto read = read_story_file(*bytes, path(story_name));
-            if (!read.ok()) add(read.problem());
+            if (!read.ok())
+                add(read.problem());
             else {
                 story = read.value();
                 have_story = true;
@@ -194,7 +210,8 @@ void DirectoryCheck::check_story_uses(int chapter, const ChapterStory& story, co
             const MessagePicture& alt = scene.alternatives[k];
             if (alt.message != 0) messages.push_back({alt.message, 0, 0, record});
             if (alt.picture != 0 && alt.picture <= last_single_picture)
-                pictures.push_back({alt.picture, scene.positions[k].x.get_signed(), scene.positions[k].y.get_signed(), record});
+                pictures.push_back({alt.picture, scene.positions[k].x.get_signed(),
+                                    scene.positions[k].y.get_signed(), record});
             else if (alt.picture >= first_image_set && alt.picture < first_image_set + image_set_count)
                 sets_used.insert(alt.picture);
         }
@@ -207,8 +224,9 @@ void DirectoryCheck::check_story_uses(int chapter, const ChapterStory& story, co
         const ImageSetRecord& set = story.image_sets[std::size_t(n - first_image_set)];
         for (std::size_t k = 0; k < std::min<std::size_t>(set.count, image_set_count); ++k)
             if (set.pictures[k] != 0)
-                pictures.push_back({set.pictures[k], set.picture_x[k].get_signed(), set.picture_y[k].get_signed(),
-                                    "image-set " + std::to_string(n) + " picture " + std::to_string(k + 1) + of});
+                pictures.push_back(
+                    {set.pictures[k], set.picture_x[k].get_signed(), set.picture_y[k].get_signed(),
+                     "image-set " + std::to_string(n) + " picture " + std::to_string(k + 1) + of});
     }
     // Portraits: every actor a thread can show is drawn beside the panel.
     std::set<int> actors;
@@ -216,17 +234,20 @@ void DirectoryCheck::check_story_uses(int chapter, const ChapterStory& story, co
     for (const SceneRecord& scene : story.scenes)
         for (const PageMove& m : scene_moves(scene))
             if (m.actor >= 1 && m.actor <= actor_count && m.page != 0) actors.insert(m.actor);
-    for (const int a : actors) pictures.push_back({a, portrait_x, portrait_y, "the portrait of actor " + std::to_string(a)});
+    for (const int a : actors)
+        pictures.push_back({a, portrait_x, portrait_y, "the portrait of actor " + std::to_string(a)});
 
     const std::string texts = "texte" + digit + ".bin";
     if (auto bytes = open(texts)) {
         auto set = read_message_file(*bytes, path(texts));
-        if (!set.ok()) add(set.problem());
+        if (!set.ok())
+            add(set.problem());
         else
             for (const Use& use : messages)
                 if (use.number > int(set.value().messages.size()))
                     add(texts, "message " + std::to_string(use.number) + ", used by " + use.record,
-                        "does not exist: the file holds " + std::to_string(set.value().messages.size()) + " messages");
+                        "does not exist: the file holds " + std::to_string(set.value().messages.size()) +
+                            " messages");
     }
 
     const std::string images = "image" + digit + ".bin";
@@ -251,9 +272,13 @@ void DirectoryCheck::check_story_uses(int chapter, const ChapterStory& story, co
 
 }  // namespace
 
-std::string DirFinding::describe() const { return file + ": " + (record.empty() ? "" : record + ": ") + text; }
+std::string DirFinding::describe() const {
+    return file + ": " + (record.empty() ? "" : record + ": ") + text;
+}
 
-std::vector<int> played_chapters() { return {0, 1, 2, 3, 4, 6, 7, 8, 9}; }
+std::vector<int> played_chapters() {
+    return {0, 1, 2, 3, 4, 6, 7, 8, 9};
+}
 
 std::vector<DirFinding> check_data_directory(const std::string& directory) {
     std::error_code ec;

@@ -19,11 +19,15 @@ constexpr std::array<std::pair<std::uint8_t, char32_t>, 35> high_letters = {{
 }};
 
 // ASCII characters the font draws blank.
-constexpr bool blank_ascii(char32_t c) { return c == '^' || c == '_' || c == '`' || (c >= '{' && c <= '~'); }
+constexpr bool blank_ascii(char32_t c) {
+    return c == '^' || c == '_' || c == '`' || (c >= '{' && c <= '~');
+}
 
 }  // namespace
 
-bool is_glyph_byte(std::uint8_t b) { return b >= first_glyph_byte && b <= last_glyph_byte && b != message_end; }
+bool is_glyph_byte(std::uint8_t b) {
+    return b >= first_glyph_byte && b <= last_glyph_byte && b != message_end;
+}
 
 std::optional<std::uint8_t> font_byte_for(char32_t c) {
     if (c >= ' ' && c <= 'z' && !blank_ascii(c)) return std::uint8_t(c);

@@ -21,6 +21,8 @@ Problem byte_problem(std::string file, long byte_offset, std::string text) {
     return Problem{std::move(file), 0, 0, byte_offset, std::move(text)};
 }
 
-Problem file_problem(std::string file, std::string text) { return Problem{std::move(file), 0, 0, -1, std::move(text)}; }
+Problem file_problem(std::string file, std::string text) {
+    return Problem{std::move(file), 0, 0, -1, std::move(text)};
+}
 
 }  // namespace morvantis::kit

@@ -10,8 +10,8 @@ namespace morvantis::kit {
 
 struct Problem {
     std::string file;
-    int line = 0;    // 1-based line of a source; 0 when the problem has no line
-    int column = 0;  // 1-based column in characters (UTF-8 code points)
+    int line = 0;           // 1-based line of a source; 0 when the problem has no line
+    int column = 0;         // 1-based column in characters (UTF-8 code points)
     long byte_offset = -1;  // offset in a data file; -1 when the problem has none
     std::string text;
 
@@ -27,7 +27,7 @@ Problem file_problem(std::string file, std::string text);
 
 template <typename T>
 class Result {
-public:
+  public:
     Result(T value) : value_(std::move(value)) {}
     Result(Problem problem) : problem_(std::move(problem)) {}
 
@@ -37,7 +37,7 @@ public:
     T&& value() && { return std::move(*value_); }
     const Problem& problem() const { return problem_; }
 
-private:
+  private:
     std::optional<T> value_;
     Problem problem_;
 };

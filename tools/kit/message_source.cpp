@@ -32,7 +32,8 @@ std::optional<long> header_number(std::string_view line) {
     const std::size_t comment = rest.find('#');
     if (!blank(rest.substr(0, comment))) return std::nullopt;
     const std::string_view digits = line.substr(1, close - 1);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     return parse_number(digits.substr(0, std::min<std::size_t>(digits.size(), 9)));
 }
@@ -72,10 +73,12 @@ std::optional<Bytes> markup_bytes(std::string_view inside, std::string& error) {
     if (word == "at") {
         const std::size_t comma = argument.find(',');
         const auto row = parse_number(trim(std::string_view(argument).substr(0, comma)));
-        const auto column =
-            comma == std::string::npos ? std::nullopt : parse_number(trim(std::string_view(argument).substr(comma + 1)));
+        const auto column = comma == std::string::npos
+                                ? std::nullopt
+                                : parse_number(trim(std::string_view(argument).substr(comma + 1)));
         if (!row || !column || *row < 0 || *row >= text_rows || *column < 0 || *column >= text_columns) {
-            error = "{at R,C} needs a row 0-24 and a column 0-39" + (argument.empty() ? "" : ", not " + argument);
+            error =
+                "{at R,C} needs a row 0-24 and a column 0-39" + (argument.empty() ? "" : ", not " + argument);
             return std::nullopt;
         }
         return Bytes{code_move, std::uint8_t(row_base + *row), std::uint8_t(column_base + *column)};
@@ -96,7 +99,8 @@ std::optional<Bytes> markup_bytes(std::string_view inside, std::string& error) {
         }
         return Bytes{std::uint8_t(*n)};
     }
-    error = "unknown markup {" + content + "}; the markup is {colour N}, {at R,C}, {nl}, {code N} and {colour-byte B}";
+    error = "unknown markup {" + content +
+            "}; the markup is {colour N}, {at R,C}, {nl}, {code N} and {colour-byte B}";
     return std::nullopt;
 }
 
@@ -110,7 +114,8 @@ std::string character_name(char32_t c) {
     return shown + "' (" + code + ")";
 }
 
-std::optional<Problem> append_line(std::string_view line, int line_number, const std::string& file, Bytes& out) {
+std::optional<Problem> append_line(std::string_view line, int line_number, const std::string& file,
+                                   Bytes& out) {
     int column = 1;
     for (std::size_t i = 0; i < line.size(); ++column) {
         const Utf8Char c = *decode_utf8(line, i);
@@ -128,7 +133,9 @@ std::optional<Problem> append_line(std::string_view line, int line_number, const
             continue;
         }
         const auto b = font_byte_for(c.code);
-        if (!b) return source_problem(file, line_number, column, "the font has no glyph for " + character_name(c.code));
+        if (!b)
+            return source_problem(file, line_number, column,
+                                  "the font has no glyph for " + character_name(c.code));
         out.push_back(*b);
         i += std::size_t(c.length);
     }
@@ -136,7 +143,8 @@ std::optional<Problem> append_line(std::string_view line, int line_number, const
 }
 
 // A message's text lines as the game's bytes: the lines joined by newlines.
-std::optional<Problem> compile_lines(const std::vector<TextLine>& lines, const std::string& file, Bytes& out) {
+std::optional<Problem> compile_lines(const std::vector<TextLine>& lines, const std::string& file,
+                                     Bytes& out) {
     for (std::size_t k = 0; k < lines.size(); ++k) {
         if (k > 0) out.push_back(code_newline);
         if (auto problem = append_line(lines[k].text, lines[k].number, file, out)) return problem;
@@ -171,7 +179,8 @@ Result<MessageSet> parse_message_source(std::string_view source, const std::stri
         body_size += bytes.size() + 1;
         if (body_size > message_body_limit)
             return source_problem(file, current_line, 1,
-                                  "message " + std::to_string(current) + " ends " + std::to_string(body_size) +
+                                  "message " + std::to_string(current) + " ends " +
+                                      std::to_string(body_size) +
                                       " bytes into the messages; the game reads only the first 8192");
         set.messages.push_back(std::move(bytes));
         text.clear();
@@ -183,7 +192,8 @@ Result<MessageSet> parse_message_source(std::string_view source, const std::stri
         if (const auto n = header_number(line.text)) {
             if (auto problem = finish()) return *problem;
             if (*n < 1 || *n > max_messages)
-                return source_problem(file, line.number, 2, "message numbers are 1 to 99: a file holds at most 99");
+                return source_problem(file, line.number, 2,
+                                      "message numbers are 1 to 99: a file holds at most 99");
             if (*n <= current)
                 return source_problem(file, line.number, 2,
                                       "message " + std::to_string(*n) + " comes after message " +
@@ -211,7 +221,8 @@ Result<MessageSet> parse_message_source(std::string_view source, const std::stri
                 header[k] = std::uint8_t(*v);
             }
             if (tokens.tokens.size() > header.size())
-                return source_problem(file, line.number, tokens.tokens[5].column + 7, "%header takes five bytes");
+                return source_problem(file, line.number, tokens.tokens[5].column + 7,
+                                      "%header takes five bytes");
             set.header = header;
             continue;
         }
@@ -242,8 +253,9 @@ Result<MessageSet> read_message_file(std::span<const std::uint8_t> bytes, const 
                                       " bytes, less than the 5-byte header");
     const std::size_t body = bytes.size() - data_file_header_size;
     if (body > message_body_limit)
-        return byte_problem(file, long(data_file_header_size + message_body_limit),
-                            "the messages take " + std::to_string(body) + " bytes; the game reads only the first 8192");
+        return byte_problem(
+            file, long(data_file_header_size + message_body_limit),
+            "the messages take " + std::to_string(body) + " bytes; the game reads only the first 8192");
     MessageSet set;
     if (!std::equal(kit_header.begin(), kit_header.end(), bytes.begin()))
         set.header = std::array<std::uint8_t, 5>{bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]};
@@ -262,24 +274,31 @@ Result<MessageSet> read_message_file(std::span<const std::uint8_t> bytes, const 
             const bool ok = i + 1 < bytes.size() &&
                             ((bytes[i + 1] >= colour_base_low && bytes[i + 1] < colour_base_low + 16) ||
                              (bytes[i + 1] >= colour_base_high && bytes[i + 1] < message_terminator));
-            if (!ok) return byte_problem(file, at, which + ": a colour code without a colour byte 56-71 or 112-126");
+            if (!ok)
+                return byte_problem(file, at,
+                                    which + ": a colour code without a colour byte 56-71 or 112-126");
             current.push_back(b);
             current.push_back(bytes[++i]);
         } else if (b == code_move) {
-            const bool ok = i + 2 < bytes.size() && bytes[i + 1] >= row_base && bytes[i + 1] < row_base + text_rows &&
-                            bytes[i + 2] >= column_base && bytes[i + 2] < column_base + text_columns;
-            if (!ok) return byte_problem(file, at, which + ": a move code without a row 64-88 and a column 65-104");
+            const bool ok = i + 2 < bytes.size() && bytes[i + 1] >= row_base &&
+                            bytes[i + 1] < row_base + text_rows && bytes[i + 2] >= column_base &&
+                            bytes[i + 2] < column_base + text_columns;
+            if (!ok)
+                return byte_problem(file, at,
+                                    which + ": a move code without a row 64-88 and a column 65-104");
             current.insert(current.end(), {b, bytes[i + 1], bytes[i + 2]});
             i += 2;
         } else if (b == code_newline || is_glyph_byte(b)) {
             current.push_back(b);
         } else {
-            return byte_problem(file, at, which + ": byte " + std::to_string(b) + " has no glyph and is no code");
+            return byte_problem(file, at,
+                                which + ": byte " + std::to_string(b) + " has no glyph and is no code");
         }
     }
     if (!current.empty())
-        return byte_problem(file, long(bytes.size()),
-                            "message " + std::to_string(set.messages.size() + 1) + " is not closed by the byte 127");
+        return byte_problem(
+            file, long(bytes.size()),
+            "message " + std::to_string(set.messages.size() + 1) + " is not closed by the byte 127");
     return set;
 }
 

@@ -12,11 +12,14 @@ Result<Bytes> read_input(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return file_problem(path, "is a directory, not a file");
     Bytes bytes;
-    if (!read_file(path, bytes)) return file_problem(path, std::string("cannot read: ") + std::strerror(errno));
+    if (!read_file(path, bytes))
+        return file_problem(path, std::string("cannot read: ") + std::strerror(errno));
     return bytes;
 }
 
-std::string as_text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string as_text(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 std::string temporary_path_for(const std::string& path) {
     std::random_device random;
@@ -47,7 +50,8 @@ std::optional<Problem> write_output(const std::string& path, std::span<const std
 }
 
 std::optional<Problem> write_output(const std::string& path, std::string_view text) {
-    return write_output(path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return write_output(
+        path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace morvantis::kit

@@ -9,15 +9,16 @@ namespace morvantis::kit {
 namespace {
 
 constexpr std::array<std::string_view, 16> colour_names = {
-    "black",     "blue",       "green",       "cyan",       "red",          "magenta",
-    "brown",     "light-grey", "dark-grey",   "light-blue", "light-green",  "light-cyan",
-    "light-red", "light-magenta", "yellow",   "white"};
+    "black",     "blue",          "green",     "cyan",       "red",         "magenta",
+    "brown",     "light-grey",    "dark-grey", "light-blue", "light-green", "light-cyan",
+    "light-red", "light-magenta", "yellow",    "white"};
 constexpr std::array<std::string_view, 2> table_names = {"first-table", "second-table"};
 
 Result<std::uint8_t> colour_value(TokenCursor& cursor) {
     if (const Token* t = cursor.peek(); t != nullptr)
         for (std::size_t c = 0; c < colour_names.size(); ++c)
-            if (t->text == colour_names[c] || (t->text == "light-gray" && c == 7) || (t->text == "dark-gray" && c == 8)) {
+            if (t->text == colour_names[c] || (t->text == "light-gray" && c == 7) ||
+                (t->text == "dark-gray" && c == 8)) {
                 cursor.take();
                 return std::uint8_t(c);
             }
@@ -28,7 +29,9 @@ Result<std::uint8_t> colour_value(TokenCursor& cursor) {
 
 }  // namespace
 
-std::string_view ega_colour_name(int colour) { return colour_names[std::size_t(colour & 15)]; }
+std::string_view ega_colour_name(int colour) {
+    return colour_names[std::size_t(colour & 15)];
+}
 
 Result<PaletteBytes> parse_palette_source(std::string_view source, const std::string& file) {
     auto lines = tokenize(source, file);
@@ -57,8 +60,8 @@ Result<PaletteBytes> parse_palette_source(std::string_view source, const std::st
         if (!source_colour.ok()) return source_colour.problem();
         const auto s = std::size_t(source_colour.value());
         if (int earlier = defined_on[std::size_t(table)][s]; earlier != 0)
-            return cursor.problem_at(first, "source colour " + std::to_string(s) + " is already given on line " +
-                                                std::to_string(earlier));
+            return cursor.problem_at(first, "source colour " + std::to_string(s) +
+                                                " is already given on line " + std::to_string(earlier));
         if (auto colon = cursor.expect(":"); !colon.ok()) return colon.problem();
         for (std::size_t k = 0; k < 2; ++k) {
             auto c = colour_value(cursor);
@@ -73,19 +76,20 @@ Result<PaletteBytes> parse_palette_source(std::string_view source, const std::st
             return source_problem(file, last_line, 1, "the palette has no " + std::string(table_names[t]));
         for (std::size_t s = 0; s < 16; ++s)
             if (defined_on[t][s] == 0)
-                return source_problem(file, table_line[t], 1,
-                                      std::string(table_names[t]) + " gives no colours for source colour " +
-                                          std::to_string(s));
+                return source_problem(
+                    file, table_line[t], 1,
+                    std::string(table_names[t]) + " gives no colours for source colour " + std::to_string(s));
     }
     return palette;
 }
 
 Result<PaletteBytes> read_palette_file(std::span<const std::uint8_t> bytes, const std::string& file) {
     if (bytes.size() != palette_file_bytes)
-        return byte_problem(file, long(std::min(bytes.size(), palette_file_bytes)),
-                            "Palette.dat holds 64 bytes, this file " + std::to_string(bytes.size()) +
-                                (bytes.size() < palette_file_bytes ? " (the game keeps built-in colours for the rest)"
-                                                                   : " (the game reads only the first 64)"));
+        return byte_problem(
+            file, long(std::min(bytes.size(), palette_file_bytes)),
+            "Palette.dat holds 64 bytes, this file " + std::to_string(bytes.size()) +
+                (bytes.size() < palette_file_bytes ? " (the game keeps built-in colours for the rest)"
+                                                   : " (the game reads only the first 64)"));
     PaletteBytes palette{};
     std::copy(bytes.begin(), bytes.end(), palette.begin());
     return palette;
@@ -96,14 +100,16 @@ std::string print_palette_source(const PaletteBytes& palette) {
         "# Palette.dat: each source colour is drawn as a checkerboard of its two screen colours.\n";
     for (std::size_t t = 0; t < 2; ++t) {
         out += std::string(t == 0 ? "\n" : "\n") + std::string(table_names[t]) +
-               (t == 0 ? "    # chapters 0, 3, 6, 8, 9\n" : "    # chapters 1, 2, 4, 7, the title and the ending\n");
+               (t == 0 ? "    # chapters 0, 3, 6, 8, 9\n"
+                       : "    # chapters 1, 2, 4, 7, the title and the ending\n");
         for (std::size_t s = 0; s < 16; ++s) {
             const std::uint8_t a = palette[t * 32 + 2 * s];
             const std::uint8_t b = palette[t * 32 + 2 * s + 1];
             std::string entry = "  " + std::string(s < 10 ? " " : "") + std::to_string(s) + ": " +
                                 std::to_string(a) + " " + std::to_string(b);
             entry.resize(std::max<std::size_t>(entry.size(), 14), ' ');
-            out += entry + "# " + std::string(ega_colour_name(a)) + ", " + std::string(ega_colour_name(b)) + "\n";
+            out += entry + "# " + std::string(ega_colour_name(a)) + ", " + std::string(ega_colour_name(b)) +
+                   "\n";
         }
     }
     return out;

@@ -20,7 +20,8 @@ SourcePicture from_strips(const DecodeBuffer& strips, int width, int height) {
     SourcePicture picture = make_source_picture(columns, height);
     for (int s = 0; s < columns; ++s)
         for (int j = 0; j < height; ++j) {
-            const std::uint8_t* row = strips.data() + (std::size_t(s) * std::size_t(height) + std::size_t(j)) * cell_row_bytes;
+            const std::uint8_t* row =
+                strips.data() + (std::size_t(s) * std::size_t(height) + std::size_t(j)) * cell_row_bytes;
             for (int i = 0; i < 4; ++i) {
                 picture.at(8 * s + 2 * i, j) = std::uint8_t(row[i] >> 4);
                 picture.at(8 * s + 2 * i + 1, j) = std::uint8_t(row[i] & 15);
@@ -35,7 +36,8 @@ std::array<DitherTable, 2> dither_tables_from(const PaletteBytes& palette) {
     std::array<DitherTable, 2> tables{};
     for (std::size_t t = 0; t < 2; ++t)
         for (std::size_t s = 0; s < 16; ++s)
-            for (std::size_t k = 0; k < 2; ++k) tables[t][s][k] = std::uint8_t(palette[t * 32 + 2 * s + k] << 4);
+            for (std::size_t k = 0; k < 2; ++k)
+                tables[t][s][k] = std::uint8_t(palette[t * 32 + 2 * s + k] << 4);
     return tables;
 }
 
@@ -46,7 +48,8 @@ const DitherTable& dither_table_for_chapter(const std::array<DitherTable, 2>& ta
 
 std::span<const std::uint8_t> picture_file_body(std::span<const std::uint8_t> bytes) {
     if (bytes.size() <= data_file_header_size) return {};
-    return bytes.subspan(data_file_header_size, std::min(bytes.size() - data_file_header_size, picture_bank_size));
+    return bytes.subspan(data_file_header_size,
+                         std::min(bytes.size() - data_file_header_size, picture_bank_size));
 }
 
 Result<SourcePicture> decode_picture_in(std::span<const std::uint8_t> body, std::size_t offset,
@@ -60,11 +63,13 @@ Result<SourcePicture> decode_picture_in(std::span<const std::uint8_t> body, std:
         const int columns = body[offset + 1] + 1;
         const int rows = (body[offset + 2] + 1) * 8;
         if (columns > 40 || rows > 200)
-            return byte_problem(file, at, what + " claims " + std::to_string(columns) + " cell columns by " +
-                                              std::to_string(rows) + " rows, larger than the screen");
-        return byte_problem(file, at, what + " does not decode: its run-length streams do not yield " +
-                                          std::to_string(columns) + " x " + std::to_string(rows) +
-                                          " bytes each within the bytes the game loads");
+            return byte_problem(file, at,
+                                what + " claims " + std::to_string(columns) + " cell columns by " +
+                                    std::to_string(rows) + " rows, larger than the screen");
+        return byte_problem(file, at,
+                            what + " does not decode: its run-length streams do not yield " +
+                                std::to_string(columns) + " x " + std::to_string(rows) +
+                                " bytes each within the bytes the game loads");
     }
     return from_strips(*strips, decoded.width, decoded.height);
 }
@@ -93,7 +98,8 @@ Result<SourcePicture> read_bank_picture(std::span<const std::uint8_t> bytes, int
     return decode_picture_in(body, *offset, file, "picture " + std::to_string(n));
 }
 
-Result<std::vector<SourcePicture>> read_bank_file(std::span<const std::uint8_t> bytes, const std::string& file) {
+Result<std::vector<SourcePicture>> read_bank_file(std::span<const std::uint8_t> bytes,
+                                                  const std::string& file) {
     std::vector<SourcePicture> pictures;
     const int count = std::max(1, bank_picture_count(picture_file_body(bytes)));
     for (int n = 1; n <= count; ++n) {
@@ -107,8 +113,9 @@ Result<std::vector<SourcePicture>> read_bank_file(std::span<const std::uint8_t> 
 Result<Bytes> encode_source_picture(const SourcePicture& picture, const std::string& file) {
     EncodedPicture encoded = encode_picture(picture);
     if (encoded.error != PictureError::none)
-        return file_problem(file, std::string(describe(encoded.error)) + " (at pixel " + std::to_string(encoded.error_x) +
-                                      "," + std::to_string(encoded.error_y) + ")");
+        return file_problem(file, std::string(describe(encoded.error)) + " (at pixel " +
+                                      std::to_string(encoded.error_x) + "," +
+                                      std::to_string(encoded.error_y) + ")");
     return std::move(encoded.bytes);
 }
 
@@ -122,7 +129,8 @@ Result<Bytes> build_single_picture_file(const Bytes& picture, const std::string&
 Result<Bytes> build_bank_file(const std::vector<Bytes>& pictures, const std::string& file) {
     if (pictures.empty()) return file_problem(file, "a bank needs at least one picture");
     if (pictures.size() > std::size_t(bank_entries))
-        return file_problem(file, "a bank holds 128 pictures at most, not " + std::to_string(pictures.size()));
+        return file_problem(file,
+                            "a bank holds 128 pictures at most, not " + std::to_string(pictures.size()));
     std::size_t body = picture_bank_data_offset;
     for (std::size_t n = 0; n < pictures.size(); ++n) {
         body += pictures[n].size();
@@ -147,12 +155,14 @@ std::vector<std::uint8_t> screen_view(const SourcePicture& picture, const Dither
         for (int column = 0; column < picture.columns; ++column) {
             std::array<std::uint8_t, cell_row_bytes> cell{};
             for (int i = 0; i < 4; ++i)
-                cell[std::size_t(i)] = std::uint8_t(picture.at(8 * column + 2 * i, y) << 4 | picture.at(8 * column + 2 * i + 1, y));
+                cell[std::size_t(i)] = std::uint8_t(picture.at(8 * column + 2 * i, y) << 4 |
+                                                    picture.at(8 * column + 2 * i + 1, y));
             const std::array<std::uint16_t, 4> planes = convert_cell(cell.data(), y & 1, table);
             for (int q = 0; q < 16; ++q) {
                 int colour = 0;
                 for (int p = 0; p < 4; ++p) colour |= ((planes[std::size_t(p)] >> (15 - q)) & 1) << p;
-                out[std::size_t(y) * std::size_t(width) + std::size_t(16 * column + q)] = std::uint8_t(colour);
+                out[std::size_t(y) * std::size_t(width) + std::size_t(16 * column + q)] =
+                    std::uint8_t(colour);
             }
         }
     return out;
@@ -160,10 +170,10 @@ std::vector<std::uint8_t> screen_view(const SourcePicture& picture, const Dither
 
 bool write_screen_png(const std::string& path, const SourcePicture& picture, const DitherTable& table,
                       std::string& error) {
-    return platform::write_indexed_png(path, 2 * picture.width_pixels(), picture.rows, screen_view(picture, table),
-                                       std::vector<std::uint32_t>(platform::ega_palette_rgb.begin(),
-                                                                  platform::ega_palette_rgb.end()),
-                                       error);
+    return platform::write_indexed_png(
+        path, 2 * picture.width_pixels(), picture.rows, screen_view(picture, table),
+        std::vector<std::uint32_t>(platform::ega_palette_rgb.begin(), platform::ega_palette_rgb.end()),
+        error);
 }
 
 }  // namespace morvantis::kit

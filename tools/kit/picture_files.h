@@ -34,7 +34,8 @@ Result<SourcePicture> read_single_picture_file(std::span<const std::uint8_t> byt
 // A bank's pictures run from 1 to the last offset-table entry that is not 0.
 int bank_picture_count(std::span<const std::uint8_t> body);
 Result<SourcePicture> read_bank_picture(std::span<const std::uint8_t> bytes, int n, const std::string& file);
-Result<std::vector<SourcePicture>> read_bank_file(std::span<const std::uint8_t> bytes, const std::string& file);
+Result<std::vector<SourcePicture>> read_bank_file(std::span<const std::uint8_t> bytes,
+                                                  const std::string& file);
 
 // A quantised or decoded picture in the picture format; `file` names its source in a problem.
 Result<Bytes> encode_source_picture(const SourcePicture& picture, const std::string& file);

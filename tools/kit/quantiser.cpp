@@ -15,16 +15,23 @@ constexpr int max_height = 200;
 constexpr int cell_width = 8;
 constexpr int colours = 16;
 
-int red(std::uint32_t c) { return int((c >> 16) & 0xFF); }
-int green(std::uint32_t c) { return int((c >> 8) & 0xFF); }
-int blue(std::uint32_t c) { return int(c & 0xFF); }
+int red(std::uint32_t c) {
+    return int((c >> 16) & 0xFF);
+}
+int green(std::uint32_t c) {
+    return int((c >> 8) & 0xFF);
+}
+int blue(std::uint32_t c) {
+    return int(c & 0xFF);
+}
 
 // A PNG pixel's colour, laid over black by its alpha.
 std::uint32_t opaque_rgb(std::uint32_t rgba) {
     const std::uint32_t alpha = rgba & 0xFF;
     if (alpha == 0xFF) return rgba >> 8;
     const auto over_black = [&](std::uint32_t channel) { return (channel * alpha + 127) / 255; };
-    return over_black((rgba >> 24) & 0xFF) << 16 | over_black((rgba >> 16) & 0xFF) << 8 | over_black((rgba >> 8) & 0xFF);
+    return over_black((rgba >> 24) & 0xFF) << 16 | over_black((rgba >> 16) & 0xFF) << 8 |
+           over_black((rgba >> 8) & 0xFF);
 }
 
 }  // namespace
@@ -45,7 +52,9 @@ SourcePalette source_palette_for(const DitherTable& table) {
         const auto mean = [](int x, int y) { return std::uint32_t((x + y + 1) / 2); };
         std::uint32_t rgb = mean(red(first), red(second)) << 16 | mean(green(first), green(second)) << 8 |
                             mean(blue(first), blue(second));
-        const auto taken = [&](std::uint32_t c) { return std::find(palette.begin(), palette.begin() + long(s), c) != palette.begin() + long(s); };
+        const auto taken = [&](std::uint32_t c) {
+            return std::find(palette.begin(), palette.begin() + long(s), c) != palette.begin() + long(s);
+        };
         for (int step = 1; taken(rgb); ++step) {
             const int b = blue(rgb);
             const int moved = b + step <= 255 ? b + step : b - step;
@@ -90,7 +99,8 @@ Result<SourcePalette> parse_source_palette(std::string_view source, const std::s
     }
     for (int s = 0; s < colours; ++s)
         if (given_on[std::size_t(s)] == 0)
-            return source_problem(file, last_line, 1, "the palette gives no colour for source colour " + std::to_string(s));
+            return source_problem(file, last_line, 1,
+                                  "the palette gives no colour for source colour " + std::to_string(s));
     return palette;
 }
 
@@ -98,8 +108,9 @@ Result<SourcePicture> quantise_picture(const platform::RgbaImage& image, const S
                                        const std::string& file) {
     const std::string size = std::to_string(image.width) + " x " + std::to_string(image.height);
     if (image.width <= 0 || image.height <= 0 || image.width % cell_width != 0 || image.height % 8 != 0)
-        return file_problem(file, "the picture is " + size +
-                                      " pixels; width and height must be multiples of 8 (cells of 8 x 1, bands of 8 rows)");
+        return file_problem(
+            file, "the picture is " + size +
+                      " pixels; width and height must be multiples of 8 (cells of 8 x 1, bands of 8 rows)");
     if (image.width > max_width || image.height > max_height)
         return file_problem(file, "the picture is " + size + " pixels, larger than the screen's 320 x 200");
 
@@ -108,7 +119,8 @@ Result<SourcePicture> quantise_picture(const platform::RgbaImage& image, const S
     for (std::size_t y = 0; y < std::size_t(image.height); ++y) {
         for (std::size_t x0 = 0; x0 < width; x0 += cell_width) {
             std::array<std::uint32_t, cell_width> rgb{};
-            for (std::size_t i = 0; i < cell_width; ++i) rgb[i] = opaque_rgb(image.pixels[y * width + x0 + i]);
+            for (std::size_t i = 0; i < cell_width; ++i)
+                rgb[i] = opaque_rgb(image.pixels[y * width + x0 + i]);
 
             // Pictures drawn in the palette's own colours need no search.
             std::array<int, cell_width> exact{};
@@ -117,10 +129,14 @@ Result<SourcePicture> quantise_picture(const platform::RgbaImage& image, const S
             for (std::size_t i = 0; i < cell_width && simple; ++i) {
                 const auto found = std::find(palette.begin(), palette.end(), rgb[i]);
                 exact[i] = found == palette.end() ? -1 : int(found - palette.begin());
-                if (exact[i] < 0) simple = false;
-                else if (first < 0 || exact[i] == first) first = exact[i];
-                else if (second < 0 || exact[i] == second) second = exact[i];
-                else simple = false;
+                if (exact[i] < 0)
+                    simple = false;
+                else if (first < 0 || exact[i] == first)
+                    first = exact[i];
+                else if (second < 0 || exact[i] == second)
+                    second = exact[i];
+                else
+                    simple = false;
             }
             std::uint8_t* out = picture.pixels.data() + y * width + x0;
             if (simple) {
@@ -132,13 +148,15 @@ Result<SourcePicture> quantise_picture(const platform::RgbaImage& image, const S
             // runs over the eight pixels of two colours side by side.
             std::array<std::array<std::uint32_t, cell_width>, colours> distance{};
             for (std::size_t c = 0; c < colours; ++c)
-                for (std::size_t i = 0; i < cell_width; ++i) distance[c][i] = colour_distance(rgb[i], palette[c]);
+                for (std::size_t i = 0; i < cell_width; ++i)
+                    distance[c][i] = colour_distance(rgb[i], palette[c]);
             std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
             std::size_t best_a = 0, best_b = 0;
             for (std::size_t a = 0; a < colours; ++a)
                 for (std::size_t b = a; b < colours; ++b) {
                     std::uint32_t cost = 0;  // at most 8 x 585,225: no overflow
-                    for (std::size_t i = 0; i < cell_width; ++i) cost += std::min(distance[a][i], distance[b][i]);
+                    for (std::size_t i = 0; i < cell_width; ++i)
+                        cost += std::min(distance[a][i], distance[b][i]);
                     if (cost < best) {
                         best = cost;
                         best_a = a;

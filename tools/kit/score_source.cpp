@@ -26,17 +26,18 @@ struct NoteName {
 };
 // Note 1 is the lowest of an octave; 13-15 begin the next one.
 constexpr std::array<NoteName, 20> note_names = {{
-    {"c", 1},   {"c#", 2},  {"db", 2},   {"d", 3},   {"d#", 4},   {"eb", 4},   {"e", 5},
-    {"f", 6},   {"f#", 7},  {"gb", 7},   {"g", 8},   {"g#", 9},   {"ab", 9},   {"a", 10},
-    {"a#", 11}, {"bb", 11}, {"b", 12},   {"c'", 13}, {"c#'", 14}, {"d'", 15},
+    {"c", 1},   {"c#", 2},  {"db", 2}, {"d", 3},   {"d#", 4},   {"eb", 4},  {"e", 5},
+    {"f", 6},   {"f#", 7},  {"gb", 7}, {"g", 8},   {"g#", 9},   {"ab", 9},  {"a", 10},
+    {"a#", 11}, {"bb", 11}, {"b", 12}, {"c'", 13}, {"c#'", 14}, {"d'", 15},
 }};
-constexpr std::array<std::string_view, 16> printed_notes = {"r",  "c",  "c#", "d",  "d#", "e", "f",   "f#",
-                                                            "g",  "g#", "a",  "a#", "b",  "c'", "c#'", "d'"};
+constexpr std::array<std::string_view, 16> printed_notes = {"r", "c",  "c#", "d",  "d#", "e",  "f",   "f#",
+                                                            "g", "g#", "a",  "a#", "b",  "c'", "c#'", "d'"};
 
 const Bytes kit_header = bin_header('M');
 
 bool plays(const Bytes& events) {
-    return std::any_of(events.begin(), events.end(), [](std::uint8_t e) { return e >= event_note && e != event_end; });
+    return std::any_of(events.begin(), events.end(),
+                       [](std::uint8_t e) { return e >= event_note && e != event_end; });
 }
 
 std::optional<std::uint8_t> note_event(std::string_view token) {
@@ -66,7 +67,9 @@ Result<Score> parse_score_source(std::string_view source, const std::string& fil
             const Token& token = cursor.take();
             last = token;
             const std::string& word = token.text;
-            const auto value = [&](long min, long max, std::string_view what) { return cursor.expect_number(min, max, what); };
+            const auto value = [&](long min, long max, std::string_view what) {
+                return cursor.expect_number(min, max, what);
+            };
             if (word == "|") continue;
             if (word == "header") {
                 if (!score.events.empty() || score.header)
@@ -81,7 +84,8 @@ Result<Score> parse_score_source(std::string_view source, const std::string& fil
                 continue;
             }
             if (score.events.size() == music_score_size)
-                return cursor.problem_at(token, "more than 4608 event bytes; the game reads only the first 4608");
+                return cursor.problem_at(token,
+                                         "more than 4608 event bytes; the game reads only the first 4608");
             if (word == "tempo" || word == "length" || word == "octave" || word == "octave-code") {
                 auto v = word == "tempo"    ? value(0, 31, "a tempo")
                          : word == "length" ? value(0, 127, "a note length")
@@ -106,14 +110,16 @@ Result<Score> parse_score_source(std::string_view source, const std::string& fil
             } else if (const auto note = note_event(word)) {
                 score.events.push_back(*note);
             } else {
-                return cursor.problem_at(token, "\"" + word +
-                                                    "\" is no event: notes c to b, c' c#' d', r, pause, loop, "
-                                                    "tempo T, length L, octave O");
+                return cursor.problem_at(token,
+                                         "\"" + word +
+                                             "\" is no event: notes c to b, c' c#' d', r, pause, loop, "
+                                             "tempo T, length L, octave O");
             }
         }
     }
     if (!plays(score.events))
-        return source_problem(file, last.line, last.column, "the score has no note, rest or pause: it would never take time");
+        return source_problem(file, last.line, last.column,
+                              "the score has no note, rest or pause: it would never take time");
     if (score.events.back() != event_end)
         return source_problem(file, last.line, last.column, "the score must end with loop, not " + last.text);
     return score;
@@ -139,8 +145,9 @@ Result<Score> read_score_file(std::span<const std::uint8_t> bytes, const std::st
     for (std::size_t i = 0; i < score.events.size(); ++i) {
         const std::uint8_t e = score.events[i];
         if ((e & 0xE0) == event_octave && (e & 0x1F) > highest_octave_code)
-            return byte_problem(file, long(i + data_file_header_size),
-                                "octave code " + std::to_string(e & 0x1F) + " is outside the octave table (0-8)");
+            return byte_problem(
+                file, long(i + data_file_header_size),
+                "octave code " + std::to_string(e & 0x1F) + " is outside the octave table (0-8)");
     }
     if (!plays(score.events))
         return byte_problem(file, long(data_file_header_size), "the score has no note, rest or pause");

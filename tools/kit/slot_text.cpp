@@ -14,7 +14,9 @@ constexpr std::size_t offset_chapter = 257;
 constexpr std::size_t offset_current_actor = 259;
 constexpr std::size_t offset_actors = 260;
 
-bool playable(int chapter) { return chapter >= 0 && chapter <= 9 && chapter != 5; }
+bool playable(int chapter) {
+    return chapter >= 0 && chapter <= 9 && chapter != 5;
+}
 
 }  // namespace
 
@@ -32,13 +34,15 @@ Result<SlotReport> describe_slot(std::span<const std::uint8_t> bytes, const std:
     std::string& out = report.text;
     out += file + ": " + std::to_string(bytes.size()) + " bytes";
     if (bytes.size() > slot_file_size) out += " (the game reads the first 340)";
-    out += "\nchapter " + std::to_string(chapter) + (playable(chapter) ? "" : "   <- not a chapter the game plays") +
-           "\nactor_chosen " + std::to_string(bytes[offset_actor_chosen]) + "\ncurrent_actor " +
-           std::to_string(current_actor) + (current_actor > actor_count ? "   <- not 0-20" : "") + "\nflags set:";
+    out += "\nchapter " + std::to_string(chapter) +
+           (playable(chapter) ? "" : "   <- not a chapter the game plays") + "\nactor_chosen " +
+           std::to_string(bytes[offset_actor_chosen]) + "\ncurrent_actor " + std::to_string(current_actor) +
+           (current_actor > actor_count ? "   <- not 0-20" : "") + "\nflags set:";
     int set = 0;
     for (int f = 0; f < flag_count; ++f)
         if (bytes[std::size_t(f)] != 0) {
-            out += " " + std::to_string(f) + (bytes[std::size_t(f)] != 1 ? "=" + std::to_string(bytes[std::size_t(f)]) : "");
+            out += " " + std::to_string(f) +
+                   (bytes[std::size_t(f)] != 1 ? "=" + std::to_string(bytes[std::size_t(f)]) : "");
             ++set;
         }
     if (set == 0) out += " none";
@@ -46,13 +50,14 @@ Result<SlotReport> describe_slot(std::span<const std::uint8_t> bytes, const std:
     for (int a = 1; a <= actor_count; ++a) {
         const ActorRecord& r = actors[std::size_t(a - 1)];
         if (r.first_scene == 0 && r.started == 0 && r.page == 0 && r.spare == 0) continue;
-        out += "actor " + std::to_string(a) + ": first_scene " + std::to_string(r.first_scene) + ", started " +
-               std::to_string(r.started) + ", page " + std::to_string(r.page);
+        out += "actor " + std::to_string(a) + ": first_scene " + std::to_string(r.first_scene) +
+               ", started " + std::to_string(r.started) + ", page " + std::to_string(r.page);
         if (r.page == page_end_marker) {
             out += " (end marker)";
         } else if (r.page != 0) {
             const int scene = r.first_scene + r.page - 1;
-            out += " (scene " + std::to_string(scene) + (scene >= scene_count ? ", outside the scene table)" : ")");
+            out += " (scene " + std::to_string(scene) +
+                   (scene >= scene_count ? ", outside the scene table)" : ")");
         }
         if (r.spare != 0) out += ", spare " + std::to_string(r.spare);
         out += "\n";

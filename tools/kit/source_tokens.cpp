@@ -159,8 +159,8 @@ Result<long> TokenCursor::expect_number(long min, long max, std::string_view wha
     const auto value = parse_number(token.text);
     if (!value) return problem_here("expected " + std::string(what) + ", found \"" + token.text + "\"");
     if (*value < min || *value > max)
-        return problem_here(std::string(what) + " must be " + std::to_string(min) + " to " + std::to_string(max) +
-                            ", not " + token.text);
+        return problem_here(std::string(what) + " must be " + std::to_string(min) + " to " +
+                            std::to_string(max) + ", not " + token.text);
     ++next_;
     return *value;
 }

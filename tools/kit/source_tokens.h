@@ -45,7 +45,7 @@ Result<std::vector<TokenLine>> tokenize(std::string_view text, const std::string
 // Walks the tokens of one line, with the checks every parser needs. Every failure names the token (or
 // the end of the line) it happened at.
 class TokenCursor {
-public:
+  public:
     TokenCursor(const TokenLine& line, const std::string& file) : line_(line), file_(file) {}
 
     bool at_end() const { return next_ >= line_.tokens.size(); }
@@ -66,7 +66,7 @@ public:
     Problem problem_at(const Token& token, std::string text) const;
     const std::string& file() const { return file_; }
 
-private:
+  private:
     const TokenLine& line_;
     const std::string& file_;
     std::size_t next_ = 0;

@@ -11,12 +11,16 @@ namespace {
 constexpr int last_picture_number = 54;
 constexpr int first_actor_hotspot = 7;
 
-bool valid_actor(int a) { return a >= 1 && a <= actor_count; }
-bool moves_to_page(int page) { return page != 0 && page != page_end_marker; }
-
+bool valid_actor(int a) {
+    return a >= 1 && a <= actor_count;
+}
+bool moves_to_page(int page) {
+    return page != 0 && page != page_end_marker;
+}
 
 std::string move_record(int scene, const PageMove& m) {
-    return "scene " + std::to_string(scene) + " choice " + std::to_string(m.choice) + (m.fail ? " fail" : " pass");
+    return "scene " + std::to_string(scene) + " choice " + std::to_string(m.choice) +
+           (m.fail ? " fail" : " pass");
 }
 
 }  // namespace
@@ -40,10 +44,12 @@ std::vector<PageMove> scene_moves(const SceneRecord& scene) {
                       (j == 2 && scene.choice_messages[1] == 0)))
             break;
         const auto& required = scene.choice_required_flags[std::size_t(j)];
-        const bool can_fail = std::any_of(required.begin(), required.end(), [](std::uint8_t f) { return f != 0; });
+        const bool can_fail =
+            std::any_of(required.begin(), required.end(), [](std::uint8_t f) { return f != 0; });
         for (const bool fail : {false, true}) {
             if (fail && !can_fail) continue;
-            const auto& pairs = fail ? scene.choice_fail_pages[std::size_t(j)] : scene.choice_pass_pages[std::size_t(j)];
+            const auto& pairs =
+                fail ? scene.choice_fail_pages[std::size_t(j)] : scene.choice_pass_pages[std::size_t(j)];
             for (const PagePair& p : pairs)
                 if (p.actor != 0) moves.push_back(PageMove{j, fail, p.actor, p.page});
         }
@@ -57,7 +63,8 @@ std::vector<ThreadPage> thread_starts(const ChapterStory& story) {
         for (const std::uint8_t a : story.hotspots[std::size_t(h - 1)].actor_numbers)
             if (valid_actor(a)) starts.emplace_back(a, 1);
     for (int a = 1; a <= actor_count; ++a)
-        if (const int page = story.actors[std::size_t(a - 1)].page; moves_to_page(page)) starts.emplace_back(a, page);
+        if (const int page = story.actors[std::size_t(a - 1)].page; moves_to_page(page))
+            starts.emplace_back(a, page);
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     return starts;
@@ -89,8 +96,8 @@ std::vector<StoryFinding> story_limit_breaks(const ChapterStory& story, const St
         const int first = story.actors[std::size_t(actor - 1)].first_scene;
         if (first + page - 1 > scene_count - 1)
             found.push_back({record, names.actor(actor) + " page " + std::to_string(page) + " is scene " +
-                                         std::to_string(first + page - 1) + " (first scene " + std::to_string(first) +
-                                         " + page - 1); the scene table ends at 71"});
+                                         std::to_string(first + page - 1) + " (first scene " +
+                                         std::to_string(first) + " + page - 1); the scene table ends at 71"});
     };
     const auto actor_limit = [&](const std::string& record, int actor) {
         if (actor > actor_count) found.push_back({record, "actor " + std::to_string(actor) + " is not 1-20"});
@@ -100,7 +107,8 @@ std::vector<StoryFinding> story_limit_breaks(const ChapterStory& story, const St
             found.push_back({record, "picture " + std::to_string(picture) + " is above 54"});
     };
 
-    for (int a = 1; a <= actor_count; ++a) page_limit("actor " + std::to_string(a), a, story.actors[std::size_t(a - 1)].page);
+    for (int a = 1; a <= actor_count; ++a)
+        page_limit("actor " + std::to_string(a), a, story.actors[std::size_t(a - 1)].page);
     for (std::size_t i = 0; i < story.image_sets.size(); ++i) {
         const ImageSetRecord& set = story.image_sets[i];
         const std::string record = "image-set " + std::to_string(first_image_set + i);
@@ -151,7 +159,8 @@ std::vector<StoryFinding> check_story(const ChapterStory& story, const StoryName
         for (const auto& flags : scene.choice_set_flags) set.insert(flags.begin(), flags.end());
     }
     for (const auto& [f, record] : required)
-        if (!set.count(f)) found.push_back({record, names.flag(f) + " is required, but no scene or choice sets it"});
+        if (!set.count(f))
+            found.push_back({record, names.flag(f) + " is required, but no scene or choice sets it"});
 
     const std::vector<ThreadPage> starts = thread_starts(story);
     const Reach all = reach_from(story, starts);
@@ -170,8 +179,9 @@ std::vector<StoryFinding> check_story(const ChapterStory& story, const StoryName
         for (const ThreadPage& p : starts)
             if (p.first == a) own.push_back(p);
         if (!reach_from(story, own).end)
-            found.push_back({names.actor(a), "the thread can never reach the end marker: no page move it leads to "
-                                             "gives any actor page end"});
+            found.push_back({names.actor(a),
+                             "the thread can never reach the end marker: no page move it leads to "
+                             "gives any actor page end"});
     }
     return found;
 }

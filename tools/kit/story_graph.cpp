@@ -23,7 +23,9 @@ std::string quoted(const std::string& s) {
     return out + "\"";
 }
 
-std::string scene_node(int s) { return "scene" + std::to_string(s); }
+std::string scene_node(int s) {
+    return "scene" + std::to_string(s);
+}
 
 std::string scene_label(int s, const SceneRecord& scene) {
     std::string label = "scene " + std::to_string(s);
@@ -52,16 +54,17 @@ std::string story_graph_dot(const ChapterStory& story, const StoryNames& names) 
     for (int s = 0; s < scene_count; ++s)
         if (!scene_is_empty(story.scenes[std::size_t(s)]) || owner.count(s)) shown.insert(s);
 
-    std::string out = "digraph story {\n  rankdir=LR;\n  node [shape=box, fontname=\"Helvetica\"];\n"
-                      "  edge [fontname=\"Helvetica\", fontsize=10];\n"
-                      "  end [shape=doublecircle, label=\"end\"];\n";
+    std::string out =
+        "digraph story {\n  rankdir=LR;\n  node [shape=box, fontname=\"Helvetica\"];\n"
+        "  edge [fontname=\"Helvetica\", fontsize=10];\n"
+        "  end [shape=doublecircle, label=\"end\"];\n";
     for (int a = 1; a <= actor_count; ++a) {
         std::string members;
         for (const auto& [s, who] : owner)
             if (who == a) members += "    " + scene_node(s) + ";\n";
         if (members.empty()) continue;
-        out += "  subgraph cluster_actor" + std::to_string(a) + " {\n    label=" + quoted(names.actor(a)) + ";\n" +
-               members + "  }\n";
+        out += "  subgraph cluster_actor" + std::to_string(a) + " {\n    label=" + quoted(names.actor(a)) +
+               ";\n" + members + "  }\n";
     }
     for (const int s : shown) {
         out += "  " + scene_node(s) + " [label=" + quoted(scene_label(s, story.scenes[std::size_t(s)]));
@@ -77,10 +80,12 @@ std::string story_graph_dot(const ChapterStory& story, const StoryNames& names) 
             const int s = scene_of(story, ThreadPage{a, 1});
             if (s < 0) continue;
             if (!declared) {
-                out += "  hotspot" + std::to_string(h) + " [shape=ellipse, label=\"hotspot " + std::to_string(h) + "\"];\n";
+                out += "  hotspot" + std::to_string(h) + " [shape=ellipse, label=\"hotspot " +
+                       std::to_string(h) + "\"];\n";
                 declared = true;
             }
-            out += "  hotspot" + std::to_string(h) + " -> " + scene_node(s) + " [label=" + quoted(names.actor(a)) + "];\n";
+            out += "  hotspot" + std::to_string(h) + " -> " + scene_node(s) +
+                   " [label=" + quoted(names.actor(a)) + "];\n";
         }
     }
 
@@ -99,9 +104,9 @@ std::string story_graph_dot(const ChapterStory& story, const StoryNames& names) 
             } else {
                 continue;
             }
-            const std::string label = "choice " + std::to_string(m.choice) + (m.fail ? " fail" : "") + "\n" +
-                                      names.actor(m.actor) + " page " +
-                                      (m.page == page_end_marker ? std::string("end") : std::to_string(m.page));
+            const std::string label =
+                "choice " + std::to_string(m.choice) + (m.fail ? " fail" : "") + "\n" + names.actor(m.actor) +
+                " page " + (m.page == page_end_marker ? std::string("end") : std::to_string(m.page));
             out += "  " + scene_node(s) + " -> " + target + " [label=" + quoted(label) +
                    (m.fail ? ", style=dashed" : "") + "];\n";
         }
@@ -127,8 +132,8 @@ std::string story_graph_dot(const ChapterStory& story, const StoryNames& names) 
     for (const auto& [f, users] : needers)
         for (const int from : setters[f])
             for (const int to : users)
-                out += "  " + scene_node(from) + " -> " + scene_node(to) + " [style=dotted, color=blue, label=" +
-                       quoted(names.flag(f)) + "];\n";
+                out += "  " + scene_node(from) + " -> " + scene_node(to) +
+                       " [style=dotted, color=blue, label=" + quoted(names.flag(f)) + "];\n";
     out += "}\n";
     return out;
 }

@@ -11,9 +11,9 @@ namespace morvantis::kit {
 namespace {
 
 const std::set<std::string, std::less<>> keywords = {
-    "flag",     "actor",     "image-set", "hotspot", "scene", "picture", "count",       "spare",
-    "requires", "show",      "otherwise", "sets",    "choice", "message", "at",         "to",
-    "actors",   "pass",      "fail",      "first-scene", "started", "page", "end",      "-"};
+    "flag",     "actor", "image-set", "hotspot",     "scene",   "picture", "count", "spare",
+    "requires", "show",  "otherwise", "sets",        "choice",  "message", "at",    "to",
+    "actors",   "pass",  "fail",      "first-scene", "started", "page",    "end",   "-"};
 
 const std::set<std::string, std::less<>> choice_clauses = {"message", "requires", "pass", "fail", "sets"};
 const std::set<std::string, std::less<>> no_stop_words = {};
@@ -23,7 +23,8 @@ bool valid_name(std::string_view s) {
     if (s.empty() || keywords.count(s) != 0) return false;
     const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
     if (!letter(s[0])) return false;
-    return std::all_of(s.begin(), s.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '-'; });
+    return std::all_of(s.begin(), s.end(),
+                       [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '-'; });
 }
 
 template <typename T>
@@ -33,14 +34,14 @@ std::optional<Problem> failed(const Result<T>& r) {
 }
 
 class StoryParser {
-public:
+  public:
     explicit StoryParser(const std::string& file) : file_(file) {}
 
     std::optional<Problem> collect_names(const std::vector<TokenLine>& lines);
     std::optional<Problem> parse(const TokenLine& line);
     StorySource& result() { return out_; }
 
-private:
+  private:
     enum class Block { none, image_set, scene };
 
     std::optional<Problem> parse_actor(TokenCursor& c);
@@ -92,7 +93,8 @@ std::optional<Problem> StoryParser::collect_names(const std::vector<TokenLine>& 
         if (word == "actor") {
             auto n = c.expect_number(1, actor_count, "an actor number");
             if (!n.ok()) return n.problem();
-            if (const Token* t = c.peek(); t != nullptr && !keywords.count(t->text) && !parse_number(t->text)) {
+            if (const Token* t = c.peek();
+                t != nullptr && !keywords.count(t->text) && !parse_number(t->text)) {
                 if (!valid_name(t->text))
                     return c.problem_here("\"" + t->text + "\" is not a name: letters, digits, _ and -");
                 if (!actor_numbers_.emplace(t->text, int(n.value())).second)
@@ -104,7 +106,8 @@ std::optional<Problem> StoryParser::collect_names(const std::vector<TokenLine>& 
         auto name = c.expect_token("a flag name");
         if (!name.ok()) return name.problem();
         if (!valid_name(name.value()->text))
-            return c.problem_at(*name.value(), "\"" + name.value()->text + "\" is not a name: letters, digits, _ and -");
+            return c.problem_at(*name.value(),
+                                "\"" + name.value()->text + "\" is not a name: letters, digits, _ and -");
         if (flag_numbers_.count(name.value()->text))
             return c.problem_at(*name.value(), "flag " + name.value()->text + " is named twice");
         if (c.at_end()) {
@@ -123,7 +126,8 @@ std::optional<Problem> StoryParser::collect_names(const std::vector<TokenLine>& 
     for (const TokenLine* line : unnumbered) {
         while (taken.count(next)) ++next;
         if (next >= flag_count)
-            return source_problem(file_, line->number, line->tokens[0].column, "no flag number 1-255 is left");
+            return source_problem(file_, line->number, line->tokens[0].column,
+                                  "no flag number 1-255 is left");
         flag_numbers_[line->tokens[1].text] = next;
         taken.insert(next);
     }
@@ -141,7 +145,8 @@ std::optional<Problem> StoryParser::parse(const TokenLine& line) {
         if (word.text == "hotspot") return parse_hotspot(c);
         const bool scene = word.text == "scene";
         auto n = scene ? c.expect_number(0, scene_count - 1, "a scene index")
-                       : c.expect_number(first_image_set, first_image_set + image_set_count - 1, "an image-set number");
+                       : c.expect_number(first_image_set, first_image_set + image_set_count - 1,
+                                         "an image-set number");
         if (!n.ok()) return n.problem();
         if (auto end = c.expect_end(); !end.ok()) return end.problem();
         const std::string key = word.text + " " + std::to_string(n.value());
@@ -157,7 +162,8 @@ std::optional<Problem> StoryParser::parse(const TokenLine& line) {
     }
     if (block_ == Block::image_set) return parse_image_set_line(c, word);
     if (block_ == Block::scene) return parse_scene_line(c, word);
-    return c.problem_at(word, "\"" + word.text + "\" here: expected flag, actor, image-set, hotspot or scene");
+    return c.problem_at(word,
+                        "\"" + word.text + "\" here: expected flag, actor, image-set, hotspot or scene");
 }
 
 std::optional<Problem> StoryParser::parse_actor(TokenCursor& c) {
@@ -167,7 +173,8 @@ std::optional<Problem> StoryParser::parse_actor(TokenCursor& c) {
     const std::string key = "actor " + std::to_string(n.value());
     if (auto [where, fresh] = defined_.emplace(key, at->line); !fresh)
         return c.problem_at(*at, key + " is already given on line " + std::to_string(where->second));
-    if (const Token* t = c.peek(); t != nullptr && !keywords.count(t->text) && !parse_number(t->text)) c.take();
+    if (const Token* t = c.peek(); t != nullptr && !keywords.count(t->text) && !parse_number(t->text))
+        c.take();
     ActorRecord& actor = out_.story.actors[std::size_t(n.value() - 1)];
     std::set<std::string> seen;
     while (!c.at_end()) {
@@ -191,7 +198,8 @@ std::optional<Problem> StoryParser::parse_actor(TokenCursor& c) {
             v = byte(c, "a byte");
             if (v.ok()) actor.spare = v.value();
         } else {
-            return c.problem_at(word, "\"" + word.text + "\": an actor has first-scene, started, page and spare");
+            return c.problem_at(word,
+                                "\"" + word.text + "\": an actor has first-scene, started, page and spare");
         }
         if (auto p = failed(v)) return p;
     }
@@ -285,8 +293,8 @@ std::optional<Problem> StoryParser::parse_scene_line(TokenCursor& c, const Token
         }
         return std::nullopt;
     }
-    return c.problem_at(word, "\"" + word.text +
-                                  "\" in a scene: expected requires, show, otherwise, sets, choice or spare");
+    return c.problem_at(
+        word, "\"" + word.text + "\" in a scene: expected requires, show, otherwise, sets, choice or spare");
 }
 
 std::optional<Problem> StoryParser::parse_alternative(TokenCursor& c, std::size_t k) {
@@ -298,11 +306,13 @@ std::optional<Problem> StoryParser::parse_alternative(TokenCursor& c, std::size_
         if (word.text == "message" || word.text == "picture") {
             auto v = byte(c, word.text == "message" ? "a message number" : "a picture number");
             if (!v.ok()) return v.problem();
-            (word.text == "message" ? scene.alternatives[k].message : scene.alternatives[k].picture) = v.value();
+            (word.text == "message" ? scene.alternatives[k].message : scene.alternatives[k].picture) =
+                v.value();
         } else if (word.text == "at") {
             if (auto p = position(c, scene.positions[k].x, scene.positions[k].y)) return p;
         } else {
-            return c.problem_at(word, "\"" + word.text + "\": an alternative has message, picture and at X,Y");
+            return c.problem_at(word,
+                                "\"" + word.text + "\": an alternative has message, picture and at X,Y");
         }
     }
     return std::nullopt;
@@ -330,8 +340,8 @@ std::optional<Problem> StoryParser::parse_choice(TokenCursor& c, const Token& wo
         } else if (clause.text == "fail") {
             p = pair_list(c, scene.choice_fail_pages[j]);
         } else {
-            return c.problem_at(clause, "\"" + clause.text +
-                                            "\": a choice has message, requires, pass, fail and sets");
+            return c.problem_at(
+                clause, "\"" + clause.text + "\": a choice has message, requires, pass, fail and sets");
         }
         if (p) return p;
     }
@@ -348,7 +358,8 @@ Result<std::uint8_t> StoryParser::flag_ref(TokenCursor& c) {
         c.take();
         return std::uint8_t(found->second);
     }
-    if (!parse_number(t.text)) return c.problem_here("\"" + t.text + "\" is neither a flag number nor a flag's name");
+    if (!parse_number(t.text))
+        return c.problem_here("\"" + t.text + "\" is neither a flag number nor a flag's name");
     return byte(c, "a flag number");
 }
 
@@ -455,7 +466,8 @@ Result<StorySource> load_story(std::span<const std::uint8_t> bytes, const std::s
         if (!story.ok()) return story.problem();
         return StorySource{story.value(), {}};
     }
-    return parse_story_source(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file);
+    return parse_story_source(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                              file);
 }
 
 }  // namespace morvantis::kit

@@ -14,7 +14,9 @@ bool all_zero(const T& record) {
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
 }
 
-std::string position(const Le16& x, const Le16& y) { return std::to_string(x.get()) + "," + std::to_string(y.get()); }
+std::string position(const Le16& x, const Le16& y) {
+    return std::to_string(x.get()) + "," + std::to_string(y.get());
+}
 std::string signed_position(const Le16& x, const Le16& y) {
     return std::to_string(x.get_signed()) + "," + std::to_string(y.get_signed());
 }
@@ -24,7 +26,8 @@ std::string number_list(std::span<const std::uint8_t> values) {
     std::size_t end = values.size();
     while (end > 0 && values[end - 1] == 0) --end;
     std::string out;
-    for (std::size_t i = 0; i < end; ++i) out += " " + (values[i] == 0 ? std::string("-") : std::to_string(values[i]));
+    for (std::size_t i = 0; i < end; ++i)
+        out += " " + (values[i] == 0 ? std::string("-") : std::to_string(values[i]));
     return out;
 }
 
@@ -48,7 +51,8 @@ bool any(std::span<const std::uint8_t> values) {
     return std::any_of(values.begin(), values.end(), [](std::uint8_t v) { return v != 0; });
 }
 bool any_pair(std::span<const PagePair> pairs) {
-    return std::any_of(pairs.begin(), pairs.end(), [](const PagePair& p) { return p.actor != 0 || p.page != 0; });
+    return std::any_of(pairs.begin(), pairs.end(),
+                       [](const PagePair& p) { return p.actor != 0 || p.page != 0; });
 }
 
 std::string alternative(const SceneRecord& s, std::size_t k) {
@@ -113,7 +117,8 @@ std::string print_story_source(const ChapterStory& story) {
         if (all_zero(a) && !named[i + 1]) continue;
         out += "actor " + std::to_string(i + 1) + " first-scene " + std::to_string(a.first_scene);
         if (a.started != 0) out += " started " + std::to_string(a.started);
-        if (a.page != 0) out += " page " + (a.page == page_end_marker ? std::string("end") : std::to_string(a.page));
+        if (a.page != 0)
+            out += " page " + (a.page == page_end_marker ? std::string("end") : std::to_string(a.page));
         if (a.spare != 0) out += " spare " + std::to_string(a.spare);
         out += "\n";
     }
@@ -130,7 +135,8 @@ std::string print_story_source(const ChapterStory& story) {
             if (k < 5) out += " at " + position(set.picture_x[k], set.picture_y[k]);
             out += "\n";
         }
-        if (set.count != std::min<std::size_t>(entries, 5)) out += "  count " + std::to_string(set.count) + "\n";
+        if (set.count != std::min<std::size_t>(entries, 5))
+            out += "  count " + std::to_string(set.count) + "\n";
         if (set.spare != 0) out += "  spare " + std::to_string(set.spare) + "\n";
     }
     bool first_hotspot = true;

@@ -43,7 +43,9 @@ int transform_file(const Invocation& in, Make make) {
     return written(in, output, what);
 }
 
-Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes text_bytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 std::string count_of(std::size_t n, const std::string& thing) {
     return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
@@ -52,40 +54,45 @@ std::string count_of(std::size_t n, const std::string& thing) {
 }  // namespace
 
 int messages_compile(const Invocation& in) {
-    return transform_file(in, [](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
-        auto set = parse_message_source(as_text(source), file);
-        if (!set.ok()) return set.problem();
-        const Bytes out = message_set_file(set.value());
-        what = count_of(set.value().messages.size(), "message") + ", " + std::to_string(out.size()) + " bytes";
-        return out;
-    });
+    return transform_file(
+        in, [](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
+            auto set = parse_message_source(as_text(source), file);
+            if (!set.ok()) return set.problem();
+            const Bytes out = message_set_file(set.value());
+            what = count_of(set.value().messages.size(), "message") + ", " + std::to_string(out.size()) +
+                   " bytes";
+            return out;
+        });
 }
 
 int messages_decompile(const Invocation& in) {
-    return transform_file(in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
-        auto set = read_message_file(file_bytes, file);
-        if (!set.ok()) return set.problem();
-        what = count_of(set.value().messages.size(), "message");
-        return text_bytes(print_message_source(set.value()));
-    });
+    return transform_file(
+        in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
+            auto set = read_message_file(file_bytes, file);
+            if (!set.ok()) return set.problem();
+            what = count_of(set.value().messages.size(), "message");
+            return text_bytes(print_message_source(set.value()));
+        });
 }
 
 int music_compile(const Invocation& in) {
-    return transform_file(in, [](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
-        auto score = parse_score_source(as_text(source), file);
-        if (!score.ok()) return score.problem();
-        what = count_of(score.value().events.size(), "event byte");
-        return score_set_file(score.value());
-    });
+    return transform_file(
+        in, [](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
+            auto score = parse_score_source(as_text(source), file);
+            if (!score.ok()) return score.problem();
+            what = count_of(score.value().events.size(), "event byte");
+            return score_set_file(score.value());
+        });
 }
 
 int music_decompile(const Invocation& in) {
-    return transform_file(in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
-        auto score = read_score_file(file_bytes, file);
-        if (!score.ok()) return score.problem();
-        what = count_of(score.value().events.size(), "event byte");
-        return text_bytes(print_score_source(score.value()));
-    });
+    return transform_file(
+        in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
+            auto score = read_score_file(file_bytes, file);
+            if (!score.ok()) return score.problem();
+            what = count_of(score.value().events.size(), "event byte");
+            return text_bytes(print_score_source(score.value()));
+        });
 }
 
 int music_render(const Invocation& in) {
@@ -99,8 +106,8 @@ int music_render(const Invocation& in) {
         seconds = -1;
     }
     if (!(seconds > 0 && seconds <= 3600)) {
-        *in.err << "morvantis-tool: --seconds takes a number of seconds above 0 and up to 3600, not \"" << seconds_text
-                << "\"\n";
+        *in.err << "morvantis-tool: --seconds takes a number of seconds above 0 and up to 3600, not \""
+                << seconds_text << "\"\n";
         return exit_usage;
     }
     auto bytes = read_input(in.arguments[0]);
@@ -113,21 +120,23 @@ int music_render(const Invocation& in) {
 }
 
 int story_compile(const Invocation& in) {
-    return transform_file(in, [](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
-        auto story = parse_story_source(as_text(source), file);
-        if (!story.ok()) return story.problem();
-        what = std::to_string(story_file_size) + " bytes";
-        return story_bytes(story.value().story);
-    });
+    return transform_file(
+        in, [](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
+            auto story = parse_story_source(as_text(source), file);
+            if (!story.ok()) return story.problem();
+            what = std::to_string(story_file_size) + " bytes";
+            return story_bytes(story.value().story);
+        });
 }
 
 int story_decompile(const Invocation& in) {
-    return transform_file(in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
-        auto story = read_story_file(file_bytes, file);
-        if (!story.ok()) return story.problem();
-        what = "the story source";
-        return text_bytes(print_story_source(story.value()));
-    });
+    return transform_file(
+        in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
+            auto story = read_story_file(file_bytes, file);
+            if (!story.ok()) return story.problem();
+            what = "the story source";
+            return text_bytes(print_story_source(story.value()));
+        });
 }
 
 int story_check(const Invocation& in) {
@@ -147,30 +156,33 @@ int story_check(const Invocation& in) {
 }
 
 int story_graph(const Invocation& in) {
-    return transform_file(in, [](const Bytes& input, const std::string& file, std::string& what) -> Result<Bytes> {
-        auto story = load_story(input, file);
-        if (!story.ok()) return story.problem();
-        what = "Graphviz graph";
-        return text_bytes(story_graph_dot(story.value().story, story.value().names));
-    });
+    return transform_file(
+        in, [](const Bytes& input, const std::string& file, std::string& what) -> Result<Bytes> {
+            auto story = load_story(input, file);
+            if (!story.ok()) return story.problem();
+            what = "Graphviz graph";
+            return text_bytes(story_graph_dot(story.value().story, story.value().names));
+        });
 }
 
 int palette_compile(const Invocation& in) {
-    return transform_file(in, [](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
-        auto palette = parse_palette_source(as_text(source), file);
-        if (!palette.ok()) return palette.problem();
-        what = "two dithering tables, 64 bytes";
-        return Bytes(palette.value().begin(), palette.value().end());
-    });
+    return transform_file(
+        in, [](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
+            auto palette = parse_palette_source(as_text(source), file);
+            if (!palette.ok()) return palette.problem();
+            what = "two dithering tables, 64 bytes";
+            return Bytes(palette.value().begin(), palette.value().end());
+        });
 }
 
 int palette_decompile(const Invocation& in) {
-    return transform_file(in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
-        auto palette = read_palette_file(file_bytes, file);
-        if (!palette.ok()) return palette.problem();
-        what = "the palette source";
-        return text_bytes(print_palette_source(palette.value()));
-    });
+    return transform_file(
+        in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
+            auto palette = read_palette_file(file_bytes, file);
+            if (!palette.ok()) return palette.problem();
+            what = "the palette source";
+            return text_bytes(print_palette_source(palette.value()));
+        });
 }
 
 int slot_show(const Invocation& in) {

@@ -31,69 +31,174 @@ constexpr std::string_view palette_options_help =
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
-        {"picture", "encode", "IMAGE.png OUT.bin", 2, 2, {"palette", "chapter", "colours"},
+        {"picture",
+         "encode",
+         "IMAGE.png OUT.bin",
+         2,
+         2,
+         {"palette", "chapter", "colours"},
          "a PNG into a single-picture file (the title, the ending)",
          "One PNG pixel is one source pixel; 320 x 200 is the whole screen. Width and height must be\n"
          "multiples of 8. Each PNG colour is compared with the source colours' RGB values; each 8-pixel\n"
          "cell row gets the two source colours that keep it closest to the original.\n",
          picture_encode},
-        {"picture", "decode", "FILE.bin OUT.png", 2, 2, {"palette", "chapter", "colours", "screen"},
+        {"picture",
+         "decode",
+         "FILE.bin OUT.png",
+         2,
+         2,
+         {"palette", "chapter", "colours", "screen"},
          "a single-picture file back into a PNG",
          "Without --screen: one pixel per source pixel, palette index = source colour, in the colours\n"
          "the source colours show as (so that \"picture encode\" with the same options reads it back\n"
          "exactly). With --screen: the 640-pixel-wide screen view through the chapter's dithering table.\n",
          picture_decode},
-        {"bank", "build", "OUT.bin IMAGE.png...", 2, any_number, {"palette", "chapter", "colours"},
+        {"bank",
+         "build",
+         "OUT.bin IMAGE.png...",
+         2,
+         any_number,
+         {"palette", "chapter", "colours"},
          "a table bank of pictures 1..n, in the order given",
          "A chapter-opening bank (preseN.bin) is the frame (320 x 144) then the panel (drawn at row\n"
          "144); an image bank (imageN.bin) holds the portraits (picture k for actor k) and the scene\n"
          "pictures by number. The PNGs are read as by \"picture encode\".\n",
          bank_build},
-        {"bank", "extract", "FILE.bin DIR", 2, 2, {"palette", "chapter", "colours", "screen"},
+        {"bank",
+         "extract",
+         "FILE.bin DIR",
+         2,
+         2,
+         {"palette", "chapter", "colours", "screen"},
          "every picture of a table bank into DIR/picture001.png ...",
          "The pictures run from 1 to the last entry of the offset table that is not 0. The PNGs are\n"
          "written as by \"picture decode\"; DIR is made if it is not there.\n",
          bank_extract},
-        {"messages", "compile", "SOURCE OUT.bin", 2, 2, {}, "a message source into texteN.bin",
+        {"messages",
+         "compile",
+         "SOURCE OUT.bin",
+         2,
+         2,
+         {},
+         "a message source into texteN.bin",
          "[N] on a line of its own begins message N; its lines follow, each line break a newline.\n"
          "Markup: {colour N}, {at ROW,COLUMN}, {nl}, {code N}. Accented letters map to the font's own\n"
          "codes; a letter the font lacks is an error. At most 99 messages. See docs/formats.md.\n",
          messages_compile},
-        {"messages", "decompile", "FILE.bin SOURCE", 2, 2, {}, "texteN.bin back into a message source", "",
+        {"messages",
+         "decompile",
+         "FILE.bin SOURCE",
+         2,
+         2,
+         {},
+         "texteN.bin back into a message source",
+         "",
          messages_decompile},
-        {"music", "compile", "SOURCE OUT.bin", 2, 2, {}, "a score into musicN.bin",
+        {"music",
+         "compile",
+         "SOURCE OUT.bin",
+         2,
+         2,
+         {},
+         "a score into musicN.bin",
          "Events: tempo T, length L, octave O, notes c c# d ... b c' c#' d', r (rest), pause, loop\n"
          "(the end, back to the start). See docs/formats.md.\n",
          music_compile},
-        {"music", "decompile", "FILE.bin SOURCE", 2, 2, {}, "musicN.bin back into a score", "", music_decompile},
-        {"music", "render", "FILE.bin OUT.wav", 2, 2, {"seconds"}, "what the speaker plays, as a WAV file",
+        {"music",
+         "decompile",
+         "FILE.bin SOURCE",
+         2,
+         2,
+         {},
+         "musicN.bin back into a score",
+         "",
+         music_decompile},
+        {"music",
+         "render",
+         "FILE.bin OUT.wav",
+         2,
+         2,
+         {"seconds"},
+         "what the speaker plays, as a WAV file",
          "  --seconds S      how long to play (required; up to 3600)\n"
          "The engine's own music player plays the score from the first tick on the model PC's timer; the\n"
          "speaker's square wave is written as 16-bit mono samples at 48000 Hz.\n",
          music_render},
-        {"story", "compile", "SOURCE OUT.dat", 2, 2, {}, "a story source into strN.dat (8164 bytes)",
+        {"story",
+         "compile",
+         "SOURCE OUT.dat",
+         2,
+         2,
+         {},
+         "a story source into strN.dat (8164 bytes)",
          "Actors, image sets, hotspots and scenes, with named flags and actors. See docs/formats.md.\n",
          story_compile},
-        {"story", "decompile", "FILE.dat SOURCE", 2, 2, {}, "strN.dat back into a story source", "", story_decompile},
-        {"story", "check", "SOURCE|FILE.dat", 1, 1, {}, "the limits, flags, reachable scenes and the end",
+        {"story",
+         "decompile",
+         "FILE.dat SOURCE",
+         2,
+         2,
+         {},
+         "strN.dat back into a story source",
+         "",
+         story_decompile},
+        {"story",
+         "check",
+         "SOURCE|FILE.dat",
+         1,
+         1,
+         {},
+         "the limits, flags, reachable scenes and the end",
          "Reports every break of the limits (actor numbers 1-20; first_scene + page - 1 at most 71 for\n"
          "every page a thread can be given; image-set counts at most 5; picture numbers at most 54),\n"
          "flags required but never set, scenes no thread can reach and threads that can never lead to\n"
          "the end marker. Exit status 1 when there is any.\n",
          story_check},
-        {"story", "graph", "SOURCE|FILE.dat OUT.dot", 2, 2, {}, "the threads as a Graphviz graph",
+        {"story",
+         "graph",
+         "SOURCE|FILE.dat OUT.dot",
+         2,
+         2,
+         {},
+         "the threads as a Graphviz graph",
          "Scenes grouped by actor, page moves (dashed: fail pages), the actor hotspots, the end marker\n"
          "and, dotted, the flags from the scenes that set them to those that need them.\n",
          story_graph},
-        {"palette", "compile", "SOURCE OUT.dat", 2, 2, {}, "a palette source into Palette.dat", "",
+        {"palette",
+         "compile",
+         "SOURCE OUT.dat",
+         2,
+         2,
+         {},
+         "a palette source into Palette.dat",
+         "",
          palette_compile},
-        {"palette", "decompile", "FILE.dat SOURCE", 2, 2, {}, "Palette.dat back into a palette source", "",
+        {"palette",
+         "decompile",
+         "FILE.dat SOURCE",
+         2,
+         2,
+         {},
+         "Palette.dat back into a palette source",
+         "",
          palette_decompile},
-        {"slot", "show", "FILE", 1, 1, {}, "a saved game as text",
+        {"slot",
+         "show",
+         "FILE",
+         1,
+         1,
+         {},
+         "a saved game as text",
          "Shows the stored story state and whether the game would accept the slot; exit status 1 when\n"
          "it would not.\n",
          slot_show},
-        {"check", "", "DIR", 1, 1, {}, "a whole data directory",
+        {"check",
+         "",
+         "DIR",
+         1,
+         1,
+         {},
+         "a whole data directory",
          "Every file each chapter opens is there and reads as the game reads it; every message and\n"
          "picture the story tables use exists (chapter 0: the built-in tables) and fits on the screen.\n"
          "Prints each problem with its file and record; exit status 1 when there is any.\n",
@@ -110,9 +215,12 @@ std::string usage_line(const Command& c) {
     std::string line = "morvantis-tool " + full_name(c) + " " + std::string(c.arguments);
     for (const std::string_view o : {"palette", "chapter", "colours", "screen", "seconds"}) {
         if (!c.options.count(o)) continue;
-        if (o == "seconds") line += " --seconds S";
-        else if (o == "screen") line += " [--screen]";
-        else line += " [--" + std::string(o) + (o == "chapter" ? " N]" : " FILE]");
+        if (o == "seconds")
+            line += " --seconds S";
+        else if (o == "screen")
+            line += " [--screen]";
+        else
+            line += " [--" + std::string(o) + (o == "chapter" ? " N]" : " FILE]");
     }
     return line;
 }
@@ -139,11 +247,14 @@ void print_command(std::ostream& out, const Command& c) {
     if (!c.help.empty()) out << "\n" << c.help;
     if (c.options.count("palette")) {
         out << "\n" << palette_options_help;
-        if (c.options.count("screen")) out << "  --screen         write the screen view instead of the source colours\n";
+        if (c.options.count("screen"))
+            out << "  --screen         write the screen view instead of the source colours\n";
     }
 }
 
-bool wants_help(const std::string& a) { return a == "--help" || a == "-h" || a == "help"; }
+bool wants_help(const std::string& a) {
+    return a == "--help" || a == "-h" || a == "help";
+}
 
 int usage_error(std::ostream& err, const std::string& text, const std::string& usage) {
     err << "morvantis-tool: " << text << "\n";

@@ -53,8 +53,8 @@ Result<Bytes> encode_png(const std::string& path, const SourcePalette& palette) 
     return encode_source_picture(picture.value(), path);
 }
 
-std::optional<Problem> write_png(const std::string& path, const SourcePicture& picture, const PictureColours& colours,
-                                 bool screen) {
+std::optional<Problem> write_png(const std::string& path, const SourcePicture& picture,
+                                 const PictureColours& colours, bool screen) {
     std::string error;
     const bool ok = screen ? write_screen_png(path, picture, colours.table, error)
                            : write_source_png(path, picture, colours.palette, error);
@@ -62,7 +62,9 @@ std::optional<Problem> write_png(const std::string& path, const SourcePicture& p
     return std::nullopt;
 }
 
-std::string size_of(const SourcePicture& p) { return std::to_string(p.width_pixels()) + " x " + std::to_string(p.rows); }
+std::string size_of(const SourcePicture& p) {
+    return std::to_string(p.width_pixels()) + " x " + std::to_string(p.rows);
+}
 
 }  // namespace
 
@@ -101,8 +103,9 @@ int bank_build(const Invocation& in) {
     auto file = build_bank_file(pictures, in.arguments[0]);
     if (!file.ok()) return fail(in, file.problem());
     if (auto problem = write_output(in.arguments[0], file.value())) return fail(in, *problem);
-    return written(in, in.arguments[0],
-                   std::to_string(pictures.size()) + " pictures, " + std::to_string(file.value().size()) + " bytes");
+    return written(
+        in, in.arguments[0],
+        std::to_string(pictures.size()) + " pictures, " + std::to_string(file.value().size()) + " bytes");
 }
 
 int bank_extract(const Invocation& in) {
