@@ -41,6 +41,24 @@ TEST(SourcePalette, SourceColoursShowAsTheMeanOfTheirPairEachItsOwn) {
     EXPECT_EQ(std::set<std::uint32_t>(p.begin(), p.end()).size(), 16u);
 }
 
+TEST(SourcePalette, AnAuthorsPaletteGivesEverySourceColourItsValue) {
+    std::string source = "# my colours\n";
+    for (int s = 0; s < 15; ++s) source += std::to_string(s) + ": " + std::to_string(s * 16) + " 0 255\n";
+    auto missing = parse_source_palette(source, "c.txt");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.problem().describe(), "c.txt:16:1: the palette gives no colour for source colour 15");
+
+    auto palette = parse_source_palette(source + "15: 0x123456\n", "c.txt");
+    ASSERT_TRUE(palette.ok()) << palette.problem().describe();
+    EXPECT_EQ(palette.value()[2], 0x2000FFu);
+    EXPECT_EQ(palette.value()[15], 0x123456u);
+
+    auto twice = parse_source_palette("3: 1 2 3\n3: 4 5 6\n", "c.txt");
+    ASSERT_FALSE(twice.ok());
+    EXPECT_EQ(twice.problem().describe(), "c.txt:2:1: source colour 3 is already given on line 1");
+    EXPECT_FALSE(parse_source_palette("3: 1 2 300\n", "c.txt").ok());
+}
+
 TEST(Quantiser, MoreThanTwoColoursInACellRowComeOutAsCloseAsTwoCanBe) {
     const SourcePalette& p = builtin_palette();
     platform::RgbaImage image = image_of(8, 8, p[8]);

@@ -47,7 +47,11 @@ Result<PictureColours> picture_colours(const Invocation& in) {
 Result<Bytes> encode_png(const std::string& path, const SourcePalette& palette) {
     platform::RgbaImage image;
     std::string error;
-    if (!platform::read_png_rgba(path, image, error)) return file_problem(path, error);
+    if (!platform::read_png_rgba(path, image, error)) {
+        // The reader names the file itself.
+        if (error.rfind(path + ": ", 0) == 0) error.erase(0, path.size() + 2);
+        return file_problem(path, error);
+    }
     auto picture = quantise_picture(image, palette, path);
     if (!picture.ok()) return picture.problem();
     return encode_source_picture(picture.value(), path);
