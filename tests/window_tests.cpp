@@ -103,12 +103,16 @@ protected:
         ASSERT_TRUE(write_fixture_data(data_.path().string(), error)) << error;
     }
 
-    // Starts the program in a window on the private display, and waits for the window.
-    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& options) {
+    // Starts the program in a window on the private display, and waits for the window. The audio
+    // device is SDL's dummy one, which asks for sound at a device's pace; without one the tick comes
+    // from a timer.
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& options, bool audio = true) {
         std::vector<std::string> arguments = {MORVANTIS_BINARY, "--data", data_.path().string()};
         arguments.insert(arguments.end(), options.begin(), options.end());
         auto game = std::make_unique<ChildProcess>(
-            arguments, std::vector<std::string>{"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy"},
+            arguments,
+            std::vector<std::string>{"DISPLAY=" + x_->display(),
+                                     audio ? "SDL_AUDIODRIVER=dummy" : "SDL_AUDIODRIVER=no-such-driver"},
             work_.path().string(), work_.file("output.txt"));
         const auto found = x_->run("timeout 10 xdotool search --sync --name '^Morvantis'");
         if (!found || found->empty()) return nullptr;
@@ -211,9 +215,11 @@ TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
 }
 
 TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
-    // The title comes from a script; the rest from the keyboard.
+    // The title comes from a script, whose wait the timer's ticks end; the rest from the keyboard.
     std::ofstream(work_.file("title.keys")) << "Space wait:3\n";
-    auto game = start({"--scale", "3", "--aspect", "square", "--integer-scaling", "--keys", work_.file("title.keys")});
+    auto game = start({"--scale", "3", "--aspect", "square", "--integer-scaling", "--keys", work_.file("title.keys"),
+                       "--state-json", work_.file("square.json")},
+                      /*audio=*/false);
     ASSERT_TRUE(game) << file_text(work_.file("output.txt"));
     const std::string rest = Walk().pick(12, 36).script();
     press(key_symbols(rest));
@@ -228,6 +234,8 @@ TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
     EXPECT_EQ(differing(scaled_back(shot, platform::WindowAspect::square, true), headless.screen), 0u);
     game->signal(SIGTERM);
     EXPECT_EQ(game->wait(10), 0);
+    EXPECT_NE(file_text(work_.file("output.txt")).find("no sound"), std::string::npos);
+    EXPECT_GE(json::number(file_text(work_.file("square.json")), "ticks"), 3);
 }
 
 TEST_F(Window, ClosingEndsTheProgramAsAConfirmedQuitDoes) {
