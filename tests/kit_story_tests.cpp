@@ -151,15 +151,18 @@ std::vector<std::string> findings(const ChapterStory& story, const StoryNames& n
 }
 
 TEST(StoryCheck, TheBuiltInChapterKeepsEveryLimitAndSetsEveryFlagItNeeds) {
-    // Its threads of actors 1, 3 and 4 only set flags and stop; only actor 2's thread ends the chapter.
-    EXPECT_EQ(findings(chapter0()), (std::vector<std::string>{
-                                        "actor 1: the thread can never reach the end marker: no page move it "
-                                        "leads to gives any actor page end",
-                                        "actor 3: the thread can never reach the end marker: no page move it "
-                                        "leads to gives any actor page end",
-                                        "actor 4: the thread can never reach the end marker: no page move it "
-                                        "leads to gives any actor page end",
-                                    }));
+    // Its threads of actors 1, 3 and 4 only set flags for others and stop; only actor 2's thread ends
+    // the chapter.
+    const std::string never =
+        "the thread can never reach the end marker: no page move it leads to gives any "
+        "actor page end; it sets ";
+    EXPECT_EQ(
+        findings(chapter0()),
+        (std::vector<std::string>{
+            "actor 1: " + never + "flag 4, flag 8, flag 10, flag 11, flag 20 that scenes require",
+            "actor 3: " + never + "flag 14, flag 17, flag 21 that scenes require",
+            "actor 4: " + never + "flag 6, flag 13, flag 15, flag 16, flag 18, flag 19 that scenes require",
+        }));
 }
 
 TEST(StoryCheck, FindsEveryPlantedFault) {

@@ -178,10 +178,28 @@ std::vector<StoryFinding> check_story(const ChapterStory& story, const StoryName
         std::vector<ThreadPage> own;
         for (const ThreadPage& p : starts)
             if (p.first == a) own.push_back(p);
-        if (!reach_from(story, own).end)
-            found.push_back({names.actor(a),
-                             "the thread can never reach the end marker: no page move it leads to "
-                             "gives any actor page end"});
+        const Reach reach = reach_from(story, own);
+        if (reach.end) continue;
+        // A thread that only prepares others' pages is told apart by the flags it sets for them.
+        std::set<int> helps;
+        for (const ThreadPage& p : reach.pages) {
+            const int s = scene_of(story, p);
+            if (s < 0) continue;
+            const SceneRecord& scene = story.scenes[std::size_t(s)];
+            for (const std::uint8_t f : scene.set_flags)
+                if (required.count(f)) helps.insert(f);
+            for (const auto& flags : scene.choice_set_flags)
+                for (const std::uint8_t f : flags)
+                    if (required.count(f)) helps.insert(f);
+        }
+        std::string text =
+            "the thread can never reach the end marker: no page move it leads to gives any actor page end";
+        if (!helps.empty()) {
+            text += "; it sets";
+            for (const int f : helps) text += " " + names.flag(f) + (f == *helps.rbegin() ? "" : ",");
+            text += " that scenes require";
+        }
+        found.push_back({names.actor(a), text});
     }
     return found;
 }
