@@ -116,6 +116,10 @@ int Dos::create_replacement(const char* name) {
     if (!plain_name(name)) return -1;
     OpenFile file;
     file.final_path = resolve(name);
+    // A write-protected slot stays as it is: the rename would otherwise replace it.
+    struct stat existing {};
+    if (::stat(file.final_path.c_str(), &existing) == 0 && (existing.st_mode & S_IWUSR) == 0) return -1;
+    if (fault_at(FileStep::create) != StepFault::none) return -1;
     file.temporary_path = data_directory_ + "/." + name + ".tmp-XXXXXX";
     file.fd = ::mkstemp(file.temporary_path.data());
     if (file.fd < 0) return -1;
@@ -146,7 +150,10 @@ int Dos::read(int handle, void* buffer, std::uint16_t count) {
 int Dos::write(int handle, const void* buffer, std::uint16_t count) {
     OpenFile* f = file_for(handle);
     if (f == nullptr) return -1;
-    return retrying_write(f->fd, static_cast<const std::uint8_t*>(buffer), count);
+    const StepFault fault = fault_at(FileStep::write);
+    if (fault == StepFault::fail) return -1;
+    const std::uint16_t reaching = fault == StepFault::short_write ? std::uint16_t(count / 2) : count;
+    return retrying_write(f->fd, static_cast<const std::uint8_t*>(buffer), reaching);
 }
 
 int Dos::close(int handle) {
@@ -161,15 +168,19 @@ int Dos::close(int handle) {
 int Dos::commit_replacement(int handle) {
     OpenFile* f = file_for(handle);
     if (f == nullptr || !f->replacement) return -1;
-    bool ok = ::fsync(f->fd) == 0;
-    ok = (::close(f->fd) == 0) && ok;
+    bool ok = fault_at(FileStep::flush) == StepFault::none && ::fsync(f->fd) == 0;
+    const bool closed = ::close(f->fd) == 0;
+    ok = ok && fault_at(FileStep::close) == StepFault::none && closed;
     f->fd = -1;
-    if (ok) ok = ::rename(f->temporary_path.c_str(), f->final_path.c_str()) == 0;
+    ok = ok && fault_at(FileStep::rename) == StepFault::none &&
+         ::rename(f->temporary_path.c_str(), f->final_path.c_str()) == 0;
     if (!ok) {
         ::unlink(f->temporary_path.c_str());
-    } else if (const int dir = ::open(data_directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ok = ::fsync(dir) == 0;
-        ::close(dir);
+    } else {
+        // The rename lasts only once the directory that records it is on the disk.
+        const int dir = ::open(data_directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = dir >= 0 && fault_at(FileStep::directory_sync) == StepFault::none && ::fsync(dir) == 0;
+        if (dir >= 0) ::close(dir);
     }
     *f = OpenFile{};
     return ok ? 0 : -1;

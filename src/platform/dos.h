@@ -20,6 +20,17 @@ namespace morvantis::platform {
 inline constexpr std::uint16_t dos_error_memory_blocks_destroyed = 7;
 inline constexpr std::uint16_t dos_error_insufficient_memory = 8;
 
+// The file-system steps of writing a file whole (create_replacement, write, commit_replacement), each of
+// which a full disk, a failing drive or a removed directory can make fail.
+enum class FileStep : std::uint8_t { create, write, flush, close, rename, directory_sync };
+enum class StepFault : std::uint8_t {
+    none,
+    fail,         // the step reports failure and does nothing
+    short_write,  // a write puts only part of its bytes on the disk and reports that count (else: fail)
+};
+// Asked before every step; what it answers happens instead of the step's own outcome.
+using FileFaultHook = std::function<StepFault(FileStep)>;
+
 struct DosAllocation {
     bool ok = false;
     std::uint16_t error = 0;  // 7 or 8 when not ok
@@ -41,10 +52,16 @@ public:
 
     // A file written whole or not at all: the bytes go to a temporary file beside `name`; commit flushes
     // it to the disk, renames it over `name` and syncs the directory; abandon removes it. Until a commit
-    // succeeds, `name` keeps its previous content. Both close the handle. Both return 0, or -1 on failure.
+    // succeeds, `name` keeps its previous content; whatever step fails, the temporary file is removed.
+    // An existing `name` that is write-protected is refused, as DOS refuses to create over it. Both
+    // close the handle. Both return 0, or -1 on failure (after the rename, a failed directory sync
+    // still reports -1: the new content is in place but may not survive a power cut).
     int create_replacement(const char* name);
     int commit_replacement(int handle);
     int abandon_replacement(int handle);
+
+    // Makes chosen steps fail, as a test of what the game does then; an empty hook takes it away.
+    void set_fault_hook(FileFaultHook hook) { fault_hook_ = std::move(hook); }
 
     // Every name opened for reading or created successfully, in order.
     const std::vector<std::string>& files_opened() const { return files_opened_; }
@@ -77,6 +94,7 @@ private:
     std::string resolve(const char* name) const;
     int add_handle(OpenFile file);
     OpenFile* file_for(int handle);
+    StepFault fault_at(FileStep step) const { return fault_hook_ ? fault_hook_(step) : StepFault::none; }
 
     std::string data_directory_;
     std::uint32_t free_bytes_;
@@ -84,6 +102,7 @@ private:
     std::vector<std::string> files_opened_;
     std::function<void(std::string_view)> console_sink_;
     std::function<void(std::string_view)> diagnostic_sink_;
+    FileFaultHook fault_hook_;
 };
 
 }  // namespace morvantis::platform
