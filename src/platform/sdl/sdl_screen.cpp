@@ -29,7 +29,7 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const WindowOptions& options, std::st
     screen->window_ = SDL_CreateWindow("Morvantis", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                        size.height, flags);
     if (screen->window_ == nullptr) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        error = std::string("SDL could not make it: ") + SDL_GetError();
         return nullptr;
     }
     SDL_SetWindowMinimumSize(screen->window_, min_window_width, min_window_height);
@@ -38,14 +38,14 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const WindowOptions& options, std::st
     screen->renderer_ = SDL_CreateRenderer(screen->window_, -1, SDL_RENDERER_ACCELERATED);
     if (screen->renderer_ == nullptr) screen->renderer_ = SDL_CreateRenderer(screen->window_, -1, SDL_RENDERER_SOFTWARE);
     if (screen->renderer_ == nullptr) {
-        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        error = std::string("SDL could not draw in it: ") + SDL_GetError();
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     screen->texture_ = SDL_CreateTexture(screen->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                          Ega::width_pixels, Ega::height_pixels);
     if (screen->texture_ == nullptr) {
-        error = std::string("cannot make the screen texture: ") + SDL_GetError();
+        error = std::string("SDL could not make the screen texture: ") + SDL_GetError();
         return nullptr;
     }
     SDL_SetTextureScaleMode(screen->texture_, SDL_ScaleModeNearest);

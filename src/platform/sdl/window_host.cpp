@@ -123,7 +123,7 @@ private:
 
 bool SdlWindowHost::start(std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
-        error = std::string("cannot open a window (no display?): ") + SDL_GetError();
+        error = std::string("no display (") + SDL_GetError() + ")";
         return false;
     }
     // Without a display SDL falls back to drivers that show nothing; only a user who asks for one by
