@@ -69,19 +69,23 @@ struct StepTable {
         }
         value[table_points] = 1;  // a guard for the interpolation at the very end
     }
-
-    // The step at `x` samples from its centre, for -half_width < x < half_width.
-    double at(double x) const {
-        const double position = (x + step_half_width) * table_phases;
-        const auto i = std::size_t(position);
-        const double fraction = position - double(i);
-        return value[i] + fraction * (value[i + 1] - value[i]);
-    }
 };
 
 const StepTable& step_table() {
     static const StepTable table;
     return table;
+}
+
+// Samples are rendered in blocks: every step a block's samples reach is drawn before the block.
+constexpr std::size_t block_samples = 512;
+
+// std::round half away from zero, held to the 16-bit range, without a library call per sample. The
+// value is held first, which gives the same result: rounding never leaves the range it is held to.
+std::int16_t to_sample(double v) {
+    const double held = std::clamp(v, -32768.0, 32767.0);
+    const auto whole = std::int32_t(held);
+    const double rest = held - double(whole);  // exact
+    return std::int16_t(whole + int(rest >= 0.5) - int(rest <= -0.5));  // no branch on the sound
 }
 
 }  // namespace
@@ -114,10 +118,22 @@ void SpeakerRenderer::add_step(std::uint64_t at_cycles, double new_level) {
     const double size = new_level - level_;
     level_ = new_level;
     if (size == 0) return;
-    if (!steps_.empty() && steps_.back().at_cycles == at_cycles)
+    if (steps_settled_ < steps_.size() && steps_.back().at_cycles == at_cycles) {
         steps_.back().size += size;
-    else
-        steps_.push_back(Step{at_cycles, size});
+        return;
+    }
+    // Times in units of 1 / (pit_clock_hz x sample rate) s: sample s is at s x pit_clock_hz, the step at
+    // at_cycles x rate, and it reaches the samples less than step_half_width samples either side.
+    const std::uint64_t centre = at_cycles * sample_rate_;
+    const std::uint64_t reach = std::uint64_t(step_half_width) * pit_clock_hz;
+    Step step{at_cycles, size};
+    step.first_sample = centre < reach ? 0 : (centre - reach) / pit_clock_hz + 1;
+    step.settled_sample = (centre + reach + pit_clock_hz - 1) / pit_clock_hz;
+    const double x = double(std::int64_t(step.first_sample * pit_clock_hz) - std::int64_t(centre)) / double(pit_clock_hz);
+    const double position = (x + step_half_width) * table_phases;
+    step.first_point = std::size_t(position);
+    step.fraction = position - double(step.first_point);
+    steps_.push_back(step);
 }
 
 std::uint64_t SpeakerRenderer::next_edge_cycles() const {
@@ -167,36 +183,48 @@ void SpeakerRenderer::generate_until(std::uint64_t horizon_cycles) {
 
 std::int16_t SpeakerRenderer::next_sample() {
     const std::uint64_t s = samples_++;
-    // Every step whose reach covers this sample, that is every step before s + half_width samples.
-    const std::uint64_t reach = (s + step_half_width) * pit_clock_hz;
-    generate_until(reach / sample_rate_ + (reach % sample_rate_ != 0 ? 1 : 0));
-
-    const StepTable& table = step_table();
-    const auto sample_at = std::int64_t(s * pit_clock_hz);  // in units of 1 / (pit_clock_hz x rate) s
-    while (!steps_.empty()) {
-        const std::int64_t offset = sample_at - std::int64_t(steps_.front().at_cycles * sample_rate_);
-        if (offset < std::int64_t(step_half_width) * std::int64_t(pit_clock_hz)) break;
-        settled_level_ += steps_.front().size;
-        steps_.pop_front();
-    }
+    while (steps_settled_ < steps_.size() && steps_[steps_settled_].settled_sample <= s)
+        settled_level_ += steps_[steps_settled_++].size;
+    const std::vector<double>& value = step_table().value;
     double level = settled_level_;
-    for (const Step& step : steps_) {
-        const double x = double(sample_at - std::int64_t(step.at_cycles * sample_rate_)) / double(pit_clock_hz);
-        if (x > -step_half_width) level += step.size * table.at(x);
+    for (std::size_t k = steps_settled_; k < steps_.size(); ++k) {
+        const Step& step = steps_[k];
+        if (step.first_sample > s) break;  // in time order: no later step reaches this sample either
+        const std::size_t i = step.first_point + std::size_t(s - step.first_sample) * table_phases;
+        level += step.size * (value[i] + step.fraction * (value[i + 1] - value[i]));
     }
-    const double scaled = std::round(amplitude_ * level);
-    return std::int16_t(std::clamp(scaled, -32768.0, 32767.0));
+    return to_sample(amplitude_ * level);
+}
+
+void SpeakerRenderer::render_block(std::span<std::int16_t> out) {
+    if (out.empty()) return;
+    steps_.erase(steps_.begin(), steps_.begin() + std::ptrdiff_t(steps_settled_));
+    steps_settled_ = 0;
+    // Every step whose reach covers the block's last sample, that is every step before it plus
+    // half_width samples.
+    const std::uint64_t reach = (samples_ + out.size() - 1 + step_half_width) * pit_clock_hz;
+    generate_until(reach / sample_rate_ + (reach % sample_rate_ != 0 ? 1 : 0));
+    for (std::int16_t& sample : out) sample = next_sample();
 }
 
 void SpeakerRenderer::render_until(std::uint64_t end_cycles, std::vector<std::int16_t>& out) {
     const std::uint64_t end = samples_for(end_cycles);
-    while (samples_ < end) out.push_back(next_sample());
+    while (samples_ < end) {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(end - samples_, block_samples));
+        const std::size_t at = out.size();
+        out.resize(at + n);
+        render_block(std::span(out).subspan(at, n));
+    }
 }
 
 std::size_t SpeakerRenderer::render_into(std::uint64_t end_cycles, std::span<std::int16_t> out) {
     const std::uint64_t end = samples_for(end_cycles);
     std::size_t n = 0;
-    while (samples_ < end && n < out.size()) out[n++] = next_sample();
+    while (samples_ < end && n < out.size()) {
+        const std::size_t count = std::size_t(std::min<std::uint64_t>({end - samples_, block_samples, out.size() - n}));
+        render_block(out.subspan(n, count));
+        n += count;
+    }
     return n;
 }
 

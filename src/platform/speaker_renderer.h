@@ -43,9 +43,16 @@ private:
     struct Step {
         std::uint64_t at_cycles = 0;
         double size = 0;
+        // The samples the step reaches, and its place in the step table at the first of them: from one
+        // sample to the next that place moves on by exactly one sample's worth of table points.
+        std::uint64_t first_sample = 0;
+        std::uint64_t settled_sample = 0;  // the first sample past its reach
+        std::size_t first_point = 0;
+        double fraction = 0;
     };
 
     std::uint64_t samples_for(std::uint64_t cycles) const;
+    void render_block(std::span<std::int16_t> out);
     void generate_until(std::uint64_t horizon_cycles);
     void apply(const SpeakerChange& change);
     void add_step(std::uint64_t at_cycles, double new_level);
@@ -55,9 +62,12 @@ private:
     std::uint32_t sample_rate_;
     double amplitude_;
     std::deque<SpeakerChange> pending_;
-    std::deque<Step> steps_;      // drawn but not yet settled, in time order
-    double settled_level_ = 0;    // the level before the first of steps_
-    double level_ = 0;            // the level after the last of steps_
+    // Drawn steps in time order; those before steps_settled_ have settled and go at the next block.
+    // Kept in one run of memory that stops growing once it holds the most steps a block reaches.
+    std::vector<Step> steps_;
+    std::size_t steps_settled_ = 0;
+    double settled_level_ = 0;    // the level before the first unsettled step
+    double level_ = 0;            // the level after the last step
     std::uint64_t generated_until_ = 0;  // every step before this time is in steps_ or settled
 
     // The square wave sounding now: its first edge index still to come, counted from its start.
