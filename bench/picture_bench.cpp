@@ -1,7 +1,8 @@
 // The picture path of every page: decoding a picture from the PictureBank into the DecodeBuffer and
-// drawing it dithered onto the screen, and the title's render into the SceneBuffer. The picture is a
-// full 40 x 200 one made to be hard on the decoder: every cell row has its own mask and most change
-// colours, so both streams are short runs and literals.
+// drawing it dithered onto the screen, and the title's and the frame's renders into the SceneBuffer.
+// The pictures are full-width ones, 40 x 200 (the title) and 40 x 144 (a frame), made to be hard on
+// the decoder: every cell row has its own mask and most change colours, so both streams are short runs
+// and literals.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,11 +22,11 @@ namespace {
 using bench::memcpy_bytes;
 
 constexpr int columns = 40;
-constexpr int rows = 200;
-constexpr std::size_t decoded_bytes = std::size_t(columns) * rows * 4;  // the DecodeBuffer's strips
-constexpr std::size_t screen_bytes = 4 * full_screen_plane_block;       // four planes of 200 rows
+// The DecodeBuffer's strips, and the four planes' bytes, of a full-width picture of `rows` rows.
+constexpr std::size_t decoded_bytes(int rows) { return std::size_t(columns) * std::size_t(rows) * 4; }
+constexpr std::size_t screen_bytes(int rows) { return 4 * std::size_t(rows) * 80; }
 
-kit::SourcePicture busy_picture() {
+kit::SourcePicture busy_picture(int rows) {
     kit::SourcePicture picture = kit::make_source_picture(columns, rows);
     std::mt19937 random(20'240'611);  // fixed: every run measures the same picture
     std::uniform_int_distribution<int> colour(0, 15);
@@ -45,17 +46,18 @@ kit::SourcePicture busy_picture() {
     return picture;
 }
 
-// A game in graphics mode with the busy picture as the loaded single-picture file.
+// A game in graphics mode with a busy picture of `rows` rows as the loaded single-picture file.
 struct PictureRig {
-    PictureRig() : machine(".", 600u * 1024u), game(make_game(machine)) {
+    explicit PictureRig(int picture_rows) : rows(picture_rows), machine(".", 600u * 1024u), game(make_game(machine)) {
         set_graphics_mode(*game);
-        const kit::EncodedPicture encoded = kit::encode_picture(busy_picture());
+        const kit::EncodedPicture encoded = kit::encode_picture(busy_picture(rows));
         ok = encoded.error == kit::PictureError::none && encoded.bytes.size() <= game->pictures.buffer.size();
         if (ok) std::copy(encoded.bytes.begin(), encoded.bytes.end(), game->pictures.buffer.begin());
         encoded_size = encoded.bytes.size();
     }
     DecodedPicture decode() { return decode_picture(game->pictures.buffer, 0, game->screen.decode_buffer); }
 
+    int rows;
     platform::Machine machine;
     std::unique_ptr<Game> game;
     bool ok = false;
@@ -68,63 +70,75 @@ bool ready(benchmark::State& state, PictureRig& rig) {
         return false;
     }
     const DecodedPicture decoded = rig.decode();
-    if (!decoded.ok || decoded.width != 8 * columns || decoded.height != rows) {
-        state.SkipWithError("the busy picture did not decode at 40 x 200");
+    if (!decoded.ok || decoded.width != 8 * columns || decoded.height != rig.rows) {
+        state.SkipWithError("the busy picture did not decode at its size");
         return false;
     }
     state.counters["encoded_bytes"] = double(rig.encoded_size);
     return true;
 }
 
-void decode_bench(benchmark::State& state) {
-    PictureRig rig;
+void decode_bench(benchmark::State& state, int rows) {
+    PictureRig rig(rows);
     if (!ready(state, rig)) return;
     for (auto _ : state) {
         benchmark::DoNotOptimize(rig.decode());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(decoded_bytes));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(decoded_bytes(rig.rows)));
 }
 
-void draw_bench(benchmark::State& state) {
-    PictureRig rig;
+void draw_bench(benchmark::State& state, int rows) {
+    PictureRig rig(rows);
     if (!ready(state, rig)) return;
     for (auto _ : state) {
-        draw_picture_at(*rig.game, 0, 0, 8 * columns, rows);
+        draw_picture_at(*rig.game, 0, 0, 8 * columns, std::uint16_t(rig.rows));
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(screen_bytes));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(screen_bytes(rig.rows)));
 }
 
-void decode_and_draw_bench(benchmark::State& state) {
-    PictureRig rig;
+void decode_and_draw_bench(benchmark::State& state, int rows) {
+    PictureRig rig(rows);
     if (!ready(state, rig)) return;
     for (auto _ : state) {
         const DecodedPicture decoded = rig.decode();
         draw_picture_at(*rig.game, 0, 0, decoded.width, decoded.height);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(decoded_bytes + screen_bytes));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) *
+                            std::int64_t(decoded_bytes(rig.rows) + screen_bytes(rig.rows)));
 }
 
-void render_title_bench(benchmark::State& state) {
-    PictureRig rig;
+// The renderers take the DecodeBuffer as a picture of their own size, whatever was decoded last.
+void render_bench(benchmark::State& state, void (*render)(Game&), int rows) {
+    PictureRig rig(rows);
     if (!ready(state, rig)) return;
     for (auto _ : state) {
-        render_title_to_scene(*rig.game);
+        render(*rig.game);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(screen_bytes));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(screen_bytes(rig.rows)));
 }
 
-BENCHMARK(decode_bench)->Name("decode_picture/40x200");
-BENCHMARK_CAPTURE(memcpy_bytes, decoded, decoded_bytes)->Name("memcpy/32000");
-BENCHMARK(draw_bench)->Name("draw_picture_at/40x200");
-BENCHMARK_CAPTURE(memcpy_bytes, screen, screen_bytes)->Name("memcpy/64000");
-BENCHMARK(decode_and_draw_bench)->Name("decode_picture+draw_picture_at/40x200");
-BENCHMARK_CAPTURE(memcpy_bytes, decoded_and_screen, decoded_bytes + screen_bytes)->Name("memcpy/96000");
-BENCHMARK(render_title_bench)->Name("render_title_to_scene");
-BENCHMARK_CAPTURE(memcpy_bytes, scene, screen_bytes)->Name("memcpy/64000");
+BENCHMARK_CAPTURE(decode_bench, r200, 200)->Name("decode_picture/40x200");
+BENCHMARK_CAPTURE(memcpy_bytes, decoded, decoded_bytes(200))->Name("memcpy/32000");
+BENCHMARK_CAPTURE(draw_bench, r200, 200)->Name("draw_picture_at/40x200");
+BENCHMARK_CAPTURE(memcpy_bytes, screen, screen_bytes(200))->Name("memcpy/64000");
+BENCHMARK_CAPTURE(decode_and_draw_bench, r200, 200)->Name("decode_picture+draw_picture_at/40x200");
+BENCHMARK_CAPTURE(memcpy_bytes, decoded_and_screen, decoded_bytes(200) + screen_bytes(200))->Name("memcpy/96000");
+
+BENCHMARK_CAPTURE(decode_bench, r144, 144)->Name("decode_picture/40x144");
+BENCHMARK_CAPTURE(memcpy_bytes, decoded, decoded_bytes(144))->Name("memcpy/23040");
+BENCHMARK_CAPTURE(draw_bench, r144, 144)->Name("draw_picture_at/40x144");
+BENCHMARK_CAPTURE(memcpy_bytes, screen, screen_bytes(144))->Name("memcpy/46080");
+BENCHMARK_CAPTURE(decode_and_draw_bench, r144, 144)->Name("decode_picture+draw_picture_at/40x144");
+BENCHMARK_CAPTURE(memcpy_bytes, decoded_and_screen, decoded_bytes(144) + screen_bytes(144))->Name("memcpy/69120");
+
+BENCHMARK_CAPTURE(render_bench, title, render_title_to_scene, 200)->Name("render_title_to_scene");
+BENCHMARK_CAPTURE(memcpy_bytes, scene, screen_bytes(200))->Name("memcpy/64000");
+BENCHMARK_CAPTURE(render_bench, frame, render_frame_to_scene, 144)->Name("render_frame_to_scene");
+BENCHMARK_CAPTURE(memcpy_bytes, scene, screen_bytes(144))->Name("memcpy/46080");
 
 }  // namespace
 }  // namespace morvantis

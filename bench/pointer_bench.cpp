@@ -1,0 +1,43 @@
+// One pointer step, as a cursor key gives it: the pointer erased from its cell (64 bytes written), the
+// cell beside saved (64 bytes read) and the pointer drawn there (64 bytes written). The steps go right
+// and left in turn across the middle of the screen. Beside it a memcpy of the 128 bytes written.
+#include <benchmark/benchmark.h>
+
+#include "display/screen.h"
+#include "driver/game.h"
+#include "input/pointer.h"
+#include "memcpy_reference.h"
+#include "platform/machine.h"
+
+namespace morvantis {
+namespace {
+
+using bench::memcpy_bytes;
+
+constexpr std::uint16_t step_right = 0x0102;
+constexpr std::uint16_t step_left = 0x0100;
+constexpr std::uint16_t step_down = 0x0201;
+constexpr std::size_t step_bytes_written = 2 * 64;
+
+void pointer_step_bench(benchmark::State& state) {
+    platform::Machine machine(".", 600u * 1024u);
+    auto game = make_game(machine);
+    set_graphics_mode(*game);
+    pointer_init(*game);
+    for (int i = 0; i < 11; ++i) pointer_move(*game, step_down);
+    for (int i = 0; i < 19; ++i) pointer_move(*game, step_right);
+    bool right = true;
+    for (auto _ : state) {
+        pointer_move(*game, right ? step_right : step_left);
+        right = !right;
+        benchmark::ClobberMemory();
+    }
+    if (game->pointer.row != 12 || (game->pointer.column != 20 && game->pointer.column != 21))
+        state.SkipWithError("the pointer did not step between columns 20 and 21");
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(step_bytes_written));
+}
+BENCHMARK(pointer_step_bench)->Name("pointer_move/one_cell");
+BENCHMARK_CAPTURE(memcpy_bytes, pointer_step, step_bytes_written)->Name("memcpy/128");
+
+}  // namespace
+}  // namespace morvantis
