@@ -146,15 +146,16 @@ TEST(StoryFile, OnlyWholeStoryFilesAreRead) {
 
 std::vector<std::string> findings(const ChapterStory& story, const StoryNames& names = {}) {
     std::vector<std::string> out;
-    for (const StoryFinding& f : check_story(story, names)) out.push_back(f.record + ": " + f.text);
+    for (const StoryFinding& f : check_story(story, names))
+        out.push_back(f.record + ": " + (f.note ? "note: " : "") + f.text);
     return out;
 }
 
 TEST(StoryCheck, TheBuiltInChapterKeepsEveryLimitAndSetsEveryFlagItNeeds) {
-    // Its threads of actors 1, 3 and 4 only set flags for others and stop; only actor 2's thread ends
-    // the chapter.
+    // Its threads of actors 1, 3 and 4 only set flags for others and stop: notes, not faults; only
+    // actor 2's thread ends the chapter.
     const std::string never =
-        "the thread can never reach the end marker: no page move it leads to gives any "
+        "note: the thread can never reach the end marker: no page move it leads to gives any "
         "actor page end; it sets ";
     EXPECT_EQ(
         findings(chapter0()),

@@ -131,6 +131,7 @@ TEST(Tool, ChecksExitOneOnProblemsAndZeroWithoutAndTheProgramSaysTheSame) {
     run = tool({"story", "check", dir.file("dead.txt")});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(contains(run.out, "dead.txt: actor 1: the thread can never reach the end marker")) << run.out;
+    EXPECT_TRUE(contains(run.out, "dead.txt: chapter: no thread can ever reach the end marker")) << run.out;
 
 #ifdef MORVANTIS_TOOL_BINARY
     const std::string binary = MORVANTIS_TOOL_BINARY;

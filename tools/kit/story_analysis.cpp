@@ -174,13 +174,18 @@ std::vector<StoryFinding> check_story(const ChapterStory& story, const StoryName
     std::set<int> actors;
     for (const ThreadPage& p : starts) actors.insert(p.first);
     if (actors.empty()) found.push_back({"hotspots", "no actor hotspot (7-12) starts a thread"});
+    bool some_thread_ends = false;
     for (const int a : actors) {
         std::vector<ThreadPage> own;
         for (const ThreadPage& p : starts)
             if (p.first == a) own.push_back(p);
         const Reach reach = reach_from(story, own);
-        if (reach.end) continue;
-        // A thread that only prepares others' pages is told apart by the flags it sets for them.
+        if (reach.end) {
+            some_thread_ends = true;
+            continue;
+        }
+        // A thread that only prepares others' pages is told apart by the flags it sets for them: the
+        // chapter's own tables are built that way, so such a thread is a note, not a fault.
         std::set<int> helps;
         for (const ThreadPage& p : reach.pages) {
             const int s = scene_of(story, p);
@@ -199,8 +204,10 @@ std::vector<StoryFinding> check_story(const ChapterStory& story, const StoryName
             for (const int f : helps) text += " " + names.flag(f) + (f == *helps.rbegin() ? "" : ",");
             text += " that scenes require";
         }
-        found.push_back({names.actor(a), text});
+        found.push_back({names.actor(a), text, !helps.empty()});
     }
+    if (!actors.empty() && !some_thread_ends)
+        found.push_back({"chapter", "no thread can ever reach the end marker, so the chapter never ends"});
     return found;
 }
 

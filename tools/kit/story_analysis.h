@@ -18,6 +18,7 @@ namespace morvantis::kit {
 struct StoryFinding {
     std::string record;  // "scene 7 choice 0 pass", "image-set 51", "actor 3"
     std::string text;
+    bool note = false;  // worth knowing, but no fault: a thread that only prepares other threads' pages
 };
 
 // The limits alone: actor numbers 1-20 in hotspots and page moves, first_scene + page - 1 at most 71

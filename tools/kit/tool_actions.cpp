@@ -146,12 +146,16 @@ int story_check(const Invocation& in) {
     auto story = load_story(bytes.value(), file);
     if (!story.ok()) return fail(in, story.problem());
     const std::vector<StoryFinding> found = check_story(story.value().story, story.value().names);
-    for (const StoryFinding& f : found) *in.out << file << ": " << f.record << ": " << f.text << "\n";
-    if (found.empty()) {
+    std::size_t problems = 0;
+    for (const StoryFinding& f : found) {
+        *in.out << file << ": " << f.record << ": " << (f.note ? "note: " : "") << f.text << "\n";
+        if (!f.note) ++problems;
+    }
+    if (problems == 0) {
         *in.out << file << ": no problems\n";
         return exit_done;
     }
-    *in.out << file << ": " << count_of(found.size(), "problem") << "\n";
+    *in.out << file << ": " << count_of(problems, "problem") << "\n";
     return exit_problems;
 }
 
