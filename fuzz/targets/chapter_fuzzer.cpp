@@ -70,3 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run.run(run_game);
     return 0;
 }
+
+// The fixture comic is written once, before the first input, so that no input is charged for it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fixture_directory();
+    return 0;
+}

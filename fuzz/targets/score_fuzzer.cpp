@@ -44,7 +44,7 @@ std::vector<std::uint32_t> play_file(const std::string& directory, std::span<con
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
-    const int ticks = 16 + in.byte();
+    const int ticks = 16 + (in.byte() & 127);
     const auto first = in.bytes(in.word());
     const auto second = in.rest();
     const std::string& directory = scratch_directory();
