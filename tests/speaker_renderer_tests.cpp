@@ -81,6 +81,7 @@ TEST(BandLimitedTone, TheAnalysisSeesANaiveSquareWavesAliases) {
         const double ratio =
             split_band(power_spectrum(naive), audio_sample_rate_hz, tone_hz(divisor), band_low_hz, band_high_hz)
                 .ratio_db();
+        std::cout << "naive square wave, divisor " << divisor << ": harmonic-to-alias " << ratio << " dB\n";
         EXPECT_LT(ratio, 30.0) << divisor;
     }
 }
