@@ -20,6 +20,20 @@ bool plain_name(const char* name) {
     return n.find('/') == std::string_view::npos && n != "." && n != "..";
 }
 
+// "directory/" + prefix + name + suffix, or an empty path when that would not fit.
+template <typename Path>
+Path path_in(std::string_view directory, std::string_view prefix, std::string_view name, std::string_view suffix) {
+    Path path;
+    const std::string_view parts[] = {directory, "/", prefix, name, suffix};
+    std::size_t length = 0;
+    for (const std::string_view part : parts) {
+        if (part.size() >= path.text.size() - length) return Path{};
+        part.copy(path.data() + length, part.size());
+        length += part.size();
+    }
+    return path;
+}
+
 int retrying_write(int fd, const std::uint8_t* p, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
@@ -48,7 +62,9 @@ const char* run_end_name(RunEnd end) {
 
 Dos::Dos(std::string data_directory, std::uint32_t free_memory_bytes)
     : data_directory_(data_directory.empty() ? std::string(".") : std::move(data_directory)),
-      free_bytes_(free_memory_bytes) {}
+      free_bytes_(free_memory_bytes) {
+    files_opened_.reserve(names_reserved);
+}
 
 Dos::~Dos() {
     for (auto& f : files_) {
@@ -58,20 +74,20 @@ Dos::~Dos() {
     }
 }
 
-std::string Dos::resolve(const char* name) const {
-    std::string exact = data_directory_ + "/" + name;
-    if (::access(exact.c_str(), F_OK) == 0) return exact;
+Dos::Path Dos::resolve(const char* name) const {
+    Path path = path_in<Path>(data_directory_, "", name, "");
+    if (::access(path.c_str(), F_OK) == 0) return path;
     // DOS names know no case: "PALETTE.DAT" on the disk is "Palette.dat" to the game.
     if (DIR* dir = ::opendir(data_directory_.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
             if (::strcasecmp(entry->d_name, name) == 0) {
-                exact = data_directory_ + "/" + entry->d_name;
+                path = path_in<Path>(data_directory_, "", entry->d_name, "");
                 break;
             }
         }
         ::closedir(dir);
     }
-    return exact;
+    return path;
 }
 
 int Dos::add_handle(OpenFile file) {
@@ -94,7 +110,7 @@ Dos::OpenFile* Dos::file_for(int handle) {
 
 int Dos::open_read(const char* name) {
     if (!plain_name(name)) return -1;
-    const std::string path = resolve(name);
+    const Path path = resolve(name);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     const int handle = add_handle(OpenFile{fd, false, {}, {}});
@@ -104,7 +120,7 @@ int Dos::open_read(const char* name) {
 
 int Dos::create(const char* name) {
     if (!plain_name(name)) return -1;
-    const std::string path = resolve(name);
+    const Path path = resolve(name);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
     const int handle = add_handle(OpenFile{fd, false, {}, {}});
@@ -120,7 +136,7 @@ int Dos::create_replacement(const char* name) {
     struct stat existing {};
     if (::stat(file.final_path.c_str(), &existing) == 0 && (existing.st_mode & S_IWUSR) == 0) return -1;
     if (fault_at(FileStep::create) != StepFault::none) return -1;
-    file.temporary_path = data_directory_ + "/." + name + ".tmp-XXXXXX";
+    file.temporary_path = path_in<Path>(data_directory_, ".", name, ".tmp-XXXXXX");
     file.fd = ::mkstemp(file.temporary_path.data());
     if (file.fd < 0) return -1;
     ::fchmod(file.fd, 0644);

@@ -7,6 +7,7 @@
 // regard to case, as a DOS disk would find it. Memory: a fixed amount of free conventional memory;
 // each request takes exactly its own size; a request larger than what is left fails with error 8.
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -82,16 +83,24 @@ public:
     [[noreturn]] void terminate(int exit_status, RunEnd end);
 
 private:
+    // A path in the data directory, formed in place, so that opening, saving and closing a file take
+    // nothing from the heap while the game runs. One too long for the system stays empty.
+    struct Path {
+        std::array<char, PATH_MAX> text{};
+        const char* c_str() const { return text.data(); }
+        char* data() { return text.data(); }
+    };
     struct OpenFile {
         int fd = -1;
         bool replacement = false;
-        std::string final_path;
-        std::string temporary_path;
+        Path final_path;
+        Path temporary_path;
     };
     static constexpr int first_handle = 5;  // 0-4 are the standard devices on DOS
     static constexpr int max_handles = 8;
+    static constexpr std::size_t names_reserved = 1024;  // a long session's opens; past them the list grows
 
-    std::string resolve(const char* name) const;
+    Path resolve(const char* name) const;
     int add_handle(OpenFile file);
     OpenFile* file_for(int handle);
     StepFault fault_at(FileStep step) const { return fault_hook_ ? fault_hook_(step) : StepFault::none; }

@@ -1,0 +1,153 @@
+// Once the title is up, the game runs on the buffers it obtained at start: nothing in its loop takes
+// memory from the heap. The test binary's global operator new counts the requests made on a thread
+// while that thread has counting switched on; the game is played in this process, from the first wait
+// for a key (the title) to the end of the demo comic, with music, saves, a load and the quit prompt on
+// the way.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <sstream>
+#include <string>
+#include <variant>
+
+#include "driver/game.h"
+#include "driver/main_loop.h"
+#include "platform/headless/headless_host.h"
+#include "platform/key_script.h"
+#include "platform/machine.h"
+#include "support/test_rig.h"
+
+namespace {
+
+// Per thread, so that nothing another thread does is counted.
+thread_local bool counting = false;
+thread_local std::size_t counted_allocations = 0;
+
+void* allocate(std::size_t size) {
+    if (counting) ++counted_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+void* allocate_aligned(std::size_t size, std::align_val_t alignment) {
+    if (counting) ++counted_allocations;
+    const auto a = static_cast<std::size_t>(alignment);
+    const std::size_t rounded = (size + a - 1) / a * a;  // aligned_alloc wants a multiple of the alignment
+    if (void* p = std::aligned_alloc(a, rounded == 0 ? a : rounded)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void* operator new(std::size_t size, std::align_val_t alignment) { return allocate_aligned(size, alignment); }
+void* operator new[](std::size_t size, std::align_val_t alignment) { return allocate_aligned(size, alignment); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace morvantis::testing {
+namespace {
+
+#if defined(MORVANTIS_TOOL_BINARY)
+
+// The script's keys, and counting switched on from the first time the game waits for one.
+class CountingHost final : public platform::Host {
+  public:
+    explicit CountingHost(platform::Host& keys) : keys_(keys) {}
+    platform::KeyWait wait_key_byte() override {
+        if (!started) {
+            started = true;
+            counted_allocations = 0;
+            counting = true;
+        }
+        return keys_.wait_key_byte();
+    }
+    void flush_keys() override { keys_.flush_keys(); }
+    bool started = false;
+
+  private:
+    platform::Host& keys_;
+};
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(HeapUse, NothingIsTakenFromTheHeapAfterStartUpInAWholePlaythrough) {
+    const std::string game_dir = std::string(MORVANTIS_SOURCE_DIR) + "/game";
+    TempDir data;
+    const std::string make_data = "'" + game_dir + "/make-data' '" MORVANTIS_TOOL_BINARY "' '" +
+                                  data.path().string() + "' >/dev/null 2>&1";
+    const int built = std::system(make_data.c_str());
+    ASSERT_TRUE(WIFEXITED(built) && WEXITSTATUS(built) == 0) << make_data;
+
+    // The walkthrough, with music switched off and on over some ticks, a save to slot 4 and its load
+    // and the quit prompt declined, all at the first chapter's start, where they change no page.
+    std::string keys = read_text(game_dir + "/walkthrough.keys");
+    const std::string leave_title = "Space  # leave the title\n";
+    const std::size_t at = keys.find(leave_title);
+    ASSERT_NE(at, std::string::npos);
+    keys.insert(at + leave_title.size(), "wait:40 F1 wait:20 F2 wait:60 s 4 Enter c 4 Enter Esc n wait:10\n");
+    auto parsed = platform::parse_key_script(keys);
+    ASSERT_TRUE(std::holds_alternative<platform::KeyScript>(parsed));
+
+    platform::Machine machine(data.path().string(), 600u * 1024u);
+    platform::HeadlessHost script(machine.timer, std::get<platform::KeyScript>(std::move(parsed)));
+    CountingHost host(script);
+    machine.host = &host;
+    const std::unique_ptr<Game> game = make_game(machine);
+
+    platform::ProgramTerminated end;
+    try {
+        run_game(*game);
+    } catch (const platform::ProgramTerminated& e) {
+        end = e;
+    }
+    counting = false;
+
+    ASSERT_TRUE(host.started);
+    EXPECT_EQ(end.end, platform::RunEnd::ending);
+    EXPECT_GT(machine.timer.ticks_elapsed(), 100u);   // the waits let the music play
+    EXPECT_GT(script.bytes_delivered(), 1000u);      // the whole walkthrough was typed
+    EXPECT_EQ(counted_allocations, 0u);
+}
+
+// The count is what the test above rests on: a request made while it is on is seen, one after is not.
+TEST(HeapUse, TheCountSeesEveryRequestMadeWhileItIsOn) {
+    counted_allocations = 0;
+    counting = true;
+    void* p = ::operator new(64);
+    void* q = ::operator new(64, std::align_val_t(64));
+    counting = false;
+    void* r = ::operator new(64);
+    ::operator delete(p);
+    ::operator delete(q, std::align_val_t(64));
+    ::operator delete(r);
+    EXPECT_EQ(counted_allocations, 2u);
+}
+
+#endif
+
+}  // namespace
+}  // namespace morvantis::testing
