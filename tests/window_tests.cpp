@@ -1,7 +1,6 @@
 // The real program in a real window on a private X server, played with real key events: what the
 // window shows, scaled back to 640 x 200, is the headless run's screen pixel for pixel, and the session
-// it records replays headless to the same state and screen. Skipped where Xvfb, xdotool or ImageMagick's
-// import are missing.
+// it records replays headless to the same state and screen. Skipped where Xvfb or xdotool is missing.
 #if defined(MORVANTIS_HAVE_SDL) && defined(MORVANTIS_BINARY)
 #include <gtest/gtest.h>
 
@@ -96,8 +95,8 @@ bool all_black_outside(const platform::RgbaImage& shot, const platform::PixelRec
 class Window : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!programs_available({"Xvfb", "xdotool", "import"})) GTEST_SKIP() << "Xvfb, xdotool or import missing";
-        x_ = std::make_unique<Xvfb>();
+        if (!programs_available({"Xvfb", "xdotool"})) GTEST_SKIP() << "Xvfb or xdotool missing";
+        x_ = std::make_unique<Xvfb>(screen_.path().string());
         if (!x_->running()) GTEST_SKIP() << "Xvfb did not start";
         std::string error;
         ASSERT_TRUE(write_fixture_data(data_.path().string(), error)) << error;
@@ -141,15 +140,13 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
 
-    platform::RgbaImage screenshot(const std::string& name) {
-        const std::string path = work_.file(name);
-        x_->run("import -window " + window_ + " png:" + path);
-        platform::RgbaImage image;
-        std::string error;
-        EXPECT_TRUE(platform::read_png_rgba(path, image, error)) << error;
+    platform::RgbaImage screenshot() {
+        platform::RgbaImage image = x_->window_image(window_);
+        EXPECT_FALSE(image.pixels.empty()) << "the window could not be read";
         return image;
     }
 
+    TempDir screen_;
     std::unique_ptr<Xvfb> x_;
     TempDir data_;
     TempDir work_;
@@ -168,7 +165,7 @@ TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
     press(key_symbols(script));
 
     // 960 x 720: each screen pixel 1.5 display pixels wide and 3.6 tall.
-    const platform::RgbaImage shot = screenshot("window.png");
+    const platform::RgbaImage shot = screenshot();
     ASSERT_EQ(shot.width, 960);
     ASSERT_EQ(shot.height, 720);
     const RunResult headless = run_headless(data_, script);
@@ -180,7 +177,7 @@ TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
     press({"alt+Return", "alt+KP_Enter", "F12", "ctrl+m"});
     x_->run("xdotool windowmove --sync " + window_ + " 0 0 windowsize --sync " + window_ + " 1280 1024");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const platform::RgbaImage full = screenshot("resized.png");
+    const platform::RgbaImage full = screenshot();
     ASSERT_EQ(full.width, 1280);
     ASSERT_EQ(full.height, 1024);
     EXPECT_EQ(differing(scaled_back(full, platform::WindowAspect::four_three), headless.screen), 0u);
@@ -224,7 +221,7 @@ TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
     const std::string rest = Walk().pick(12, 36).script();
     press(key_symbols(rest));
     // 960 x 600 holds one whole factor across and two down: 640 x 400, centred with black round it.
-    const platform::RgbaImage shot = screenshot("square.png");
+    const platform::RgbaImage shot = screenshot();
     ASSERT_EQ(shot.width, 960);
     ASSERT_EQ(shot.height, 600);
     const platform::PixelRect r = platform::picture_rect({960, 600}, platform::WindowAspect::square, true);

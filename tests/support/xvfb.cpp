@@ -9,7 +9,10 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 extern char** environ;
@@ -41,7 +44,7 @@ bool programs_available(const std::vector<std::string>& names) {
     return true;
 }
 
-Xvfb::Xvfb() {
+Xvfb::Xvfb(const std::string& framebuffer_directory) : framebuffer_file_(framebuffer_directory + "/Xvfb_screen0") {
     std::array<int, 2> pipe_fds{};
     if (pipe(pipe_fds.data()) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -49,7 +52,9 @@ Xvfb::Xvfb() {
     // Xvfb writes the display number it found free to file descriptor 3 once it is ready.
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 3);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, &actions);
+    pid_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-fbdir", framebuffer_directory,
+                  "-nolisten", "tcp"},
+                 {}, &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[1]);
     std::string number;
@@ -73,6 +78,52 @@ std::optional<std::string> Xvfb::run(const std::string& command) const {
     for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
     if (pclose(pipe) != 0) return std::nullopt;
     return out;
+}
+
+namespace {
+
+std::uint32_t big_endian_word(const std::vector<std::uint8_t>& bytes, std::size_t index) {
+    const std::size_t at = 4 * index;
+    return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 | std::uint32_t(bytes[at + 2]) << 8 |
+           std::uint32_t(bytes[at + 3]);
+}
+
+// "X=..", "Y=..", "WIDTH=..", "HEIGHT=.." lines of xdotool's --shell output.
+int shell_value(const std::string& text, const std::string& name) {
+    const std::size_t at = text.find(name + "=");
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + name.size() + 1);
+}
+
+}  // namespace
+
+platform::RgbaImage Xvfb::window_image(const std::string& window_id) const {
+    const auto geometry = run("xdotool getwindowgeometry --shell " + window_id);
+    if (!geometry) return {};
+    const int left = shell_value(*geometry, "X"), top = shell_value(*geometry, "Y");
+    const int width = shell_value(*geometry, "WIDTH"), height = shell_value(*geometry, "HEIGHT");
+
+    // The screen file is an XWD image: a header of big-endian words, a colour map, then the pixels,
+    // 32 bits each at depth 24, least significant byte first (blue, green, red, unused).
+    std::ifstream in(framebuffer_file_, std::ios::binary);
+    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (file.size() < 100) return {};
+    const std::uint32_t header_size = big_endian_word(file, 0);
+    const auto screen_width = int(big_endian_word(file, 4)), screen_height = int(big_endian_word(file, 5));
+    const std::uint32_t bits_per_pixel = big_endian_word(file, 11), bytes_per_line = big_endian_word(file, 12);
+    const std::uint32_t colours = big_endian_word(file, 19);
+    const std::size_t pixels_at = header_size + 12u * colours;
+    if (bits_per_pixel != 32 || left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > screen_width ||
+        top + height > screen_height || file.size() < pixels_at + std::size_t(bytes_per_line) * std::size_t(screen_height))
+        return {};
+    platform::RgbaImage image{width, height, std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height))};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = &file[pixels_at + std::size_t(top + y) * bytes_per_line + std::size_t(left + x) * 4];
+            image.pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
+                std::uint32_t(p[2]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[0]) << 8 | 0xFFu;
+        }
+    }
+    return image;
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,

@@ -6,15 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/png_file.h"
+
 namespace morvantis::testing {
 
 // True when every named program is on the PATH.
 bool programs_available(const std::vector<std::string>& names);
 
-// A virtual X display of its own (Xvfb picks a free display number), stopped when this goes.
+// A virtual X display of its own (Xvfb picks a free display number), stopped when this goes. Its
+// screen is kept in a file, so what it shows can be read without any other tool.
 class Xvfb {
 public:
-    Xvfb();
+    // `framebuffer_directory` must exist; the screen's file goes there.
+    explicit Xvfb(const std::string& framebuffer_directory);
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
@@ -23,10 +27,13 @@ public:
     const std::string& display() const { return display_; }  // ":N"
     // Runs a shell command with DISPLAY set to this server; its standard output, or nullopt on failure.
     std::optional<std::string> run(const std::string& command) const;
+    // What the window with this X id shows now, as 0xRRGGBBAA pixels; empty when it cannot be read.
+    platform::RgbaImage window_image(const std::string& window_id) const;
 
 private:
     pid_t pid_ = -1;
     std::string display_;
+    std::string framebuffer_file_;
 };
 
 // A program started in the background with extra environment variables, its output going to files.
