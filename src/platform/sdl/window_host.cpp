@@ -11,6 +11,7 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 
 #include "platform/headless/screen_dump.h"
@@ -108,6 +109,9 @@ private:
     std::unique_ptr<AudioClock> audio_;
     SDL_AudioDeviceID audio_device_ = 0;
     SDL_TimerID tick_timer_ = 0;
+    // SDL_RemoveTimer does not wait for a callback already running; this does.
+    std::mutex timer_mutex_;
+    bool timer_stopped_ = false;
     Uint64 timer_start_ = 0;
     std::uint64_t timer_ticks_due_ = 0;  // the timer thread's own count
     Uint32 tick_event_ = 0;
@@ -184,7 +188,11 @@ void SdlWindowHost::shut_down() {
     if (shut_) return;
     shut_ = true;
     // The tick stops first, so nothing reaches into the machine once this returns.
-    if (tick_timer_ != 0) SDL_RemoveTimer(tick_timer_);
+    if (tick_timer_ != 0) {
+        SDL_RemoveTimer(tick_timer_);
+        std::lock_guard lock(timer_mutex_);
+        timer_stopped_ = true;
+    }
     if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
     tick_timer_ = 0;
     audio_device_ = 0;
@@ -202,6 +210,8 @@ void SDLCALL SdlWindowHost::audio_callback(void* host, Uint8* stream, int bytes)
 
 Uint32 SDLCALL SdlWindowHost::timer_callback(Uint32, void* host) {
     auto& self = *static_cast<SdlWindowHost*>(host);
+    std::lock_guard lock(self.timer_mutex_);
+    if (self.timer_stopped_) return 0;
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const Uint64 elapsed = SDL_GetPerformanceCounter() - self.timer_start_;
     // Ticks fall due on the timer's own clock, counted from the start, so they never drift.
@@ -236,6 +246,7 @@ KeyWait SdlWindowHost::deliver(std::uint8_t byte) {
 
 KeyWait SdlWindowHost::wait_key_byte() {
     gate_->game_waits();
+    latency_.presenting();
     latency_.game_waits(screen_->show(machine_->ega), second_byte_.has_value());
     for (;;) {
         if (closed_) {
