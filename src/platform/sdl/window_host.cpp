@@ -5,14 +5,18 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <deque>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <string>
 
 #include "platform/headless/screen_dump.h"
 #include "platform/machine.h"
