@@ -40,14 +40,22 @@ void render_one_second(benchmark::State& state, std::uint32_t divisor) {
             benchmark::DoNotOptimize(buffer.data());
         }
     }
-    state.counters["audio_s_per_cpu_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["audio_s_per_cpu_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * 2 * audio_sample_rate_hz);
 }
 
-BENCHMARK_CAPTURE(render_one_second, divisor_2712, 2712u)->Name("speaker_render/1s/divisor_2712")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(render_one_second, divisor_220, 220u)->Name("speaker_render/1s/divisor_220")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(render_one_second, divisor_149, 149u)->Name("speaker_render/1s/divisor_149")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(memcpy_bytes, one_second_of_samples, 2 * audio_sample_rate_hz)->Name("memcpy/96000_one_second_of_sound");
+BENCHMARK_CAPTURE(render_one_second, divisor_2712, 2712u)
+    ->Name("speaker_render/1s/divisor_2712")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render_one_second, divisor_220, 220u)
+    ->Name("speaker_render/1s/divisor_220")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render_one_second, divisor_149, 149u)
+    ->Name("speaker_render/1s/divisor_149")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(memcpy_bytes, one_second_of_samples, 2 * audio_sample_rate_hz)
+    ->Name("memcpy/96000_one_second_of_sound");
 
 }  // namespace
 }  // namespace morvantis

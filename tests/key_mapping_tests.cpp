@@ -41,7 +41,9 @@ std::vector<std::uint8_t> script_bytes(const std::string& script) {
     return bytes;
 }
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class KeyMapping : public ::testing::TestWithParam<KeyCase> {};
 
@@ -50,7 +52,8 @@ TEST_P(KeyMapping, GivesTheBiosBytes) {
     KeyTranslator translator;
     const KeyDownResult down = translator.key_down(c.press);
     std::vector<std::uint8_t> bytes(down.key.bytes.begin(), down.key.bytes.begin() + down.key.count);
-    for (const KeyBytes& k : translator.text_input(c.text)) bytes.insert(bytes.end(), k.bytes.begin(), k.bytes.begin() + k.count);
+    for (const KeyBytes& k : translator.text_input(c.text))
+        bytes.insert(bytes.end(), k.bytes.begin(), k.bytes.begin() + k.count);
     EXPECT_EQ(bytes, script_bytes(c.expected)) << c.what;
     EXPECT_EQ(down.front_end, c.front_end) << c.what;
 }
@@ -78,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Function keys, alone and with Shift, Ctrl and Alt.
         KeyCase{"F1", key(P::f1), "", "F1"}, KeyCase{"F2", key(P::f2), "", "F2"},
         KeyCase{"F10", key(P::f10), "", "F10"}, KeyCase{"Shift+F1", key(P::f1, 0, shift), "", "0x00 0x54"},
-        KeyCase{"Ctrl+F6", key(P::f6, 0, ctrl), "", "0x00 0x63"}, KeyCase{"Alt+F2", key(P::f2, 0, alt), "", "0x00 0x69"},
-        KeyCase{"F11", key(P::f11), "", ""},
+        KeyCase{"Ctrl+F6", key(P::f6, 0, ctrl), "", "0x00 0x63"},
+        KeyCase{"Alt+F2", key(P::f2, 0, alt), "", "0x00 0x69"}, KeyCase{"F11", key(P::f11), "", ""},
         // The BIOS's Alt and Ctrl combinations.
         KeyCase{"Alt+D", key(P::d, U'd', alt), "d", "0x00 0x20"},
         KeyCase{"Alt+1", key(P::digit_1, U'1', alt), "1", "0x00 0x78"},
@@ -90,19 +93,21 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Ctrl+keypad 4", key(P::keypad_4, 0, ctrl), "", "0x00 0x73"},
         KeyCase{"Ctrl+Up (enhanced keyboard only)", key(P::up, 0, ctrl), "", ""},
         KeyCase{"Alt+Left (enhanced keyboard only)", key(P::left, 0, alt), "", ""},
-        KeyCase{"Ctrl+S", key(P::s, U's', ctrl), "", "0x13"}, KeyCase{"Ctrl+2", key(P::digit_2, U'2', ctrl), "", "0x00 0x03"},
+        KeyCase{"Ctrl+S", key(P::s, U's', ctrl), "", "0x13"},
+        KeyCase{"Ctrl+2", key(P::digit_2, U'2', ctrl), "", "0x00 0x03"},
         KeyCase{"Ctrl+Enter", key(P::enter, 0, ctrl), "", "0x0A"},
         KeyCase{"Ctrl+Backspace", key(P::backspace, 0, ctrl), "", "0x7F"},
         KeyCase{"Shift+Tab", key(P::tab, 0, shift), "", "0x00 0x0F"},
         // The plain keys with a character of their own.
         KeyCase{"Enter", key(P::enter), "", "Enter"}, KeyCase{"Esc", key(P::escape), "", "Esc"},
-        KeyCase{"Space", key(P::space, U' '), " ", "Space"}, KeyCase{"Backspace", key(P::backspace), "", "Backspace"},
-        KeyCase{"Tab", key(P::tab), "", "Tab"},
+        KeyCase{"Space", key(P::space, U' '), " ", "Space"},
+        KeyCase{"Backspace", key(P::backspace), "", "Backspace"}, KeyCase{"Tab", key(P::tab), "", "Tab"},
         // Letters come from what the layout types: US QWERTY, German QWERTZ (Y and Z swapped), French
         // AZERTY (A and Q swapped, digits shifted).
         KeyCase{"y, QWERTY", key(P::y, U'y'), "y", "y"}, KeyCase{"y, QWERTZ", key(P::z, U'y'), "y", "y"},
-        KeyCase{"S, QWERTY", key(P::s, U's', shift), "S", "S"}, KeyCase{"c, AZERTY", key(P::c, U'c'), "c", "c"},
-        KeyCase{"a, AZERTY", key(P::q, U'a'), "a", "a"}, KeyCase{"3, AZERTY", key(P::digit_3, U'"', shift), "3", "3"},
+        KeyCase{"S, QWERTY", key(P::s, U's', shift), "S", "S"},
+        KeyCase{"c, AZERTY", key(P::c, U'c'), "c", "c"}, KeyCase{"a, AZERTY", key(P::q, U'a'), "a", "a"},
+        KeyCase{"3, AZERTY", key(P::digit_3, U'"', shift), "3", "3"},
         KeyCase{"Alt+Y, QWERTZ", key(P::z, U'y', alt), "y", "0x00 0x15"},
         KeyCase{"Alt+A, AZERTY", key(P::q, U'a', alt), "a", "0x00 0x1E"},
         KeyCase{"@ by AltGr+Q, QWERTZ", key(P::q, U'q', alt_gr), "@", "0x40"},
@@ -128,7 +133,9 @@ TEST(KeyMapping, HeldKeysRepeatButTheWindowsOwnKeysActOnce) {
 TEST(KeyMapping, TextTypesOneKeystrokePerCharacterAndDropsWhatHasNoCode) {
     KeyTranslator translator;
     translator.key_down(key(P::a, U'a'));
-    const std::vector<KeyBytes> keys = translator.text_input("a\u00fc\u20ac\xff" "b");  // a, u umlaut, euro, bad byte, b
+    const std::vector<KeyBytes> keys = translator.text_input(
+        "a\u00fc\u20ac\xff"
+        "b");  // a, u umlaut, euro, bad byte, b
     ASSERT_EQ(keys.size(), 3u);
     EXPECT_EQ(keys[0], (KeyBytes{{'a', 0}, 1}));
     EXPECT_EQ(keys[1], (KeyBytes{{0x81, 0}, 1}));

@@ -33,8 +33,8 @@ std::string file_text(const std::string& path) {
 TEST(SessionRecorder, ReplaysToTheSameBytesAtTheSameTicks) {
     // Extended keys (one with a wait between its bytes), the named keys, '#', a raw byte, a character.
     const std::vector<Read> session = {
-        {' ', 40}, {0, 41}, {0x4D, 41}, {0, 50}, {0x73, 50}, {'#', 50}, {27, 60}, {0, 61}, {0x48, 63},
-        {0x00, 70}, {0x01, 70}, {'y', 75}, {13, 75}, {0xE9, 80},
+        {' ', 40}, {0, 41},    {0x4D, 41}, {0, 50},    {0x73, 50}, {'#', 50}, {27, 60},
+        {0, 61},   {0x48, 63}, {0x00, 70}, {0x01, 70}, {'y', 75},  {13, 75},  {0xE9, 80},
     };
     testing::TempDir dir;
     SessionRecorder recorder;
@@ -47,7 +47,8 @@ TEST(SessionRecorder, ReplaysToTheSameBytesAtTheSameTicks) {
     const std::string text = file_text(dir.file("session.keys"));
     EXPECT_NE(text.find("wait:1 Right"), std::string::npos) << text;
     auto parsed = parse_key_script(text);
-    ASSERT_TRUE(std::holds_alternative<KeyScript>(parsed)) << std::get<KeyScriptError>(parsed).message << "\n" << text;
+    ASSERT_TRUE(std::holds_alternative<KeyScript>(parsed)) << std::get<KeyScriptError>(parsed).message << "\n"
+                                                           << text;
 
     SystemTimer timer;
     HeadlessHost replay(timer, std::get<KeyScript>(std::move(parsed)));

@@ -20,11 +20,13 @@ using testing::power_spectrum;
 using testing::split_band;
 
 constexpr std::size_t analysis_samples = 1u << 16;  // 1.37 s at 48 kHz
-constexpr std::size_t settle_samples = 256;        // past the tone's first step
+constexpr std::size_t settle_samples = 256;         // past the tone's first step
 constexpr double band_low_hz = 20;
 constexpr double band_high_hz = 16'000;
 
-double tone_hz(std::uint32_t divisor) { return double(pit_clock_hz) / double(divisor); }
+double tone_hz(std::uint32_t divisor) {
+    return double(pit_clock_hz) / double(divisor);
+}
 
 // A steady tone from the default renderer (as the WAV output and the window use it).
 std::vector<double> steady_tone(std::uint32_t divisor, std::size_t samples) {
@@ -44,7 +46,8 @@ double spectral_peak_hz(const std::vector<double>& spectrum, double near_hz) {
     std::size_t peak = from;
     for (std::size_t k = from; k <= to; ++k)
         if (spectrum[k] > spectrum[peak]) peak = k;
-    const double a = std::log(spectrum[peak - 1]), b = std::log(spectrum[peak]), c = std::log(spectrum[peak + 1]);
+    const double a = std::log(spectrum[peak - 1]), b = std::log(spectrum[peak]),
+                 c = std::log(spectrum[peak + 1]);
     return (double(peak) + 0.5 * (a - c) / (a - 2 * b + c)) * bin_hz;
 }
 
@@ -57,7 +60,8 @@ TEST_P(BandLimitedTone, HasNoAudibleAliasesAndTheExactPitch) {
     const std::vector<double> tone = steady_tone(divisor, 2 * analysis_samples);
     const std::vector<double> spectrum = power_spectrum(std::span(tone).first(analysis_samples));
 
-    const double ratio = split_band(spectrum, audio_sample_rate_hz, tone_hz(divisor), band_low_hz, band_high_hz).ratio_db();
+    const double ratio =
+        split_band(spectrum, audio_sample_rate_hz, tone_hz(divisor), band_low_hz, band_high_hz).ratio_db();
     const double estimate = spectral_peak_hz(spectrum, tone_hz(divisor));
     const double pitch = measured_frequency(tone, audio_sample_rate_hz, estimate, analysis_samples);
     const double cents = cents_between(pitch, tone_hz(divisor));
@@ -78,9 +82,9 @@ TEST(BandLimitedTone, TheAnalysisSeesANaiveSquareWavesAliases) {
             const std::uint64_t cycles = (i * pit_clock_hz) / audio_sample_rate_hz;
             naive[i] = (cycles % divisor) < (divisor + 1) / 2 ? 8192.0 : -8192.0;
         }
-        const double ratio =
-            split_band(power_spectrum(naive), audio_sample_rate_hz, tone_hz(divisor), band_low_hz, band_high_hz)
-                .ratio_db();
+        const double ratio = split_band(power_spectrum(naive), audio_sample_rate_hz, tone_hz(divisor),
+                                        band_low_hz, band_high_hz)
+                                 .ratio_db();
         std::cout << "naive square wave, divisor " << divisor << ": harmonic-to-alias " << ratio << " dB\n";
         EXPECT_LT(ratio, 30.0) << divisor;
     }
@@ -122,13 +126,16 @@ TEST(SpeakerRenderer, NotesStartOnTheirTickTimesWithoutDriftAndRestInTrueSilence
     const double half = 0.25 * 32767 / 2;  // the default volume's level, halfway up
     double worst = 0;
     for (const Note& note : tune) {
-        const double ideal = double(note.start_tick * tick_period_cycles) * audio_sample_rate_hz / pit_clock_hz;
+        const double ideal =
+            double(note.start_tick * tick_period_cycles) * audio_sample_rate_hz / pit_clock_hz;
         const double crossing = rising_half_crossing(s, ideal, half);
         ASSERT_GE(crossing, 0) << "no onset near tick " << note.start_tick;
         worst = std::max(worst, std::abs(crossing - ideal));
         // Between a stop and the next start the speaker rests at exactly zero: no hum, no offset.
-        const double stopped = double(note.stop_tick * tick_period_cycles) * audio_sample_rate_hz / pit_clock_hz;
-        for (auto i = std::size_t(stopped) + 13; i < std::size_t(stopped) + 2000; ++i) ASSERT_EQ(s[i], 0) << i;
+        const double stopped =
+            double(note.stop_tick * tick_period_cycles) * audio_sample_rate_hz / pit_clock_hz;
+        for (auto i = std::size_t(stopped) + 13; i < std::size_t(stopped) + 2000; ++i)
+            ASSERT_EQ(s[i], 0) << i;
     }
     std::cout << "worst onset error over " << tune.size() << " notes: " << worst << " samples\n";
     EXPECT_LE(worst, 1.0);

@@ -3,7 +3,6 @@
 // it records replays headless to the same state and screen. Skipped where Xvfb or xdotool is missing.
 #if defined(MORVANTIS_HAVE_SDL) && defined(MORVANTIS_BINARY)
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>
@@ -35,10 +34,10 @@ std::string file_text(const std::string& path) {
 // the keypad with Num Lock off, so both reach the game.
 std::vector<std::string> key_symbols(const std::string& script) {
     const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> names = {
-        {"Space", {"space", "space"}}, {"Enter", {"Return", "KP_Enter"}}, {"Esc", {"Escape", "Escape"}},
-        {"Up", {"Up", "KP_Up"}},       {"Down", {"Down", "KP_Down"}},     {"Left", {"Left", "KP_Left"}},
-        {"Right", {"Right", "KP_Right"}}, {"Home", {"Home", "KP_Home"}},  {"End", {"End", "KP_End"}},
-        {"PgUp", {"Prior", "KP_Prior"}}, {"PgDn", {"Next", "KP_Next"}},
+        {"Space", {"space", "space"}},    {"Enter", {"Return", "KP_Enter"}}, {"Esc", {"Escape", "Escape"}},
+        {"Up", {"Up", "KP_Up"}},          {"Down", {"Down", "KP_Down"}},     {"Left", {"Left", "KP_Left"}},
+        {"Right", {"Right", "KP_Right"}}, {"Home", {"Home", "KP_Home"}},     {"End", {"End", "KP_End"}},
+        {"PgUp", {"Prior", "KP_Prior"}},  {"PgDn", {"Next", "KP_Next"}},
     };
     std::vector<std::string> symbols;
     std::istringstream lines(script);
@@ -66,7 +65,8 @@ std::vector<std::uint8_t> scaled_back(const platform::RgbaImage& shot, platform:
         for (int x = 0; x < Ega::width_pixels; ++x) {
             const int wx = r.x + int((x + 0.5) * r.width / Ega::width_pixels);
             const int wy = r.y + int((y + 0.5) * r.height / Ega::height_pixels);
-            const std::uint32_t rgb = shot.pixels[std::size_t(wy) * std::size_t(shot.width) + std::size_t(wx)] >> 8;
+            const std::uint32_t rgb =
+                shot.pixels[std::size_t(wy) * std::size_t(shot.width) + std::size_t(wx)] >> 8;
             std::uint8_t colour = 0xFF;
             for (std::size_t c = 0; c < platform::ega_palette_rgb.size(); ++c)
                 if (platform::ega_palette_rgb[c] == rgb) colour = std::uint8_t(c);
@@ -87,13 +87,14 @@ bool all_black_outside(const platform::RgbaImage& shot, const platform::PixelRec
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x) {
             const bool inside = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
-            if (!inside && (shot.pixels[std::size_t(y) * std::size_t(shot.width) + std::size_t(x)] >> 8) != 0) return false;
+            if (!inside && (shot.pixels[std::size_t(y) * std::size_t(shot.width) + std::size_t(x)] >> 8) != 0)
+                return false;
         }
     return true;
 }
 
 class Window : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!programs_available({"Xvfb", "xdotool"})) GTEST_SKIP() << "Xvfb or xdotool missing";
         x_ = std::make_unique<Xvfb>(screen_.path().string());
@@ -155,12 +156,14 @@ protected:
 
 // Chapter 0: the title, then actors 1 and 2 started and the first page played: frame, scene picture,
 // portrait, text and the pointer on the screen.
-std::string chapter0_page_script() { return Walk().keys("Space").pick(12, 36).pick(18, 4).script(); }
+std::string chapter0_page_script() {
+    return Walk().keys("Space").pick(12, 36).pick(18, 4).script();
+}
 
 TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
     const std::string script = chapter0_page_script();
-    auto game = start({"--scale", "3", "--record", work_.file("session.keys"), "--state-json", work_.file("window.json"),
-                       "--screen-raw", work_.file("window.raw")});
+    auto game = start({"--scale", "3", "--record", work_.file("session.keys"), "--state-json",
+                       work_.file("window.json"), "--screen-raw", work_.file("window.raw")});
     ASSERT_TRUE(game) << file_text(work_.file("output.txt"));
     press(key_symbols(script));
 
@@ -181,10 +184,12 @@ TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
     ASSERT_EQ(full.width, 1280);
     ASSERT_EQ(full.height, 1024);
     EXPECT_EQ(differing(scaled_back(full, platform::WindowAspect::four_three), headless.screen), 0u);
-    EXPECT_TRUE(all_black_outside(full, platform::picture_rect({1280, 1024}, platform::WindowAspect::four_three, false)));
+    EXPECT_TRUE(all_black_outside(
+        full, platform::picture_rect({1280, 1024}, platform::WindowAspect::four_three, false)));
     std::vector<std::string> shots;
     for (const auto& entry : std::filesystem::directory_iterator(work_.path()))
-        if (entry.path().filename().string().starts_with("morvantis-")) shots.push_back(entry.path().string());
+        if (entry.path().filename().string().starts_with("morvantis-"))
+            shots.push_back(entry.path().string());
     ASSERT_EQ(shots.size(), 1u);
     platform::RgbaImage f12;
     std::string error;
@@ -214,8 +219,8 @@ TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
 TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
     // The title comes from a script, whose wait the timer's ticks end; the rest from the keyboard.
     std::ofstream(work_.file("title.keys")) << "Space wait:3\n";
-    auto game = start({"--scale", "3", "--aspect", "square", "--integer-scaling", "--keys", work_.file("title.keys"),
-                       "--state-json", work_.file("square.json")},
+    auto game = start({"--scale", "3", "--aspect", "square", "--integer-scaling", "--keys",
+                       work_.file("title.keys"), "--state-json", work_.file("square.json")},
                       /*audio=*/false);
     ASSERT_TRUE(game) << file_text(work_.file("output.txt"));
     const std::string rest = Walk().pick(12, 36).script();

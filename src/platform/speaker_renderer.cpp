@@ -84,7 +84,7 @@ constexpr std::size_t block_samples = 512;
 std::int16_t to_sample(double v) {
     const double held = std::clamp(v, -32768.0, 32767.0);
     const auto whole = std::int32_t(held);
-    const double rest = held - double(whole);  // exact
+    const double rest = held - double(whole);                           // exact
     return std::int16_t(whole + int(rest >= 0.5) - int(rest <= -0.5));  // no branch on the sound
 }
 
@@ -129,7 +129,8 @@ void SpeakerRenderer::add_step(std::uint64_t at_cycles, double new_level) {
     Step step{at_cycles, size};
     step.first_sample = centre < reach ? 0 : (centre - reach) / pit_clock_hz + 1;
     step.settled_sample = (centre + reach + pit_clock_hz - 1) / pit_clock_hz;
-    const double x = double(std::int64_t(step.first_sample * pit_clock_hz) - std::int64_t(centre)) / double(pit_clock_hz);
+    const double x =
+        double(std::int64_t(step.first_sample * pit_clock_hz) - std::int64_t(centre)) / double(pit_clock_hz);
     const double position = (x + step_half_width) * table_phases;
     step.first_point = std::size_t(position);
     step.fraction = position - double(step.first_point);
@@ -221,7 +222,8 @@ std::size_t SpeakerRenderer::render_into(std::uint64_t end_cycles, std::span<std
     const std::uint64_t end = samples_for(end_cycles);
     std::size_t n = 0;
     while (samples_ < end && n < out.size()) {
-        const std::size_t count = std::size_t(std::min<std::uint64_t>({end - samples_, block_samples, out.size() - n}));
+        const std::size_t count =
+            std::size_t(std::min<std::uint64_t>({end - samples_, block_samples, out.size() - n}));
         render_block(out.subspan(n, count));
         n += count;
     }

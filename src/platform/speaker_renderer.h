@@ -20,7 +20,7 @@
 namespace morvantis::platform {
 
 class SpeakerRenderer final {
-public:
+  public:
     explicit SpeakerRenderer(std::uint32_t sample_rate_hz = audio_sample_rate_hz, double volume = 0.25);
 
     // Changes must come in time order, at or after the last rendered time.
@@ -39,7 +39,7 @@ public:
     // (0 before anything is rendered).
     std::uint64_t earliest_exact_change_cycles() const;
 
-private:
+  private:
     struct Step {
         std::uint64_t at_cycles = 0;
         double size = 0;
@@ -66,8 +66,8 @@ private:
     // Kept in one run of memory that stops growing once it holds the most steps a block reaches.
     std::vector<Step> steps_;
     std::size_t steps_settled_ = 0;
-    double settled_level_ = 0;    // the level before the first unsettled step
-    double level_ = 0;            // the level after the last step
+    double settled_level_ = 0;           // the level before the first unsettled step
+    double level_ = 0;                   // the level after the last step
     std::uint64_t generated_until_ = 0;  // every step before this time is in steps_ or settled
 
     // The square wave sounding now: its first edge index still to come, counted from its start.

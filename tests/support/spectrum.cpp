@@ -55,7 +55,8 @@ void fft(std::vector<std::complex<double>>& a) {
     }
 }
 
-std::complex<double> windowed_dft(std::span<const double> samples, const std::vector<double>& w, double cycles_per_sample) {
+std::complex<double> windowed_dft(std::span<const double> samples, const std::vector<double>& w,
+                                  double cycles_per_sample) {
     std::complex<double> sum = 0;
     for (std::size_t i = 0; i < w.size(); ++i)
         sum += w[i] * samples[i] * std::polar(1.0, -2 * std::numbers::pi * cycles_per_sample * double(i));
@@ -74,10 +75,12 @@ std::vector<double> power_spectrum(std::span<const double> samples) {
     return power;
 }
 
-double BandPower::ratio_db() const { return 10 * std::log10(harmonic / other); }
+double BandPower::ratio_db() const {
+    return 10 * std::log10(harmonic / other);
+}
 
-BandPower split_band(const std::vector<double>& spectrum, double sample_rate, double fundamental_hz, double low_hz,
-                     double high_hz) {
+BandPower split_band(const std::vector<double>& spectrum, double sample_rate, double fundamental_hz,
+                     double low_hz, double high_hz) {
     const double bin_hz = sample_rate / (2.0 * double(spectrum.size() - 1));
     BandPower band;
     for (std::size_t k = 0; k < spectrum.size(); ++k) {
@@ -89,7 +92,8 @@ BandPower split_band(const std::vector<double>& spectrum, double sample_rate, do
     return band;
 }
 
-double measured_frequency(std::span<const double> samples, double sample_rate, double estimate_hz, std::size_t window) {
+double measured_frequency(std::span<const double> samples, double sample_rate, double estimate_hz,
+                          std::size_t window) {
     const std::vector<double> w = kaiser(window);
     const double f = estimate_hz / sample_rate;
     const std::complex<double> first = windowed_dft(samples.first(window), w, f);
@@ -101,6 +105,8 @@ double measured_frequency(std::span<const double> samples, double sample_rate, d
     return estimate_hz + extra * sample_rate / (2 * std::numbers::pi * double(window));
 }
 
-double cents_between(double hz, double reference_hz) { return 1200 * std::log2(hz / reference_hz); }
+double cents_between(double hz, double reference_hz) {
+    return 1200 * std::log2(hz / reference_hz);
+}
 
 }  // namespace morvantis::testing

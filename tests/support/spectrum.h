@@ -19,12 +19,13 @@ struct BandPower {
 
 // The power of [low_hz, high_hz] of a spectrum from power_spectrum at `sample_rate`, split by whether
 // a bin lies within the analysis window's main lobe of a multiple of `fundamental_hz`.
-BandPower split_band(const std::vector<double>& spectrum, double sample_rate, double fundamental_hz, double low_hz,
-                     double high_hz);
+BandPower split_band(const std::vector<double>& spectrum, double sample_rate, double fundamental_hz,
+                     double low_hz, double high_hz);
 
 // The frequency of the strongest component near `estimate_hz`, from the phase it gains between two
 // adjacent windows of `window` samples each at the start of `samples`.
-double measured_frequency(std::span<const double> samples, double sample_rate, double estimate_hz, std::size_t window);
+double measured_frequency(std::span<const double> samples, double sample_rate, double estimate_hz,
+                          std::size_t window);
 
 double cents_between(double hz, double reference_hz);
 

@@ -8,8 +8,8 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -44,7 +44,8 @@ bool programs_available(const std::vector<std::string>& names) {
     return true;
 }
 
-Xvfb::Xvfb(const std::string& framebuffer_directory) : framebuffer_file_(framebuffer_directory + "/Xvfb_screen0") {
+Xvfb::Xvfb(const std::string& framebuffer_directory)
+    : framebuffer_file_(framebuffer_directory + "/Xvfb_screen0") {
     std::array<int, 2> pipe_fds{};
     if (pipe(pipe_fds.data()) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -75,7 +76,8 @@ std::optional<std::string> Xvfb::run(const std::string& command) const {
     if (pipe == nullptr) return std::nullopt;
     std::string out;
     std::array<char, 256> buffer{};
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        out.append(buffer.data(), n);
     if (pclose(pipe) != 0) return std::nullopt;
     return out;
 }
@@ -84,8 +86,8 @@ namespace {
 
 std::uint32_t big_endian_word(const std::vector<std::uint8_t>& bytes, std::size_t index) {
     const std::size_t at = 4 * index;
-    return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 | std::uint32_t(bytes[at + 2]) << 8 |
-           std::uint32_t(bytes[at + 3]);
+    return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
+           std::uint32_t(bytes[at + 2]) << 8 | std::uint32_t(bytes[at + 3]);
 }
 
 // "X=..", "Y=..", "WIDTH=..", "HEIGHT=.." lines of xdotool's --shell output.
@@ -105,20 +107,25 @@ platform::RgbaImage Xvfb::window_image(const std::string& window_id) const {
     // The screen file is an XWD image: a header of big-endian words, a colour map, then the pixels,
     // 32 bits each at depth 24, least significant byte first (blue, green, red, unused).
     std::ifstream in(framebuffer_file_, std::ios::binary);
-    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
     if (file.size() < 100) return {};
     const std::uint32_t header_size = big_endian_word(file, 0);
     const auto screen_width = int(big_endian_word(file, 4)), screen_height = int(big_endian_word(file, 5));
-    const std::uint32_t bits_per_pixel = big_endian_word(file, 11), bytes_per_line = big_endian_word(file, 12);
+    const std::uint32_t bits_per_pixel = big_endian_word(file, 11),
+                        bytes_per_line = big_endian_word(file, 12);
     const std::uint32_t colours = big_endian_word(file, 19);
     const std::size_t pixels_at = header_size + 12u * colours;
-    if (bits_per_pixel != 32 || left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > screen_width ||
-        top + height > screen_height || file.size() < pixels_at + std::size_t(bytes_per_line) * std::size_t(screen_height))
+    if (bits_per_pixel != 32 || left < 0 || top < 0 || width <= 0 || height <= 0 ||
+        left + width > screen_width || top + height > screen_height ||
+        file.size() < pixels_at + std::size_t(bytes_per_line) * std::size_t(screen_height))
         return {};
-    platform::RgbaImage image{width, height, std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height))};
+    platform::RgbaImage image{width, height,
+                              std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height))};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = &file[pixels_at + std::size_t(top + y) * bytes_per_line + std::size_t(left + x) * 4];
+            const std::uint8_t* p =
+                &file[pixels_at + std::size_t(top + y) * bytes_per_line + std::size_t(left + x) * 4];
             image.pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
                 std::uint32_t(p[2]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[0]) << 8 | 0xFFu;
         }
@@ -126,8 +133,9 @@ platform::RgbaImage Xvfb::window_image(const std::string& window_id) const {
     return image;
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                           const std::string& working_directory, const std::string& output_path) {
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment, const std::string& working_directory,
+                           const std::string& output_path) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());

@@ -16,7 +16,7 @@ bool programs_available(const std::vector<std::string>& names);
 // A virtual X display of its own (Xvfb picks a free display number), stopped when this goes. Its
 // screen is kept in a file, so what it shows can be read without any other tool.
 class Xvfb {
-public:
+  public:
     // `framebuffer_directory` must exist; the screen's file goes there.
     explicit Xvfb(const std::string& framebuffer_directory);
     ~Xvfb();
@@ -30,7 +30,7 @@ public:
     // What the window with this X id shows now, as 0xRRGGBBAA pixels; empty when it cannot be read.
     platform::RgbaImage window_image(const std::string& window_id) const;
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string display_;
     std::string framebuffer_file_;
@@ -38,7 +38,7 @@ private:
 
 // A program started in the background with extra environment variables, its output going to files.
 class ChildProcess {
-public:
+  public:
     ChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                  const std::string& working_directory, const std::string& output_path);
     ~ChildProcess();
@@ -51,7 +51,7 @@ public:
     // The exit status once it has ended within `seconds`; nullopt if it has not (it is then killed).
     std::optional<int> wait(double seconds);
 
-private:
+  private:
     pid_t pid_ = -1;
 };
 

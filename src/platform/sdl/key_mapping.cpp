@@ -4,9 +4,15 @@ namespace morvantis::platform {
 
 namespace {
 
-constexpr KeyBytes none() { return KeyBytes{}; }
-constexpr KeyBytes character(std::uint8_t c) { return KeyBytes{{c, 0}, 1}; }
-constexpr KeyBytes extended(std::uint8_t scan) { return KeyBytes{{0, scan}, 2}; }
+constexpr KeyBytes none() {
+    return KeyBytes{};
+}
+constexpr KeyBytes character(std::uint8_t c) {
+    return KeyBytes{{c, 0}, 1};
+}
+constexpr KeyBytes extended(std::uint8_t scan) {
+    return KeyBytes{{0, scan}, 2};
+}
 
 // PC scan codes of the letters, 'a' to 'z' (what Alt+letter gives).
 constexpr std::array<std::uint8_t, 26> letter_scan_codes = {
@@ -18,7 +24,9 @@ bool between(KeyPosition p, KeyPosition first, KeyPosition last) {
     return std::uint16_t(p) >= std::uint16_t(first) && std::uint16_t(p) <= std::uint16_t(last);
 }
 
-int offset(KeyPosition p, KeyPosition first) { return int(p) - int(first); }
+int offset(KeyPosition p, KeyPosition first) {
+    return int(p) - int(first);
+}
 
 // The letter the user sees on a key: the layout's; where the layout puts a script other than Latin,
 // the letter of the key's place. A key the layout gives a sign (AZERTY's "," where QWERTY has "m") has
@@ -65,9 +73,10 @@ bool cursor_key(const KeyPress& press, KeyBytes& out) {
             out = key.ctrl_scan != 0 ? extended(key.ctrl_scan) : none();
         } else if (keypad && (m.num_lock != m.shift)) {
             // Num Lock on, or Shift reversing it: the keypad types its digit or point.
-            out = character(press.position == KeyPosition::keypad_period
-                                ? std::uint8_t('.')
-                                : std::uint8_t('0' + (offset(press.position, KeyPosition::keypad_1) + 1) % 10));
+            out =
+                character(press.position == KeyPosition::keypad_period
+                              ? std::uint8_t('.')
+                              : std::uint8_t('0' + (offset(press.position, KeyPosition::keypad_1) + 1) % 10));
         } else {
             out = extended(key.scan);
         }
@@ -101,13 +110,20 @@ KeyBytes combination(const KeyPress& press) {
     }
     if (letter != 0) return character(std::uint8_t(letter - 'a' + 1));
     switch (p) {
-        case KeyPosition::digit_2: return extended(0x03);  // Ctrl+@: the NUL character
-        case KeyPosition::digit_6: return character(0x1E);
-        case KeyPosition::minus: return character(0x1F);
-        case KeyPosition::left_bracket: return character(0x1B);
-        case KeyPosition::backslash: return character(0x1C);
-        case KeyPosition::right_bracket: return character(0x1D);
-        default: return none();
+        case KeyPosition::digit_2:
+            return extended(0x03);  // Ctrl+@: the NUL character
+        case KeyPosition::digit_6:
+            return character(0x1E);
+        case KeyPosition::minus:
+            return character(0x1F);
+        case KeyPosition::left_bracket:
+            return character(0x1B);
+        case KeyPosition::backslash:
+            return character(0x1C);
+        case KeyPosition::right_bracket:
+            return character(0x1D);
+        default:
+            return none();
     }
 }
 
@@ -185,15 +201,25 @@ KeyDownResult KeyTranslator::key_down(const KeyPress& press) {
     }
     switch (p) {
         case KeyPosition::enter:
-        case KeyPosition::keypad_enter: result.key = character(m.ctrl ? 0x0A : 0x0D); return result;
-        case KeyPosition::escape: result.key = m.alt ? none() : character(0x1B); return result;
-        case KeyPosition::backspace: result.key = m.alt ? none() : character(m.ctrl ? 0x7F : 0x08); return result;
+        case KeyPosition::keypad_enter:
+            result.key = character(m.ctrl ? 0x0A : 0x0D);
+            return result;
+        case KeyPosition::escape:
+            result.key = m.alt ? none() : character(0x1B);
+            return result;
+        case KeyPosition::backspace:
+            result.key = m.alt ? none() : character(m.ctrl ? 0x7F : 0x08);
+            return result;
         case KeyPosition::tab:
             result.key = (m.alt || m.ctrl) ? none() : m.shift ? extended(0x0F) : character(0x09);
             return result;
-        case KeyPosition::space: result.key = character(0x20); return result;
-        case KeyPosition::keypad_5: return result;  // the keypad's centre has no cursor meaning
-        default: break;
+        case KeyPosition::space:
+            result.key = character(0x20);
+            return result;
+        case KeyPosition::keypad_5:
+            return result;  // the keypad's centre has no cursor meaning
+        default:
+            break;
     }
     if (m.alt || (m.ctrl && !m.alt_gr)) {
         result.key = combination(press);

@@ -18,6 +18,7 @@
 namespace morvantis::platform {
 
 // A key's place on the keyboard (USB HID usage page 7).
+// clang-format off
 enum class KeyPosition : std::uint16_t {
     unknown = 0,
     a = 4, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, z,
@@ -29,6 +30,7 @@ enum class KeyPosition : std::uint16_t {
     keypad_1 = 89, keypad_2, keypad_3, keypad_4, keypad_5, keypad_6, keypad_7, keypad_8, keypad_9, keypad_0,
     keypad_period = 99,
 };
+// clang-format on
 
 struct KeyModifiers {
     bool shift = false;
@@ -62,13 +64,13 @@ struct KeyDownResult {
 };
 
 class KeyTranslator final {
-public:
+  public:
     KeyDownResult key_down(const KeyPress& press);
     // The text typed by the key pressed last, UTF-8: one keystroke per character. Text that belongs to
     // a key already turned into bytes (Alt+D, Enter, the keypad) is dropped.
     std::vector<KeyBytes> text_input(std::string_view utf8);
 
-private:
+  private:
     bool text_expected_ = false;
 };
 

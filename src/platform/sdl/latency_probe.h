@@ -8,20 +8,24 @@
 namespace morvantis::platform {
 
 class LatencyProbe final {
-public:
+  public:
     LatencyProbe();
 
     void key_event();
-    // The game waits for a key again: `presented` says whether it had drawn something new, and
+    // The game waits for a key again and its picture is about to be presented.
+    void presenting();
+    // Presenting is done: `presented` says whether the game had drawn something new, and
     // `key_unfinished` whether bytes of the same keystroke are still to come.
     void game_waits(bool presented, bool key_unfinished);
     void report() const;
 
-private:
+  private:
     bool enabled_ = false;
     bool pending_ = false;
     std::uint64_t key_at_ = 0;
-    std::vector<double> milliseconds_;
+    std::uint64_t presenting_at_ = 0;
+    std::vector<double> total_ms_;
+    std::vector<double> present_ms_;
 };
 
 }  // namespace morvantis::platform

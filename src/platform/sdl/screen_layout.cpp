@@ -27,7 +27,9 @@ PixelRect plain_fit(PixelSize drawable, double ratio) {
 
 }  // namespace
 
-double pixel_height_ratio(WindowAspect aspect) { return aspect == WindowAspect::square ? 2.0 : 2.4; }
+double pixel_height_ratio(WindowAspect aspect) {
+    return aspect == WindowAspect::square ? 2.0 : 2.4;
+}
 
 PixelRect picture_rect(PixelSize drawable, WindowAspect aspect, bool integer_scaling) {
     if (drawable.width <= 0 || drawable.height <= 0) return PixelRect{};

@@ -26,8 +26,8 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const WindowOptions& options, std::st
     const PixelSize size = starting_window_size(options.scale, options.aspect, room);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    screen->window_ = SDL_CreateWindow("Morvantis", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                                       size.height, flags);
+    screen->window_ = SDL_CreateWindow("Morvantis", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       size.width, size.height, flags);
     if (screen->window_ == nullptr) {
         error = std::string("SDL could not make it: ") + SDL_GetError();
         return nullptr;
@@ -36,14 +36,15 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const WindowOptions& options, std::st
 
     // No vertical sync: a picture is presented once, the moment the game has drawn it.
     screen->renderer_ = SDL_CreateRenderer(screen->window_, -1, SDL_RENDERER_ACCELERATED);
-    if (screen->renderer_ == nullptr) screen->renderer_ = SDL_CreateRenderer(screen->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (screen->renderer_ == nullptr)
+        screen->renderer_ = SDL_CreateRenderer(screen->window_, -1, SDL_RENDERER_SOFTWARE);
     if (screen->renderer_ == nullptr) {
         error = std::string("SDL could not draw in it: ") + SDL_GetError();
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    screen->texture_ = SDL_CreateTexture(screen->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         Ega::width_pixels, Ega::height_pixels);
+    screen->texture_ = SDL_CreateTexture(screen->renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, Ega::width_pixels, Ega::height_pixels);
     if (screen->texture_ == nullptr) {
         error = std::string("SDL could not make the screen texture: ") + SDL_GetError();
         return nullptr;
@@ -70,10 +71,11 @@ bool SdlScreen::show(const Ega& ega) {
     // Eight pixels per plane byte, bit 7 leftmost; plane p gives bit p of the colour number.
     std::size_t out = 0;
     for (std::size_t offset = 0; offset < Ega::plane_bytes; ++offset) {
-        const unsigned b0 = shown_[0][offset], b1 = shown_[1][offset], b2 = shown_[2][offset], b3 = shown_[3][offset];
+        const unsigned b0 = shown_[0][offset], b1 = shown_[1][offset], b2 = shown_[2][offset],
+                       b3 = shown_[3][offset];
         for (int bit = 7; bit >= 0; --bit) {
-            const unsigned colour = ((b0 >> bit) & 1u) | (((b1 >> bit) & 1u) << 1) | (((b2 >> bit) & 1u) << 2) |
-                                    (((b3 >> bit) & 1u) << 3);
+            const unsigned colour = ((b0 >> bit) & 1u) | (((b1 >> bit) & 1u) << 1) |
+                                    (((b2 >> bit) & 1u) << 2) | (((b3 >> bit) & 1u) << 3);
             pixels_[out++] = colours[colour];
         }
     }
@@ -102,8 +104,12 @@ void SdlScreen::toggle_fullscreen() {
     redraw();
 }
 
-void SdlScreen::set_title(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+void SdlScreen::set_title(const std::string& title) {
+    SDL_SetWindowTitle(window_, title.c_str());
+}
 
-std::uint32_t SdlScreen::window_id() const { return SDL_GetWindowID(window_); }
+std::uint32_t SdlScreen::window_id() const {
+    return SDL_GetWindowID(window_);
+}
 
 }  // namespace morvantis::platform

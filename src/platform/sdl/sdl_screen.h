@@ -17,7 +17,7 @@ struct SDL_Texture;
 namespace morvantis::platform {
 
 class SdlScreen final {
-public:
+  public:
     // Needs SDL's video subsystem. Null, with `error`, when no window can be made.
     static std::unique_ptr<SdlScreen> open(const WindowOptions& options, std::string& error);
     ~SdlScreen();
@@ -32,7 +32,7 @@ public:
     void set_title(const std::string& title);
     std::uint32_t window_id() const;
 
-private:
+  private:
     SdlScreen() = default;
 
     SDL_Window* window_ = nullptr;

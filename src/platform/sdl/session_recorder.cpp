@@ -14,14 +14,18 @@ struct Name {
 };
 
 constexpr std::array<Name, 5> character_names = {{
-    {13, "Enter"}, {32, "Space"}, {27, "Esc"}, {9, "Tab"}, {8, "Backspace"},
+    {13, "Enter"},
+    {32, "Space"},
+    {27, "Esc"},
+    {9, "Tab"},
+    {8, "Backspace"},
 }};
 
 constexpr std::array<Name, 20> extended_names = {{
-    {0x48, "Up"},   {0x50, "Down"}, {0x4B, "Left"}, {0x4D, "Right"}, {0x47, "Home"}, {0x4F, "End"},
-    {0x49, "PgUp"}, {0x51, "PgDn"}, {0x52, "Ins"},  {0x53, "Del"},   {0x3B, "F1"},   {0x3C, "F2"},
-    {0x3D, "F3"},   {0x3E, "F4"},   {0x3F, "F5"},   {0x40, "F6"},    {0x41, "F7"},   {0x42, "F8"},
-    {0x43, "F9"},   {0x44, "F10"},
+    {0x48, "Up"},  {0x50, "Down"}, {0x4B, "Left"}, {0x4D, "Right"}, {0x47, "Home"},
+    {0x4F, "End"}, {0x49, "PgUp"}, {0x51, "PgDn"}, {0x52, "Ins"},   {0x53, "Del"},
+    {0x3B, "F1"},  {0x3C, "F2"},   {0x3D, "F3"},   {0x3E, "F4"},    {0x3F, "F5"},
+    {0x40, "F6"},  {0x41, "F7"},   {0x42, "F8"},   {0x43, "F9"},    {0x44, "F10"},
 }};
 
 std::string hex(std::uint8_t byte) {
@@ -52,7 +56,8 @@ bool SessionRecorder::open(const std::string& path, std::string& error) {
         error = "cannot create " + path;
         return false;
     }
-    if (std::fputs("# a session in the window: the keys the game read, with the ticks between them\n", file_) < 0)
+    if (std::fputs("# a session in the window: the keys the game read, with the ticks between them\n",
+                   file_) < 0)
         failed_ = true;
     return true;
 }

@@ -9,7 +9,7 @@
 namespace morvantis::platform {
 
 class SessionRecorder final {
-public:
+  public:
     SessionRecorder() = default;
     ~SessionRecorder();
     SessionRecorder(const SessionRecorder&) = delete;
@@ -24,7 +24,7 @@ public:
     // Writes what is still held back and closes the file.
     bool close(std::string& error);
 
-private:
+  private:
     void write_token(const std::string& token, std::uint64_t ticks_before);
     void flush_held_zero();
 

@@ -21,7 +21,7 @@ namespace morvantis::platform {
 class SystemTimer;
 
 class TickGate final {
-public:
+  public:
     static constexpr std::uint32_t max_held_ticks = 2;
 
     explicit TickGate(SystemTimer& timer) : timer_(timer) {}
@@ -34,7 +34,7 @@ public:
     std::uint64_t game_works();
     std::uint64_t ticks() const;
 
-private:
+  private:
     SystemTimer& timer_;
     mutable std::mutex mutex_;  // every tick runs under it, so the count read under it is exact
     bool working_ = true;       // the game works from its start until it first waits
@@ -42,7 +42,7 @@ private:
 };
 
 class AudioClock final {
-public:
+  public:
     // `tick_due` runs on the audio thread at each tick's time, without the clock's lock held.
     AudioClock(std::uint32_t sample_rate_hz, double volume, std::function<void()> tick_due)
         : renderer_(sample_rate_hz, volume), tick_due_(std::move(tick_due)) {}
@@ -56,7 +56,7 @@ public:
     bool muted() const { return muted_.load(); }
     std::uint64_t ticks_passed() const { return ticks_passed_; }
 
-private:
+  private:
     std::mutex mutex_;
     SpeakerRenderer renderer_;
     std::function<void()> tick_due_;

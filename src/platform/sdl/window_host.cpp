@@ -39,11 +39,13 @@ constexpr double full_volume = 0.25;
 
 static_assert(int(KeyPosition::a) == SDL_SCANCODE_A && int(KeyPosition::z) == SDL_SCANCODE_Z);
 static_assert(int(KeyPosition::digit_1) == SDL_SCANCODE_1 && int(KeyPosition::digit_0) == SDL_SCANCODE_0);
-static_assert(int(KeyPosition::enter) == SDL_SCANCODE_RETURN && int(KeyPosition::backslash) == SDL_SCANCODE_BACKSLASH);
+static_assert(int(KeyPosition::enter) == SDL_SCANCODE_RETURN &&
+              int(KeyPosition::backslash) == SDL_SCANCODE_BACKSLASH);
 static_assert(int(KeyPosition::f1) == SDL_SCANCODE_F1 && int(KeyPosition::f12) == SDL_SCANCODE_F12);
 static_assert(int(KeyPosition::insert) == SDL_SCANCODE_INSERT && int(KeyPosition::up) == SDL_SCANCODE_UP);
 static_assert(int(KeyPosition::keypad_divide) == SDL_SCANCODE_KP_DIVIDE);
-static_assert(int(KeyPosition::keypad_1) == SDL_SCANCODE_KP_1 && int(KeyPosition::keypad_0) == SDL_SCANCODE_KP_0);
+static_assert(int(KeyPosition::keypad_1) == SDL_SCANCODE_KP_1 &&
+              int(KeyPosition::keypad_0) == SDL_SCANCODE_KP_0);
 static_assert(int(KeyPosition::keypad_period) == SDL_SCANCODE_KP_PERIOD);
 
 KeyPress key_press_from(const SDL_KeyboardEvent& event) {
@@ -67,13 +69,15 @@ std::string screenshot_name() {
     std::array<char, 64> stamp{};
     std::strftime(stamp.data(), stamp.size(), "morvantis-%Y%m%d-%H%M%S", &local);
     std::string name = std::string(stamp.data()) + ".png";
-    for (int n = 2; std::filesystem::exists(name); ++n) name = std::string(stamp.data()) + "-" + std::to_string(n) + ".png";
+    for (int n = 2; std::filesystem::exists(name); ++n)
+        name = std::string(stamp.data()) + "-" + std::to_string(n) + ".png";
     return name;
 }
 
 class SdlWindowHost final : public WindowHost {
-public:
-    SdlWindowHost(const WindowOptions& options, KeyScript scripted) : options_(options), script_(std::move(scripted)) {}
+  public:
+    SdlWindowHost(const WindowOptions& options, KeyScript scripted)
+        : options_(options), script_(std::move(scripted)) {}
     ~SdlWindowHost() override {
         shut_down();
         SDL_Quit();
@@ -85,7 +89,7 @@ public:
     KeyWait wait_key_byte() override;
     void flush_keys() override;
 
-private:
+  private:
     static void SDLCALL audio_callback(void* host, Uint8* stream, int bytes);
     static Uint32 SDLCALL timer_callback(Uint32 interval, void* host);
     void tick_due();
@@ -209,7 +213,8 @@ void SdlWindowHost::shut_down() {
 
 void SDLCALL SdlWindowHost::audio_callback(void* host, Uint8* stream, int bytes) {
     auto& self = *static_cast<SdlWindowHost*>(host);
-    self.audio_->fill(std::span<std::int16_t>(reinterpret_cast<std::int16_t*>(stream), std::size_t(bytes) / 2));
+    self.audio_->fill(
+        std::span<std::int16_t>(reinterpret_cast<std::int16_t*>(stream), std::size_t(bytes) / 2));
 }
 
 Uint32 SDLCALL SdlWindowHost::timer_callback(Uint32, void* host) {
@@ -313,10 +318,13 @@ void SdlWindowHost::wait_for_events(bool until_tick) {
 
 void SdlWindowHost::handle(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT: closed_ = true; break;
+        case SDL_QUIT:
+            closed_ = true;
+            break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 redraw_needed_ = true;
             break;
         case SDL_KEYDOWN: {
@@ -329,7 +337,8 @@ void SdlWindowHost::handle(const SDL_Event& event) {
         case SDL_TEXTINPUT:
             for (const KeyBytes& key : translator_.text_input(event.text.text)) take_keystroke(key);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -339,7 +348,9 @@ void SdlWindowHost::take_keystroke(const KeyBytes& key) {
 
 void SdlWindowHost::front_end_key(FrontEndKey key) {
     switch (key) {
-        case FrontEndKey::toggle_fullscreen: screen_->toggle_fullscreen(); break;
+        case FrontEndKey::toggle_fullscreen:
+            screen_->toggle_fullscreen();
+            break;
         case FrontEndKey::screenshot: {
             if (machine_ == nullptr) break;
             const std::string name = screenshot_name();
@@ -354,13 +365,15 @@ void SdlWindowHost::front_end_key(FrontEndKey key) {
             if (audio_) audio_->set_muted(!audio_->muted());
             show_title();
             break;
-        case FrontEndKey::none: break;
+        case FrontEndKey::none:
+            break;
     }
 }
 
 }  // namespace
 
-std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, KeyScript scripted_keys, std::string& error) {
+std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, KeyScript scripted_keys,
+                                             std::string& error) {
     auto host = std::make_unique<SdlWindowHost>(options, std::move(scripted_keys));
     if (!host->start(error)) return nullptr;
     return host;

@@ -25,15 +25,16 @@ struct WindowOptions {
     int volume_percent = 100;  // 0-100
     bool mute = false;
     WindowAspect aspect = WindowAspect::four_three;  // --aspect 4:3 | square
-    bool integer_scaling = false;  // whole-number scale factors on both axes
-    std::string record_path;  // the session as a key script; empty: not recorded
+    bool integer_scaling = false;                    // whole-number scale factors on both axes
+    std::string record_path;                         // the session as a key script; empty: not recorded
 };
 
 class WindowHost : public Host {
-public:
+  public:
     // Opens the window and the audio device. Returns nullptr, with `error` saying why (for instance no
     // display), when it cannot.
-    static std::unique_ptr<WindowHost> open(const WindowOptions& options, KeyScript scripted_keys, std::string& error);
+    static std::unique_ptr<WindowHost> open(const WindowOptions& options, KeyScript scripted_keys,
+                                            std::string& error);
 
     // Binds the host to the machine it shows and plays, and starts the timer tick.
     virtual void attach(Machine& machine) = 0;
