@@ -218,6 +218,17 @@ void kit_seeds(const fs::path& fixture, const fs::path& game) {
     std::copy(palette.begin(), palette.begin() + std::min<std::size_t>(64, palette.size()), p.begin());
     seed("kit_palette", "palette.txt", source(kit::print_palette_source(p)));
 
+    // The quantiser's palette of source colours (control bit 1).
+    seed("kit_palette", "source-colours.txt",
+         cat({Bytes{2}, text("# source colours\n0: 0 0 0\n1: 0x0000AA\n2: 0 170 0\n3: 0 170 170\n4: 170 0 0\n"
+                             "5: 170 0 170\n6: 170 85 0\n7: 170 170 170\n8: 85 85 85\n9: 85 85 255\n"
+                             "10: 85 255 85\n11: 85 255 255\n12: 255 85 85\n13: 255 85 255\n14: 255 255 85\n"
+                             "15: 255 255 255\n")}));
+    seed("kit_pictures", "garde0.bin", cat({Bytes{0}, read(fixture / "garde0.bin")}));
+    seed("kit_pictures", "final1.bin", cat({Bytes{0}, read(fixture / "final1.bin")}));
+    seed("kit_pictures", "image0.bin", binary(read(fixture / "image0.bin")));
+    seed("kit_pictures", "prese0.bin", binary(read(fixture / "prese0.bin")));
+
     // The demo comic's sources, where they are.
     if (game.empty() || !fs::is_directory(game)) return;
     for (const auto& entry : fs::recursive_directory_iterator(game)) {

@@ -3,7 +3,8 @@
 // Input: a control byte (bit 0: the fixture comic's files stand in for every file the input does not
 // give), the number of key bytes (16-bit) and the keys, then files as records: a byte naming the file
 // (modulo the list below), its length (16-bit) and its bytes. A file named twice keeps the last one;
-// one never named is missing, and the game waits at the disk-error prompt for it.
+// one never named is missing, and the game waits at the disk-error prompt for it. The kit's check of a
+// data directory then reads the same directory.
 #include <unistd.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <map>
 
 #include "driver/main_loop.h"
+#include "kit/data_dir_check.h"
 #include "support/fuzz_game.h"
 #include "support/fuzz_input.h"
 
@@ -68,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Game& g = *run.game;
     run.host.set_wait_observer([&g] { check_invariants(g, false); });
     run.run(run_game);
+    kit::check_data_directory(directory.path());
     return 0;
 }
 

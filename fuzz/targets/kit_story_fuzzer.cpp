@@ -1,9 +1,12 @@
 // The kit's story sources and story files.
 //
 // Input: a byte whose low bit chooses a story file (1) or a story source (0), then the file or the
-// source. Tables that read are printed as a source, which must parse back to the same bytes.
+// source. Tables that read are printed as a source, which must parse back to the same bytes; the story
+// check and the graph must get through any tables.
 #include <string_view>
 
+#include "kit/story_analysis.h"
+#include "kit/story_graph.h"
 #include "kit/story_source.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_input.h"
@@ -31,5 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(file.size() == story_file_size);
     if (binary) FUZZ_CHECK(file == kit::Bytes(bytes.begin(), bytes.end()));
     check_printed_source_reads_back(story.value().story);
+    kit::check_story(story.value().story, story.value().names);
+    kit::story_graph_dot(story.value().story, story.value().names);
     return 0;
 }
