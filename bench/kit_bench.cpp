@@ -21,6 +21,7 @@
 namespace morvantis {
 namespace {
 
+using bench::beside_memcpy;
 using bench::memcpy_bytes;
 
 constexpr int width = 320;
@@ -71,16 +72,20 @@ const kit::SourcePalette& palette() {
 
 void png_to_picture_file(benchmark::State& state) {
     const std::string& path = photo_png();
-    for (auto _ : state) {
+    platform::RgbaImage check;
+    std::string error;
+    if (!platform::read_png_rgba(path, check, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    beside_memcpy(state, png_pixel_bytes, [&] {
         platform::RgbaImage image;
-        std::string error;
-        if (!platform::read_png_rgba(path, image, error)) state.SkipWithError(error.c_str());
+        platform::read_png_rgba(path, image, error);
         auto picture = kit::quantise_picture(image, palette(), path);
         auto bytes = kit::encode_source_picture(picture.value(), path);
         auto file = kit::build_single_picture_file(bytes.value(), path);
         benchmark::DoNotOptimize(file.value().data());
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(png_pixel_bytes));
+    });
 }
 BENCHMARK(png_to_picture_file)->Unit(benchmark::kMillisecond);
 

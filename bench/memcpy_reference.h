@@ -1,8 +1,11 @@
 #pragma once
 // The yardstick every figure is read against: a plain memcpy of the bytes the measured operation
-// writes, registered beside it.
+// writes, registered beside it, and measured again at the end of each benchmark so that the figure
+// also carries its ratio ("x_memcpy") to the copy, taken in the same process at the same moment.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +22,41 @@ inline void memcpy_bytes(benchmark::State& state, std::size_t bytes) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+}
+
+// The machine's limit for `bytes`: the best time of a memcpy between two buffers that stay in the
+// cache, in seconds, over 20 samples of about a megabyte each.
+inline double best_memcpy_seconds(std::size_t bytes) {
+    std::vector<std::uint8_t> from(bytes, 0x5A);
+    std::vector<std::uint8_t> to(bytes);
+    const int repeats = int(std::max<std::size_t>(1, (1u << 20) / (bytes + 64)));
+    double best = 1e9;
+    for (int sample = 0; sample < 20; ++sample) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < repeats; ++i) {
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count() / repeats);
+    }
+    return best;
+}
+
+// Runs `body` once per iteration of the benchmark and reports the bytes it writes, and "x_memcpy":
+// the time of one iteration over the best memcpy of those bytes.
+template <typename Body>
+void beside_memcpy(benchmark::State& state, std::size_t bytes, Body&& body) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        body();
+        benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (state.iterations() == 0) return;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+    state.counters["x_memcpy"] = took.count() / double(state.iterations()) / best_memcpy_seconds(bytes);
 }
 
 }  // namespace morvantis::bench

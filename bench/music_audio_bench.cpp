@@ -22,6 +22,7 @@
 namespace morvantis {
 namespace {
 
+using bench::beside_memcpy;
 using bench::memcpy_bytes;
 
 constexpr int ticks_per_second = 18;
@@ -71,13 +72,13 @@ void ticks_with_audio(benchmark::State& state, const std::vector<std::uint8_t>& 
     }
     TuneRig rig(events);
     std::size_t samples = 0;
-    for (auto _ : state) {
+    // The samples of `ticks` ticks, which vary by one from tick to tick.
+    const std::size_t sample_bytes = second_sample_bytes * std::size_t(ticks) / ticks_per_second;
+    beside_memcpy(state, sample_bytes, [&] {
         for (int i = 0; i < ticks; ++i) samples += rig.tick();
         benchmark::DoNotOptimize(rig.samples.data());
-        benchmark::ClobberMemory();
-    }
+    });
     state.counters["samples_per_iteration"] = double(samples) / double(state.iterations());
-    state.SetBytesProcessed(std::int64_t(2 * samples));
 }
 
 void demo_ticks(benchmark::State& state, int chapter, int ticks) { ticks_with_audio(state, demo_tune(chapter), ticks); }

@@ -14,6 +14,7 @@
 namespace morvantis {
 namespace {
 
+using bench::beside_memcpy;
 using bench::memcpy_bytes;
 
 void tick_bench(benchmark::State& state, std::vector<std::uint8_t> events, std::size_t score_bytes_per_tick) {
@@ -23,11 +24,7 @@ void tick_bench(benchmark::State& state, std::vector<std::uint8_t> events, std::
     player->score_length = std::uint16_t(events.size());
     music_install(*player, machine);
     player->enabled = 1;
-    for (auto _ : state) {
-        machine.timer.tick();
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(score_bytes_per_tick));
+    beside_memcpy(state, score_bytes_per_tick, [&] { machine.timer.tick(); });
 }
 
 // Length 127, tempo 31: 99 of every 100 ticks only count down.

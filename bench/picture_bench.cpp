@@ -19,6 +19,7 @@
 namespace morvantis {
 namespace {
 
+using bench::beside_memcpy;
 using bench::memcpy_bytes;
 
 constexpr int columns = 40;
@@ -81,44 +82,30 @@ bool ready(benchmark::State& state, PictureRig& rig) {
 void decode_bench(benchmark::State& state, int rows) {
     PictureRig rig(rows);
     if (!ready(state, rig)) return;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(rig.decode());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(decoded_bytes(rig.rows)));
+    beside_memcpy(state, decoded_bytes(rig.rows), [&] { benchmark::DoNotOptimize(rig.decode()); });
 }
 
 void draw_bench(benchmark::State& state, int rows) {
     PictureRig rig(rows);
     if (!ready(state, rig)) return;
-    for (auto _ : state) {
-        draw_picture_at(*rig.game, 0, 0, 8 * columns, std::uint16_t(rig.rows));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(screen_bytes(rig.rows)));
+    beside_memcpy(state, screen_bytes(rig.rows),
+                  [&] { draw_picture_at(*rig.game, 0, 0, 8 * columns, std::uint16_t(rig.rows)); });
 }
 
 void decode_and_draw_bench(benchmark::State& state, int rows) {
     PictureRig rig(rows);
     if (!ready(state, rig)) return;
-    for (auto _ : state) {
+    beside_memcpy(state, decoded_bytes(rig.rows) + screen_bytes(rig.rows), [&] {
         const DecodedPicture decoded = rig.decode();
         draw_picture_at(*rig.game, 0, 0, decoded.width, decoded.height);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) *
-                            std::int64_t(decoded_bytes(rig.rows) + screen_bytes(rig.rows)));
+    });
 }
 
 // The renderers take the DecodeBuffer as a picture of their own size, whatever was decoded last.
 void render_bench(benchmark::State& state, void (*render)(Game&), int rows) {
     PictureRig rig(rows);
     if (!ready(state, rig)) return;
-    for (auto _ : state) {
-        render(*rig.game);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(screen_bytes(rig.rows)));
+    beside_memcpy(state, screen_bytes(rig.rows), [&] { render(*rig.game); });
 }
 
 BENCHMARK_CAPTURE(decode_bench, r200, 200)->Name("decode_picture/40x200");

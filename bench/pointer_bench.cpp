@@ -12,6 +12,7 @@
 namespace morvantis {
 namespace {
 
+using bench::beside_memcpy;
 using bench::memcpy_bytes;
 
 constexpr std::uint16_t step_right = 0x0102;
@@ -27,14 +28,12 @@ void pointer_step_bench(benchmark::State& state) {
     for (int i = 0; i < 11; ++i) pointer_move(*game, step_down);
     for (int i = 0; i < 19; ++i) pointer_move(*game, step_right);
     bool right = true;
-    for (auto _ : state) {
+    beside_memcpy(state, step_bytes_written, [&] {
         pointer_move(*game, right ? step_right : step_left);
         right = !right;
-        benchmark::ClobberMemory();
-    }
+    });
     if (game->pointer.row != 12 || (game->pointer.column != 20 && game->pointer.column != 21))
         state.SkipWithError("the pointer did not step between columns 20 and 21");
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(step_bytes_written));
 }
 BENCHMARK(pointer_step_bench)->Name("pointer_move/one_cell");
 BENCHMARK_CAPTURE(memcpy_bytes, pointer_step, step_bytes_written)->Name("memcpy/128");

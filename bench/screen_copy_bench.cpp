@@ -10,6 +10,7 @@
 namespace morvantis {
 namespace {
 
+using bench::beside_memcpy;
 using bench::memcpy_bytes;
 
 constexpr std::size_t picture_area_bytes = 4 * picture_area_plane_block;
@@ -20,11 +21,7 @@ void copy_picture_area_bench(benchmark::State& state) {
     set_graphics_mode(*game);
     for (std::size_t i = 0; i < game->screen.scene_buffer.size(); ++i)
         game->screen.scene_buffer[i] = std::uint8_t(i * 7);
-    for (auto _ : state) {
-        copy_picture_area(*game);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(picture_area_bytes));
+    beside_memcpy(state, picture_area_bytes, [&] { copy_picture_area(*game); });
 }
 BENCHMARK(copy_picture_area_bench)->Name("copy_picture_area");
 BENCHMARK_CAPTURE(memcpy_bytes, copy_picture_area, picture_area_bytes)->Name("memcpy/46080");

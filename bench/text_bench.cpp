@@ -16,6 +16,7 @@
 namespace morvantis {
 namespace {
 
+using bench::beside_memcpy;
 using bench::memcpy_bytes;
 
 constexpr int text_rows = 6;
@@ -44,13 +45,9 @@ void print_message_bench(benchmark::State& state) {
     game->messages.message_table[0] = 0;
     game->messages.messages_loaded = 1;
     pointer_init(*game);
-    for (auto _ : state) {
-        print_message(*game, 1);
-        benchmark::ClobberMemory();
-    }
+    beside_memcpy(state, text_area_bytes, [&] { print_message(*game, 1); });
     if (game->text.row != 18 + text_rows - 1 || game->text.column != 10 + text_columns)
         state.SkipWithError("the message did not end where the full text area ends");
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text_area_bytes));
 }
 BENCHMARK(print_message_bench)->Name("print_message/full_text_area");
 BENCHMARK_CAPTURE(memcpy_bytes, text_area, text_area_bytes)->Name("memcpy/11136");
