@@ -73,6 +73,8 @@ TEST(MusicPlayer, SpeakerPortsKeepTheOtherBitsOfPort61) {
     rig.machine.out(platform::port_speaker_control, 0x4C);
     speaker_tone(rig.machine, 0x1234);
     EXPECT_EQ(rig.machine.in(platform::port_speaker_control), 0x4F);
+    // Channel 2, low byte then high byte, square wave, binary count.
+    EXPECT_EQ(rig.machine.speaker.channel2_control(), 0xB6);
     EXPECT_EQ(rig.machine.speaker.sounding_divisor(), 0x1234u);
     speaker_silence(rig.machine);
     EXPECT_EQ(rig.machine.in(platform::port_speaker_control), 0x4C);

@@ -184,5 +184,30 @@ TEST(GraphicsMode, ClearsTheScreenAndForgetsThePointer) {
     for (int r = 0; r < 200; ++r) ASSERT_EQ(g.screen.row_offsets[std::size_t(r)], 80 * r);
 }
 
+TEST(TextMode, ComesBackWithItsCursorAndLeavesThePlanesAsTheyWere) {
+    testing::TestRig rig;
+    Game& g = *rig.game;
+    // Both mode sets clear the equipment byte's display bits 4 and 5 and keep the others.
+    rig.machine.bios_equipment_byte = 0xFF;
+    set_graphics_mode(g);
+    EXPECT_EQ(rig.machine.bios_equipment_byte, 0xCF);
+    testing::scribble_screen(rig.machine.ega);
+    rig.machine.ega.set_cursor_shape(0, 13);
+    rig.machine.bios_equipment_byte = 0x7A;
+    g.pointer.visible = 1;
+
+    set_text_mode(g);
+
+    EXPECT_EQ(rig.machine.ega.mode(), platform::VideoMode::text_80x25);
+    EXPECT_EQ(rig.machine.bios_equipment_byte, 0x4A);
+    EXPECT_EQ(rig.machine.ega.cursor_start_line(), 6);
+    EXPECT_EQ(rig.machine.ega.cursor_end_line(), 7);
+    EXPECT_EQ(g.pointer.visible, 0);
+    // Nothing is erased: the last graphics picture stays in the planes.
+    for (int p = 0; p < 4; ++p)
+        for (std::size_t offset = 0; offset < 16'000; offset += 997)
+            ASSERT_EQ(rig.machine.ega.plane(p)[offset], testing::scribble_byte(p, offset)) << p;
+}
+
 }  // namespace
 }  // namespace morvantis

@@ -1,6 +1,6 @@
 #pragma once
 // The whole state of one run of the game, owned by whoever runs it and passed to every procedure.
-// Every field is one of the spec'd records; the machine underneath is the PC the game runs on.
+// Every field is one of the game's own records; the machine underneath is the PC the game runs on.
 #include <memory>
 
 #include "display/display_state.h"

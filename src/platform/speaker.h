@@ -37,6 +37,8 @@ public:
     std::uint32_t divisor() const { return reload_ == 0 ? 65'536u : reload_; }
     // The divisor heard now, or 0 when silent.
     std::uint32_t sounding_divisor() const { return sounding() ? divisor() : 0; }
+    // The last control word written for channel 2.
+    std::uint8_t channel2_control() const { return control_; }
 
     void set_listener(std::function<void(const SpeakerChange&)> listener) { listener_ = std::move(listener); }
 
