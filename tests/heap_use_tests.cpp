@@ -1,11 +1,16 @@
 // Once the title is up, the game runs on the buffers it obtained at start: nothing in its loop takes
-// memory from the heap. The test binary's global operator new counts the requests made on a thread
-// while that thread has counting switched on; the game is played in this process, from the first wait
-// for a key (the title) to the end of the demo comic, with music, saves, a load and the quit prompt on
-// the way.
+// memory from the heap. The test binary's allocation functions count the requests made on a thread
+// while that thread has counting switched on: the global operator new, and outside the sanitizers
+// (which bring allocators of their own) also the C library's malloc family, forwarded to the C
+// library's own allocator, so that what the libraries take on the game's behalf (a directory read, a
+// stream, an exception) is counted too. The game is played in this process, from the first wait for a
+// key (the title) to the last key of the demo comic's walkthrough, with music, a save, a load and the
+// quit prompt on the way.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <new>
@@ -20,20 +25,40 @@
 #include "platform/machine.h"
 #include "support/test_rig.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HEAP_TEST_COUNTS_MALLOC 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define HEAP_TEST_COUNTS_MALLOC 0
+#endif
+#endif
+#ifndef HEAP_TEST_COUNTS_MALLOC
+#define HEAP_TEST_COUNTS_MALLOC 1
+#endif
+
 namespace {
 
 // Per thread, so that nothing another thread does is counted.
 thread_local bool counting = false;
 thread_local std::size_t counted_allocations = 0;
 
-void* allocate(std::size_t size) {
+inline void note_request() {
     if (counting) ++counted_allocations;
+}
+
+// With malloc counted, operator new is counted there.
+inline void note_new() {
+    if (!HEAP_TEST_COUNTS_MALLOC) note_request();
+}
+
+void* allocate(std::size_t size) {
+    note_new();
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
 
 void* allocate_aligned(std::size_t size, std::align_val_t alignment) {
-    if (counting) ++counted_allocations;
+    note_new();
     const auto a = static_cast<std::size_t>(alignment);
     const std::size_t rounded = (size + a - 1) / a * a;  // aligned_alloc wants a multiple of the alignment
     if (void* p = std::aligned_alloc(a, rounded == 0 ? a : rounded)) return p;
@@ -41,6 +66,46 @@ void* allocate_aligned(std::size_t size, std::align_val_t alignment) {
 }
 
 }  // namespace
+
+#if HEAP_TEST_COUNTS_MALLOC
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* p);
+
+void* malloc(std::size_t size) noexcept {
+    note_request();
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) noexcept {
+    note_request();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size) noexcept {
+    note_request();
+    return __libc_realloc(p, size);
+}
+void free(void* p) noexcept { __libc_free(p); }
+void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
+    note_request();
+    return __libc_memalign(alignment, size);
+}
+void* memalign(std::size_t alignment, std::size_t size) noexcept {
+    note_request();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) noexcept {
+    note_request();
+    if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
+    void* p = __libc_memalign(alignment, size);
+    if (p == nullptr) return ENOMEM;
+    *out = p;
+    return 0;
+}
+}
+#endif
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
@@ -68,23 +133,27 @@ namespace {
 
 #if defined(MORVANTIS_TOOL_BINARY)
 
-// The script's keys, and counting switched on from the first time the game waits for one.
+// The script's keys, with counting switched on from the first time the game waits for one to the
+// last key: what follows it is the program's end (the speaker silenced, text mode, the exit).
 class CountingHost final : public platform::Host {
   public:
-    explicit CountingHost(platform::Host& keys) : keys_(keys) {}
+    CountingHost(platform::Host& keys, std::size_t key_bytes) : keys_(keys), left_(key_bytes) {}
     platform::KeyWait wait_key_byte() override {
         if (!started) {
             started = true;
             counted_allocations = 0;
             counting = true;
         }
-        return keys_.wait_key_byte();
+        const platform::KeyWait wait = keys_.wait_key_byte();
+        if (wait.kind == platform::KeyWait::Kind::byte && left_ > 0 && --left_ == 0) counting = false;
+        return wait;
     }
     void flush_keys() override { keys_.flush_keys(); }
     bool started = false;
 
   private:
     platform::Host& keys_;
+    std::size_t left_;
 };
 
 std::string read_text(const std::string& path) {
@@ -112,9 +181,14 @@ TEST(HeapUse, NothingIsTakenFromTheHeapAfterStartUpInAWholePlaythrough) {
     auto parsed = platform::parse_key_script(keys);
     ASSERT_TRUE(std::holds_alternative<platform::KeyScript>(parsed));
 
+    platform::KeyScript key_script = std::get<platform::KeyScript>(std::move(parsed));
+    std::size_t key_bytes = 0;
+    for (const platform::KeyToken& token : key_script.tokens)
+        if (token.kind == platform::KeyToken::Kind::byte) ++key_bytes;
+
     platform::Machine machine(data.path().string(), 600u * 1024u);
-    platform::HeadlessHost script(machine.timer, std::get<platform::KeyScript>(std::move(parsed)));
-    CountingHost host(script);
+    platform::HeadlessHost script(machine.timer, std::move(key_script));
+    CountingHost host(script, key_bytes);
     machine.host = &host;
     const std::unique_ptr<Game> game = make_game(machine);
 
@@ -129,7 +203,7 @@ TEST(HeapUse, NothingIsTakenFromTheHeapAfterStartUpInAWholePlaythrough) {
     ASSERT_TRUE(host.started);
     EXPECT_EQ(end.end, platform::RunEnd::ending);
     EXPECT_GT(machine.timer.ticks_elapsed(), 100u);   // the waits let the music play
-    EXPECT_GT(script.bytes_delivered(), 1000u);      // the whole walkthrough was typed
+    EXPECT_EQ(script.bytes_delivered(), key_bytes);  // the whole walkthrough was typed
     EXPECT_EQ(counted_allocations, 0u);
 }
 
@@ -145,6 +219,17 @@ TEST(HeapUse, TheCountSeesEveryRequestMadeWhileItIsOn) {
     ::operator delete(q, std::align_val_t(64));
     ::operator delete(r);
     EXPECT_EQ(counted_allocations, 2u);
+#if HEAP_TEST_COUNTS_MALLOC
+    // What the C library takes for itself: a stream's buffer.
+    counted_allocations = 0;
+    counting = true;
+    std::FILE* f = std::tmpfile();
+    const bool wrote = f != nullptr && std::fputs("x", f) >= 0;
+    counting = false;
+    if (f != nullptr) std::fclose(f);
+    ASSERT_TRUE(wrote);
+    EXPECT_GE(counted_allocations, 1u);
+#endif
 }
 
 #endif

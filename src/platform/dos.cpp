@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -77,16 +78,22 @@ Dos::~Dos() {
 Dos::Path Dos::resolve(const char* name) const {
     Path path = path_in<Path>(data_directory_, "", name, "");
     if (::access(path.c_str(), F_OK) == 0) return path;
-    // DOS names know no case: "PALETTE.DAT" on the disk is "Palette.dat" to the game.
-    if (DIR* dir = ::opendir(data_directory_.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
+    // DOS names know no case: "PALETTE.DAT" on the disk is "Palette.dat" to the game. The directory is
+    // read straight into a buffer here (opendir would take its buffer from the heap).
+    const int dir = ::open(data_directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return path;
+    alignas(dirent64) std::array<char, 8192> entries;
+    for (ssize_t n; (n = ::getdents64(dir, entries.data(), entries.size())) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries.data() + at);
             if (::strcasecmp(entry->d_name, name) == 0) {
-                path = path_in<Path>(data_directory_, "", entry->d_name, "");
-                break;
+                ::close(dir);
+                return path_in<Path>(data_directory_, "", entry->d_name, "");
             }
+            at += entry->d_reclen;
         }
-        ::closedir(dir);
     }
+    ::close(dir);
     return path;
 }
 
