@@ -1,10 +1,10 @@
 #include "platform/headless/screen_dump.h"
 
 #include <array>
-#include <cstdio>
 #include <memory>
 
 #include "platform/ega.h"
+#include "platform/output_file.h"
 #include "platform/png_file.h"
 
 namespace morvantis::platform {
@@ -23,17 +23,10 @@ bool write_screen_png(const Ega& ega, const std::string& path, std::string& erro
 
 bool write_screen_raw(const Ega& ega, const std::string& path, std::string& error) {
     const std::vector<std::uint8_t> pixels = screen_colour_numbers(ega);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot create " + path;
-        return false;
-    }
-    const bool written = std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
-    if (std::fclose(file) != 0 || !written) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    OutputFile file;
+    if (!file.open(path, "wb", error)) return false;
+    file.write(pixels.data(), pixels.size());
+    return file.close(error);
 }
 
 }  // namespace morvantis::platform

@@ -3,27 +3,21 @@
 // "TICK DIVISOR" with the divisor sounding then, or "TICK -" while the speaker is silent. TICK counts
 // from 1. The lines go to the file as the ticks happen, so a long run needs no memory for them.
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "platform/output_file.h"
 
 namespace morvantis::platform {
 
 class SpeakerLog final {
   public:
-    SpeakerLog() = default;
-    ~SpeakerLog();
-    SpeakerLog(const SpeakerLog&) = delete;
-    SpeakerLog& operator=(const SpeakerLog&) = delete;
-
     bool open(const std::string& path, std::string& error);
     // `sounding_divisor` is 0 while the speaker is silent.
     void record_tick(std::uint64_t tick, std::uint32_t sounding_divisor);
     bool close(std::string& error);
 
   private:
-    std::FILE* file_ = nullptr;
-    std::string path_;
-    bool failed_ = false;
+    OutputFile file_;
 };
 
 }  // namespace morvantis::platform

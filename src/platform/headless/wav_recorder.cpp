@@ -45,19 +45,10 @@ std::array<std::uint8_t, header_size> wav_header(std::uint32_t data_bytes) {
 
 }  // namespace
 
-WavRecorder::~WavRecorder() {
-    if (file_ != nullptr) std::fclose(file_);
-}
-
 bool WavRecorder::open(const std::string& path, std::string& error) {
-    path_ = path;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) {
-        error = "cannot create " + path;
-        return false;
-    }
+    if (!file_.open(path, "wb", error)) return false;
     const auto header = wav_header(0);
-    if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) failed_ = true;
+    file_.write(header.data(), header.size());
     return true;
 }
 
@@ -66,31 +57,24 @@ void WavRecorder::advance_to(std::uint64_t cycles) {
 }
 
 void WavRecorder::write_until(std::uint64_t cycles) {
-    if (file_ == nullptr) return;
+    if (!file_.is_open()) return;
     samples_.clear();
     renderer_.render_until(cycles, samples_);
     std::vector<std::uint8_t> bytes(samples_.size() * 2);
     for (std::size_t i = 0; i < samples_.size(); ++i) put_le(&bytes[2 * i], std::uint16_t(samples_[i]), 2);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+    file_.write(bytes.data(), bytes.size());
     data_bytes_ += bytes.size();
 }
 
 bool WavRecorder::close(std::uint64_t end_cycles, std::string& error) {
-    if (file_ == nullptr) return !failed_;
-    write_until(end_cycles);
-    // A RIFF file cannot say more than 4 GB; a run that long keeps the largest size it can state.
-    const std::uint64_t limit = std::numeric_limits<std::uint32_t>::max() - 36;
-    const auto header = wav_header(std::uint32_t(data_bytes_ > limit ? limit : data_bytes_));
-    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
-        std::fwrite(header.data(), 1, header.size(), file_) != header.size())
-        failed_ = true;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!closed || failed_) {
-        error = "cannot write " + path_;
-        return false;
+    if (file_.is_open()) {
+        write_until(end_cycles);
+        // A RIFF file cannot say more than 4 GB; a run that long keeps the largest size it can state.
+        const std::uint64_t limit = std::numeric_limits<std::uint32_t>::max() - 36;
+        const auto header = wav_header(std::uint32_t(data_bytes_ > limit ? limit : data_bytes_));
+        if (file_.seek_to_start()) file_.write(header.data(), header.size());
     }
-    return true;
+    return file_.close(error);
 }
 
 }  // namespace morvantis::platform

@@ -4,10 +4,10 @@
 // stamped with the time of the last tick, and the renderer draws each change whole only when it learns
 // of it before rendering the samples around it. The header's sizes are filled in when it closes.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/output_file.h"
 #include "platform/speaker.h"
 #include "platform/speaker_renderer.h"
 
@@ -15,11 +15,6 @@ namespace morvantis::platform {
 
 class WavRecorder final {
   public:
-    WavRecorder() = default;
-    ~WavRecorder();
-    WavRecorder(const WavRecorder&) = delete;
-    WavRecorder& operator=(const WavRecorder&) = delete;
-
     bool open(const std::string& path, std::string& error);
     // The speaker's changes, in time order (the speaker's listener).
     void push(const SpeakerChange& change) { renderer_.push(change); }
@@ -31,12 +26,10 @@ class WavRecorder final {
   private:
     void write_until(std::uint64_t cycles);
 
-    std::FILE* file_ = nullptr;
-    std::string path_;
+    OutputFile file_;
     SpeakerRenderer renderer_;
     std::vector<std::int16_t> samples_;
     std::uint64_t data_bytes_ = 0;
-    bool failed_ = false;
 };
 
 }  // namespace morvantis::platform

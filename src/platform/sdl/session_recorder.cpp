@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cinttypes>
+#include <cstdio>
 #include <string_view>
 
 namespace morvantis::platform {
@@ -50,26 +51,21 @@ SessionRecorder::~SessionRecorder() {
 }
 
 bool SessionRecorder::open(const std::string& path, std::string& error) {
-    path_ = path;
-    file_ = std::fopen(path.c_str(), "w");
-    if (file_ == nullptr) {
-        error = "cannot create " + path;
-        return false;
-    }
-    if (std::fputs("# a session in the window: the keys the game read, with the ticks between them\n",
-                   file_) < 0)
-        failed_ = true;
+    if (!file_.open(path, "w", error)) return false;
+    file_.print("# a session in the window: the keys the game read, with the ticks between them\n");
     return true;
 }
 
 void SessionRecorder::write_token(const std::string& token, std::uint64_t ticks_before) {
-    if (file_ == nullptr) return;
+    if (!file_.is_open()) return;
     const std::uint64_t wait = ticks_before - last_ticks_;
     last_ticks_ = ticks_before;
-    const int n = wait > 0 ? std::fprintf(file_, "wait:%" PRIu64 " %s\n", wait, token.c_str())
-                           : std::fprintf(file_, "%s\n", token.c_str());
+    if (wait > 0)
+        file_.print("wait:%" PRIu64 " %s\n", wait, token.c_str());
+    else
+        file_.print("%s\n", token.c_str());
     // Each line goes out at once, so a session that ends abruptly is still on the disk.
-    if (n < 0 || std::fflush(file_) != 0) failed_ = true;
+    file_.flush();
 }
 
 void SessionRecorder::flush_held_zero() {
@@ -98,24 +94,19 @@ void SessionRecorder::byte_read(std::uint8_t byte, std::uint64_t ticks) {
 
 void SessionRecorder::window_closed(std::uint64_t ticks) {
     flush_held_zero();
-    if (file_ == nullptr) return;
+    if (!file_.is_open()) return;
     const std::uint64_t wait = ticks - last_ticks_;
     last_ticks_ = ticks;
-    const int n = wait > 0 ? std::fprintf(file_, "wait:%" PRIu64 " # the window was closed here\n", wait)
-                           : std::fprintf(file_, "# the window was closed here\n");
-    if (n < 0 || std::fflush(file_) != 0) failed_ = true;
+    if (wait > 0)
+        file_.print("wait:%" PRIu64 " # the window was closed here\n", wait);
+    else
+        file_.print("# the window was closed here\n");
+    file_.flush();
 }
 
 bool SessionRecorder::close(std::string& error) {
-    if (file_ == nullptr) return !failed_;
-    flush_held_zero();
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!closed || failed_) {
-        error = "cannot write " + path_;
-        return false;
-    }
-    return true;
+    if (file_.is_open()) flush_held_zero();
+    return file_.close(error);
 }
 
 }  // namespace morvantis::platform

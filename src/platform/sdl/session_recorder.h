@@ -3,8 +3,9 @@
 // that passed since the byte before, so that the headless runner given the script reads the same bytes
 // after the same ticks. Extended keys and the named keys are written by name where the script has one.
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "platform/output_file.h"
 
 namespace morvantis::platform {
 
@@ -12,11 +13,9 @@ class SessionRecorder final {
   public:
     SessionRecorder() = default;
     ~SessionRecorder();
-    SessionRecorder(const SessionRecorder&) = delete;
-    SessionRecorder& operator=(const SessionRecorder&) = delete;
 
     bool open(const std::string& path, std::string& error);
-    bool is_open() const { return file_ != nullptr; }
+    bool is_open() const { return file_.is_open(); }
     // The game read `byte` when the timer had counted `ticks`.
     void byte_read(std::uint8_t byte, std::uint64_t ticks);
     // The player closed the window while the game waited, at `ticks`: the script ends with the wait.
@@ -28,9 +27,7 @@ class SessionRecorder final {
     void write_token(const std::string& token, std::uint64_t ticks_before);
     void flush_held_zero();
 
-    std::FILE* file_ = nullptr;
-    std::string path_;
-    bool failed_ = false;
+    OutputFile file_;
     std::uint64_t last_ticks_ = 0;
     // A 0 is held until the byte after it shows whether the two are one extended key.
     bool holding_zero_ = false;

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ega.h"
+#include "platform/headless/screen_dump.h"
+#include "platform/headless/speaker_log.h"
+#include "platform/headless/wav_recorder.h"
+#include "platform/output_file.h"
+#include "platform/pc_constants.h"
+#include "support/test_rig.h"
+#ifdef MORVANTIS_HAVE_SDL
+#include "platform/sdl/session_recorder.h"
+#endif
+
+namespace morvantis::platform {
+namespace {
+
+TEST(OutputFile, WritesPrintsAndRewritesFromTheStart) {
+    testing::TempDir dir;
+    OutputFile file;
+    std::string error;
+    ASSERT_TRUE(file.open(dir.file("out.txt"), "wb", error)) << error;
+    EXPECT_TRUE(file.print("%s %d\n", "line", 42));
+    EXPECT_TRUE(file.write("tail", 4));
+    EXPECT_TRUE(file.flush());
+    EXPECT_TRUE(file.seek_to_start());
+    EXPECT_TRUE(file.write("LI", 2));
+    ASSERT_TRUE(file.close(error)) << error;
+    EXPECT_FALSE(file.is_open());
+    const std::vector<std::uint8_t> bytes = dir.read("out.txt");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "LIne 42\ntail");
+}
+
+TEST(OutputFile, NamesAFileThatCannotBeMade) {
+    OutputFile file;
+    std::string error;
+    EXPECT_FALSE(file.open("/nonexistent-directory/out.txt", "w", error));
+    EXPECT_EQ(error, "cannot create /nonexistent-directory/out.txt");
+    EXPECT_FALSE(file.is_open());
+}
+
+// Every writer of a run's outputs, given a device that takes no bytes, says so when it closes, whether
+// the failure showed on a write, a flush, a seek or only at the close.
+TEST(OutputFile, EveryWriterReportsAWriteThatFailed) {
+    const std::string full = "/dev/full";
+    struct Case {
+        const char* writer;
+        std::function<bool(std::string&)> write_and_close;
+    };
+    const std::vector<Case> cases = {
+        {"file",
+         [&](std::string& error) {
+             OutputFile file;
+             if (!file.open(full, "w", error)) return true;
+             file.print("%s\n", "one line");
+             return file.close(error);
+         }},
+        {"speaker log",
+         [&](std::string& error) {
+             SpeakerLog log;
+             if (!log.open(full, error)) return true;
+             for (std::uint64_t tick = 1; tick <= 3; ++tick) log.record_tick(tick, 1976);
+             return log.close(error);
+         }},
+        {"wav",
+         [&](std::string& error) {
+             WavRecorder wav;
+             if (!wav.open(full, error)) return true;
+             wav.push(SpeakerChange{0, true, 1193});
+             wav.advance_to(3 * tick_period_cycles);
+             return wav.close(4 * tick_period_cycles, error);
+         }},
+        {"raw screen",
+         [&](std::string& error) {
+             Ega ega;
+             ega.set_mode(VideoMode::ega_640x200x16);
+             return write_screen_raw(ega, full, error);
+         }},
+#ifdef MORVANTIS_HAVE_SDL
+        {"session",
+         [&](std::string& error) {
+             SessionRecorder recorder;
+             if (!recorder.open(full, error)) return true;
+             recorder.byte_read('a', 5);
+             recorder.window_closed(9);
+             return recorder.close(error);
+         }},
+#endif
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(c.write_and_close(error)) << c.writer;
+        EXPECT_EQ(error, "cannot write " + full) << c.writer;
+    }
+}
+
+}  // namespace
+}  // namespace morvantis::platform
