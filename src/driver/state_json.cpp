@@ -31,19 +31,33 @@ void append_string(std::string& out, const std::string& text) {
 class Writer {
   public:
     explicit Writer(std::string& out, const char* separator = ", ") : out_(out), separator_(separator) {}
-    void field(const char* name, unsigned long long value) { key(name) += std::to_string(value); }
-    std::string& key(const char* name) {
+    // The place for the next value: after a separator unless it is the first.
+    std::string& item() {
         if (!first_) out_ += separator_;
         first_ = false;
-        append_string(out_, name);
+        return out_;
+    }
+    std::string& key(const char* name) {
+        append_string(item(), name);
         return out_ += ": ";
     }
+    void field(const char* name, unsigned long long value) { key(name) += std::to_string(value); }
 
   private:
     std::string& out_;
     const char* separator_;
     bool first_ = true;
 };
+
+// An object or a list on one line: what `fill` writes through a Writer of its own, between `open` and
+// `close`.
+template <typename Fill>
+void append_group(std::string& out, char open, char close, Fill&& fill) {
+    out += open;
+    Writer inner(out);
+    fill(inner);
+    out += close;
+}
 
 }  // namespace
 
@@ -54,26 +68,19 @@ std::string state_json(const Game& g, platform::RunEnd end) {
     top.field("chapter", g.story.chapter);
     top.field("actor_chosen", g.story.actor_chosen);
     top.field("current_actor", g.story.current_actor);
-
-    top.key("flags") += '[';
-    bool first = true;
-    for (int f = 1; f < flag_count; ++f) {
-        if (g.story.flags[std::size_t(f)] == 0) continue;
-        if (!first) out += ", ";
-        first = false;
-        out += std::to_string(f);
-    }
-    out += ']';
+    append_group(top.key("flags"), '[', ']', [&](Writer& flags) {
+        for (int f = 1; f < flag_count; ++f)
+            if (g.story.flags[std::size_t(f)] != 0) flags.item() += std::to_string(f);
+    });
 
     top.key("actors") += '[';
     for (std::size_t i = 0; i < g.story.actors.size(); ++i) {
         const ActorRecord& a = g.story.actors[i];
-        out += i == 0 ? "\n    {" : ",\n    {";
-        Writer actor(out);
-        actor.field("first_scene", a.first_scene);
-        actor.field("started", a.started);
-        actor.field("page", a.page);
-        out += '}';
+        append_group(out += i == 0 ? "\n    " : ",\n    ", '{', '}', [&](Writer& actor) {
+            actor.field("first_scene", a.first_scene);
+            actor.field("started", a.started);
+            actor.field("page", a.page);
+        });
     }
     out += "\n  ]";
 
@@ -84,47 +91,34 @@ std::string state_json(const Game& g, platform::RunEnd end) {
     top.field("last_picture_y", g.work.last_picture_y);
     top.field("loaded_chapter_changed", g.work.loaded_chapter_changed);
 
-    top.key("pointer") += '{';
-    {
-        Writer pointer(out);
+    append_group(top.key("pointer"), '{', '}', [&](Writer& pointer) {
         pointer.field("row", g.pointer.row);
         pointer.field("column", g.pointer.column);
         pointer.field("visible", g.pointer.visible);
-    }
-    out += '}';
-    top.key("text_cursor") += '{';
-    {
-        Writer cursor(out);
+    });
+    append_group(top.key("text_cursor"), '{', '}', [&](Writer& cursor) {
         cursor.field("row", g.text.row);
         cursor.field("column", g.text.column);
-    }
-    out += '}';
+    });
     top.field("text_line", g.text.text_line);
     top.field("text_margin", g.text.text_margin);
     top.field("text_colour", g.text.text_colour);
     top.field("dither_choice", g.dither.dither_choice);
 
-    top.key("music") += '{';
-    {
-        Writer music(out);
+    append_group(top.key("music"), '{', '}', [&](Writer& music) {
         music.field("enabled", g.music.enabled);
         music.field("position", g.music.position);
         music.field("countdown", g.music.countdown);
         music.field("note_length", g.music.note_length);
         music.field("tempo", g.music.tempo);
         music.field("octave_offset", g.music.octave_offset);
-    }
-    out += '}';
+    });
     top.field("ticks", g.machine.timer.ticks_elapsed());
 
-    top.key("files_opened") += '[';
-    first = true;
-    for (const std::string& name : g.machine.dos.files_opened()) {
-        if (!first) out += ", ";
-        first = false;
-        append_string(out, name);
-    }
-    out += "]\n}\n";
+    append_group(top.key("files_opened"), '[', ']', [&](Writer& files) {
+        for (const std::string& name : g.machine.dos.files_opened()) append_string(files.item(), name);
+    });
+    out += "\n}\n";
     return out;
 }
 
