@@ -53,6 +53,7 @@ TEST(CheckDirectory, FindsEveryPlantedFaultWithItsFileAndRecord) {
     };
     dir.write("prese6.bin", table_bank_file({picture(40, 136), picture(40, 64)}));
     dir.write("final1.bin", single_picture_file(picture(40, 96)));
+    dir.write("garde0.bin", single_picture_file(picture(40, 96)));
     std::vector<Bytes> six_pictures;
     for (int n = 1; n <= 6; ++n) six_pictures.push_back(picture(5, 48));
     dir.write("image0.bin", table_bank_file(six_pictures));
@@ -71,6 +72,7 @@ TEST(CheckDirectory, FindsEveryPlantedFaultWithItsFileAndRecord) {
         "the rest)",
         "final1.bin: the ending picture: 320 x 96 drawn at cell column 1, row 8 crosses the screen's edge "
         "and is cut off",
+        "garde0.bin: the title picture: is 320 x 96; the title fills 320 x 200",
         "texte5.bin: message 8: chapter 7's title does not exist: the file holds 7 messages",
         "image0.bin: picture 20, used by scene 1 show of the built-in tables: does not exist: the bank holds "
         "6 pictures",

@@ -65,6 +65,20 @@ class DirectoryCheck {
     };
 
     std::optional<Bytes> open(const std::string& name);
+    // The value, or nothing with the problem as a finding.
+    template <typename T>
+    std::optional<T> accept(Result<T> result) {
+        if (result.ok()) return std::move(result).value();
+        add(result.problem());
+        return std::nullopt;
+    }
+    // The file `name` read by `reader`, or nothing with why as a finding.
+    template <typename Reader>
+    auto read(const std::string& name, Reader reader) -> decltype(accept(reader(Bytes{}, name))) {
+        const auto bytes = open(name);
+        if (!bytes) return std::nullopt;
+        return accept(reader(*bytes, path(name)));
+    }
     std::string path(const std::string& name) const {
         const auto found = names_.find(lower(name));
         return found != names_.end() ? found->second : (fs::path(directory_) / name).string();
@@ -74,6 +88,8 @@ class DirectoryCheck {
     }
     void add(const Problem& problem) { findings_.push_back({problem.file, "", problem.detail()}); }
     void fits(const std::string& name, const std::string& record, const SourcePicture& p, int column, int y);
+    void fills_width(const std::string& name, const std::string& record, const SourcePicture& p, int rows,
+                     const std::string& what);
     void check_chapter(int chapter);
     void check_story_uses(int chapter, const ChapterStory& story, const std::string& story_name);
 
@@ -106,34 +122,22 @@ void DirectoryCheck::fits(const std::string& name, const std::string& record, co
                 " crosses the screen's edge and is cut off");
 }
 
+// A picture drawn from the top left over the whole width is meant to be exactly that size.
+void DirectoryCheck::fills_width(const std::string& name, const std::string& record, const SourcePicture& p,
+                                 int rows, const std::string& what) {
+    if (p.columns != screen_columns || p.rows != rows)
+        add(name, record,
+            "is " + std::to_string(p.columns * 8) + " x " + std::to_string(p.rows) + "; " + what +
+                " fills 320 x " + std::to_string(rows));
+}
+
 void DirectoryCheck::run() {
-    if (auto bytes = open("Palette.dat")) {
-        if (auto palette = read_palette_file(*bytes, path("Palette.dat")); !palette.ok())
-            add(palette.problem());
-    }
-    if (auto bytes = open("garde0.bin")) {
-        auto title = read_single_picture_file(*bytes, path("garde0.bin"));
-        if (!title.ok())
-            add(title.problem());
-        else if (title.value().columns != screen_columns || title.value().rows != title_rows)
-            add("garde0.bin", "the title picture",
-                "is " + std::to_string(title.value().columns * 8) + " x " +
-                    std::to_string(title.value().rows) + "; the title fills 320 x 200");
-    }
-    if (auto bytes = open("final1.bin")) {
-        auto ending = read_single_picture_file(*bytes, path("final1.bin"));
-        if (!ending.ok())
-            add(ending.problem());
-        else
-            fits("final1.bin", "the ending picture", ending.value(), ending_x / 8, ending_y);
-    }
-    if (auto bytes = open("texte5.bin")) {
-        auto titles = read_message_file(*bytes, path("texte5.bin"));
-        if (!titles.ok())
-            add(titles.problem());
-        else
-            titles_ = std::move(titles).value();
-    }
+    read("Palette.dat", read_palette_file);
+    if (const auto title = read("garde0.bin", read_single_picture_file))
+        fills_width("garde0.bin", "the title picture", *title, title_rows, "the title");
+    if (const auto ending = read("final1.bin", read_single_picture_file))
+        fits("final1.bin", "the ending picture", *ending, ending_x / 8, ending_y);
+    titles_ = read("texte5.bin", read_message_file);
     for (const int chapter : played_chapters()) check_chapter(chapter);
 }
 
@@ -147,19 +151,11 @@ void DirectoryCheck::check_chapter(int chapter) {
     const std::string prese = "prese" + digit + ".bin";
     if (auto bytes = open(prese)) {
         // The frame is taken at the start of the pictures, whatever its table entry says.
-        auto frame = decode_picture_in(picture_file_body(*bytes), picture_bank_data_offset, path(prese),
-                                       "picture 1, the frame,");
-        if (!frame.ok())
-            add(frame.problem());
-        else if (frame.value().columns != screen_columns || frame.value().rows != frame_rows)
-            add(prese, "picture 1, the frame",
-                "is " + std::to_string(frame.value().columns * 8) + " x " +
-                    std::to_string(frame.value().rows) + "; the frame fills 320 x 144");
-        auto panel = read_bank_picture(*bytes, 2, path(prese));
-        if (!panel.ok())
-            add(panel.problem());
-        else
-            fits(prese, "picture 2, the panel", panel.value(), 0, panel_y);
+        if (const auto frame = accept(decode_picture_in(picture_file_body(*bytes), picture_bank_data_offset,
+                                                        path(prese), "picture 1, the frame,")))
+            fills_width(prese, "picture 1, the frame", *frame, frame_rows, "the frame");
+        if (const auto panel = accept(read_bank_picture(*bytes, 2, path(prese))))
+            fits(prese, "picture 2, the panel", *panel, 0, panel_y);
     }
 
     ChapterStory story;
@@ -173,22 +169,15 @@ void DirectoryCheck::check_chapter(int chapter) {
     } else {
         story_name = "str" + digit + ".dat";
         have_story = false;
-        if (auto bytes = open(story_name)) {
-            auto read = read_story_file(*bytes, path(story_name));
-            if (!read.ok())
-                add(read.problem());
-            else {
-                story = read.value();
-                have_story = true;
-                for (const StoryFinding& f : story_limit_breaks(story, {})) add(story_name, f.record, f.text);
-            }
+        if (auto file_story = read(story_name, read_story_file)) {
+            story = std::move(*file_story);
+            have_story = true;
+            for (const StoryFinding& f : story_limit_breaks(story, {})) add(story_name, f.record, f.text);
         }
     }
 
     const std::string music = "music" + digit + ".bin";
-    if (auto bytes = open(music)) {
-        if (auto score = read_score_file(*bytes, path(music)); !score.ok()) add(score.problem());
-    }
+    read(music, read_score_file);
     if (have_story) check_story_uses(chapter, story, story_name);
 }
 
@@ -238,17 +227,11 @@ void DirectoryCheck::check_story_uses(int chapter, const ChapterStory& story, co
         pictures.push_back({a, portrait_x, portrait_y, "the portrait of actor " + std::to_string(a)});
 
     const std::string texts = "texte" + digit + ".bin";
-    if (auto bytes = open(texts)) {
-        auto set = read_message_file(*bytes, path(texts));
-        if (!set.ok())
-            add(set.problem());
-        else
-            for (const Use& use : messages)
-                if (use.number > int(set.value().messages.size()))
-                    add(texts, "message " + std::to_string(use.number) + ", used by " + use.record,
-                        "does not exist: the file holds " + std::to_string(set.value().messages.size()) +
-                            " messages");
-    }
+    if (const auto set = read(texts, read_message_file))
+        for (const Use& use : messages)
+            if (use.number > int(set->messages.size()))
+                add(texts, "message " + std::to_string(use.number) + ", used by " + use.record,
+                    "does not exist: the file holds " + std::to_string(set->messages.size()) + " messages");
 
     const std::string images = "image" + digit + ".bin";
     const auto bytes = open(images);
