@@ -62,6 +62,19 @@ class StoryParser {
         if (!v.ok()) return v.problem();
         return std::uint8_t(v.value());
     }
+    // A byte read into `to`, which is left alone when the token is not one.
+    std::optional<Problem> byte_into(TokenCursor& c, std::string_view what, std::uint8_t& to) {
+        auto v = byte(c, what);
+        if (!v.ok()) return v.problem();
+        to = v.value();
+        return std::nullopt;
+    }
+    // An actor, hotspot, image set or scene (`key`, "scene 5") is given once in a source.
+    std::optional<Problem> defined_once(TokenCursor& c, const Token& at, const std::string& key) {
+        if (auto [where, fresh] = defined_.emplace(key, at.line); !fresh)
+            return c.problem_at(at, key + " is already given on line " + std::to_string(where->second));
+        return std::nullopt;
+    }
     // A clause keyword that may come once on its line, or once in its block.
     std::optional<Problem> once(TokenCursor& c, const Token& word, std::set<std::string>& seen) {
         if (!seen.insert(word.text).second) return c.problem_at(word, word.text + " is given twice");
@@ -149,9 +162,7 @@ std::optional<Problem> StoryParser::parse(const TokenLine& line) {
                                          "an image-set number");
         if (!n.ok()) return n.problem();
         if (auto end = c.expect_end(); !end.ok()) return end.problem();
-        const std::string key = word.text + " " + std::to_string(n.value());
-        if (auto [at, fresh] = defined_.emplace(key, line.number); !fresh)
-            return c.problem_at(word, key + " is already given on line " + std::to_string(at->second));
+        if (auto p = defined_once(c, word, word.text + " " + std::to_string(n.value()))) return p;
         block_ = scene ? Block::scene : Block::image_set;
         block_index_ = int(n.value()) - (scene ? 0 : first_image_set);
         block_seen_.clear();
@@ -170,9 +181,7 @@ std::optional<Problem> StoryParser::parse_actor(TokenCursor& c) {
     const Token* at = c.peek();  // none at the end of the line, where the number is reported missing
     auto n = c.expect_number(1, actor_count, "an actor number");
     if (!n.ok()) return n.problem();
-    const std::string key = "actor " + std::to_string(n.value());
-    if (auto [where, fresh] = defined_.emplace(key, at->line); !fresh)
-        return c.problem_at(*at, key + " is already given on line " + std::to_string(where->second));
+    if (auto p = defined_once(c, *at, "actor " + std::to_string(n.value()))) return p;
     if (const Token* t = c.peek(); t != nullptr && !keywords.count(t->text) && !parse_number(t->text))
         c.take();
     ActorRecord& actor = out_.story.actors[std::size_t(n.value() - 1)];
@@ -180,28 +189,23 @@ std::optional<Problem> StoryParser::parse_actor(TokenCursor& c) {
     while (!c.at_end()) {
         const Token& word = c.take();
         if (auto p = once(c, word, seen)) return p;
-        Result<std::uint8_t> v = std::uint8_t(0);
+        std::optional<Problem> p;
         if (word.text == "first-scene") {
-            v = byte(c, "a scene index");
-            if (v.ok()) actor.first_scene = v.value();
+            p = byte_into(c, "a scene index", actor.first_scene);
         } else if (word.text == "started") {
-            v = byte(c, "0 or 1");
-            if (v.ok()) actor.started = v.value();
+            p = byte_into(c, "0 or 1", actor.started);
         } else if (word.text == "page") {
-            if (c.accept("end")) {
+            if (c.accept("end"))
                 actor.page = page_end_marker;
-                continue;
-            }
-            v = byte(c, "a page");
-            if (v.ok()) actor.page = v.value();
+            else
+                p = byte_into(c, "a page", actor.page);
         } else if (word.text == "spare") {
-            v = byte(c, "a byte");
-            if (v.ok()) actor.spare = v.value();
+            p = byte_into(c, "a byte", actor.spare);
         } else {
             return c.problem_at(word,
                                 "\"" + word.text + "\": an actor has first-scene, started, page and spare");
         }
-        if (auto p = failed(v)) return p;
+        if (p) return p;
     }
     return std::nullopt;
 }
@@ -210,10 +214,8 @@ std::optional<Problem> StoryParser::parse_image_set_line(TokenCursor& c, const T
     ImageSetRecord& set = out_.story.image_sets[std::size_t(block_index_)];
     if (word.text == "picture") {
         if (image_entries_ == 6) return c.problem_at(word, "an image set holds six picture numbers at most");
-        auto p = byte(c, "a picture number");
-        if (!p.ok()) return p.problem();
         const auto i = std::size_t(image_entries_);
-        set.pictures[i] = p.value();
+        if (auto problem = byte_into(c, "a picture number", set.pictures[i])) return problem;
         if (c.accept("at")) {
             if (i == 5) return c.problem_at(word, "the sixth picture number of a set has no position");
             if (auto problem = position(c, set.picture_x[i], set.picture_y[i])) return problem;
@@ -225,14 +227,10 @@ std::optional<Problem> StoryParser::parse_image_set_line(TokenCursor& c, const T
     }
     if (word.text == "count" || word.text == "spare") {
         if (auto p = once(c, word, block_seen_)) return p;
-        auto v = byte(c, word.text == "count" ? "a picture count" : "a byte");
-        if (!v.ok()) return v.problem();
-        if (word.text == "count") {
-            set.count = v.value();
-            image_count_given_ = true;
-        } else {
-            set.spare = v.value();
-        }
+        const bool count = word.text == "count";
+        if (auto p = byte_into(c, count ? "a picture count" : "a byte", count ? set.count : set.spare))
+            return p;
+        if (count) image_count_given_ = true;
         if (auto end = c.expect_end(); !end.ok()) return end.problem();
         return std::nullopt;
     }
@@ -243,9 +241,7 @@ std::optional<Problem> StoryParser::parse_hotspot(TokenCursor& c) {
     const Token* at_token = c.peek();  // none at the end of the line, where the number is reported missing
     auto n = c.expect_number(1, hotspot_count, "a hotspot number");
     if (!n.ok()) return n.problem();
-    const std::string key = "hotspot " + std::to_string(n.value());
-    if (auto [where, fresh] = defined_.emplace(key, at_token->line); !fresh)
-        return c.problem_at(*at_token, key + " is already given on line " + std::to_string(where->second));
+    if (auto p = defined_once(c, *at_token, "hotspot " + std::to_string(n.value()))) return p;
     HotspotRecord& h = out_.story.hotspots[std::size_t(n.value() - 1)];
     if (auto p = failed(c.expect("at"))) return p;
     if (auto p = position(c, h.x1, h.y1)) return p;
@@ -264,9 +260,7 @@ std::optional<Problem> StoryParser::parse_hotspot(TokenCursor& c) {
                 h.actor_numbers[i] = a.value();
             }
         } else if (word.text == "spare") {
-            auto v = byte(c, "a byte");
-            if (!v.ok()) return v.problem();
-            h.spare = v.value();
+            if (auto p = byte_into(c, "a byte", h.spare)) return p;
         } else {
             return c.problem_at(word, "\"" + word.text + "\": a hotspot has at X,Y to X,Y, actors and spare");
         }
@@ -287,9 +281,7 @@ std::optional<Problem> StoryParser::parse_scene_line(TokenCursor& c, const Token
                                                &scene.spare4};
         for (std::size_t i = 0; !c.at_end(); ++i) {
             if (i == spares.size()) return c.problem_here("a scene has five spare bytes");
-            auto v = byte(c, "a byte");
-            if (!v.ok()) return v.problem();
-            *spares[i] = v.value();
+            if (auto p = byte_into(c, "a byte", *spares[i])) return p;
         }
         return std::nullopt;
     }
@@ -304,10 +296,11 @@ std::optional<Problem> StoryParser::parse_alternative(TokenCursor& c, std::size_
         const Token& word = c.take();
         if (auto p = once(c, word, seen)) return p;
         if (word.text == "message" || word.text == "picture") {
-            auto v = byte(c, word.text == "message" ? "a message number" : "a picture number");
-            if (!v.ok()) return v.problem();
-            (word.text == "message" ? scene.alternatives[k].message : scene.alternatives[k].picture) =
-                v.value();
+            const bool message = word.text == "message";
+            MessagePicture& alternative = scene.alternatives[k];
+            if (auto p = byte_into(c, message ? "a message number" : "a picture number",
+                                   message ? alternative.message : alternative.picture))
+                return p;
         } else if (word.text == "at") {
             if (auto p = position(c, scene.positions[k].x, scene.positions[k].y)) return p;
         } else {
@@ -328,9 +321,7 @@ std::optional<Problem> StoryParser::parse_choice(TokenCursor& c, const Token& wo
         if (auto p = once(c, clause, seen)) return p;
         std::optional<Problem> p;
         if (clause.text == "message") {
-            auto v = byte(c, "a message number");
-            if (!v.ok()) return v.problem();
-            scene.choice_messages[j] = v.value();
+            p = byte_into(c, "a message number", scene.choice_messages[j]);
         } else if (clause.text == "requires") {
             p = flag_list(c, scene.choice_required_flags[j], choice_clauses);
         } else if (clause.text == "sets") {
@@ -394,9 +385,7 @@ std::optional<Problem> StoryParser::pair_list(TokenCursor& c, std::span<PagePair
         if (auto p = failed(c.expect(":"))) return p;
         std::uint8_t page = page_end_marker;
         if (!c.accept("end")) {
-            auto v = byte(c, "a page (or end)");
-            if (!v.ok()) return v.problem();
-            page = v.value();
+            if (auto p = byte_into(c, "a page (or end)", page)) return p;
         }
         out[i] = PagePair{a.value(), page};
     }
