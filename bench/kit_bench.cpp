@@ -128,8 +128,7 @@ struct ChapterCommands {
         const bool second_table = chapter == 1 || chapter == 2 || chapter == 4 || chapter == 7;
         const std::string colours =
             game + (second_table ? "/art/colours-second.txt" : "/art/colours-first.txt");
-        const std::string out =
-            (std::filesystem::temp_directory_path() / "morvantis-kit-bench-chapter").string();
+        out = (std::filesystem::temp_directory_path() / ("morvantis-kit-bench-chapter" + n)).string();
         std::filesystem::create_directories(out);
 
         commands.push_back({"bank", "build", out + "/prese" + n + ".bin", source + "/frame.png",
@@ -148,6 +147,14 @@ struct ChapterCommands {
             commands.push_back({"story", "compile", source + "/story.txt", out + "/str" + n + ".dat"});
         picture_count = pictures.size() + 2;
     }
+    ~ChapterCommands() {
+        std::error_code ignored;
+        std::filesystem::remove_all(out, ignored);
+    }
+    ChapterCommands(const ChapterCommands&) = delete;
+    ChapterCommands& operator=(const ChapterCommands&) = delete;
+
+    std::string out;  // where the compiled files go
     std::vector<std::vector<std::string>> commands;
     std::size_t picture_count = 0;
 };
