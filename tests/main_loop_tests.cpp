@@ -154,6 +154,32 @@ TEST_F(MainLoop, ALoadFromAnotherChapterKeepsItsFlagsButNotItsActorChoice) {
     EXPECT_EQ(testing::last_message_printed(g), 12);
 }
 
+TEST_F(MainLoop, AGameSavedInAnOpenChoiceHasThePageFlagsButNotItsMoveAndPlaysThePageAgain) {
+    SceneRecord& scene0 = g.tables.scenes[0];
+    scene0.alternatives[0] = {5, 0};
+    scene0.set_flags[0] = 9;
+    scene0.choice_messages[0] = 40;
+    scene0.choice_pass_pages[0][0] = {1, 2};
+
+    KeyPath keys;
+    keys.pick(cells::actors_1_2)
+        .pick(cells::continue_story)  // scene 0: flag 9 set, its choice open
+        .text("s1k")                  // saved inside the choice
+        .pick(cells::confirm_choice)  // actor 1 moves on to page 2
+        .text("c1k")                  // the save of this chapter comes back
+        .pick(cells::continue_story);  // scene 0 again, waiting in its choice
+    play(keys);
+
+    const std::vector<std::uint8_t> slot = rig.data.read("qavo1");
+    ASSERT_EQ(slot.size(), slot_file_size);
+    EXPECT_EQ(slot[9], 1);
+    EXPECT_EQ(slot[260 + 2], 1) << "actor 1's page as it was before the choice";
+    EXPECT_EQ(g.story.actors[0].page, 1);
+    EXPECT_EQ(g.story.flags[9], 1);
+    EXPECT_EQ(g.work.current_scene, 0);
+    EXPECT_EQ(testing::last_message_printed(g), 40);
+}
+
 TEST_F(MainLoop, TheChapterAfterFourIsSixAndTheGameEndsAfterNine) {
     for (const int chapter : {1, 6, 9}) {
         const StoryData story = small_chapter();
