@@ -204,7 +204,7 @@ TEST(HeapUse, NothingIsTakenFromTheHeapAfterStartUpInAWholePlaythrough) {
     EXPECT_EQ(end.end, platform::RunEnd::ending);
     EXPECT_GT(machine.timer.ticks_elapsed(), 100u);   // the waits let the music play
     EXPECT_EQ(script.bytes_delivered(), key_bytes);  // the whole walkthrough was typed
-    EXPECT_EQ(counted_allocations, 0u);
+    EXPECT_EQ(counted_allocations, 0u) << "bench/measure-heap shows where a whole run allocates";
 }
 
 // The count is what the test above rests on: a request made while it is on is seen, one after is not.
