@@ -79,16 +79,25 @@ void prepare(Game& g, platform::Machine& machine) {
     testing::fill_random(g.screen.decode_buffer, 2);
 }
 
-TEST(ScreenWriters, EraseTheVisiblePointerAndPutItBackOverWhatTheyWrote) {
-    for (const Writer& w : writers) {
-        testing::TestRig with_pointer, without_pointer;
-        Game& a = *with_pointer.game;
-        Game& b = *without_pointer.game;
+// Two games over the same scribbled screen and buffers; the first shows the pointer at (row, column).
+struct PointerPair {
+    PointerPair(int row, int column) {
         prepare(a, with_pointer.machine);
         prepare(b, without_pointer.machine);
-        a.pointer.row = std::uint16_t(w.row);
-        a.pointer.column = std::uint16_t(w.column);
+        a.pointer.row = std::uint16_t(row);
+        a.pointer.column = std::uint16_t(column);
         pointer_show(a);
+    }
+    testing::TestRig with_pointer, without_pointer;
+    Game& a = *with_pointer.game;
+    Game& b = *without_pointer.game;
+};
+
+TEST(ScreenWriters, EraseTheVisiblePointerAndPutItBackOverWhatTheyWrote) {
+    for (const Writer& w : writers) {
+        PointerPair pair(w.row, w.column);
+        Game& a = pair.a;
+        Game& b = pair.b;
 
         w.write(a);
         w.write(b);
@@ -104,14 +113,9 @@ TEST(ScreenWriters, EraseTheVisiblePointerAndPutItBackOverWhatTheyWrote) {
 
 TEST(ScreenWriters, LeaveNoTraceOfAHiddenPointer) {
     for (const Writer& w : writers) {
-        testing::TestRig with_pointer, without_pointer;
-        Game& a = *with_pointer.game;
-        Game& b = *without_pointer.game;
-        prepare(a, with_pointer.machine);
-        prepare(b, without_pointer.machine);
-        a.pointer.row = std::uint16_t(w.row);
-        a.pointer.column = std::uint16_t(w.column);
-        pointer_show(a);
+        PointerPair pair(w.row, w.column);
+        Game& a = pair.a;
+        Game& b = pair.b;
         pointer_hide(a);
 
         w.write(a);
@@ -125,19 +129,15 @@ TEST(ScreenWriters, PrintingAMessageHidesThePointerOnceOutsideTheChapterTitles) 
     // A byte changed under the ring behind the pointer's back is wiped when the printer hides the
     // pointer (the saved background goes back) and stays when it leaves the pointer alone.
     for (const std::uint16_t chapter : std::initializer_list<std::uint16_t>{3, 5}) {
-        testing::TestRig with_pointer, reference;
-        Game& a = *with_pointer.game;
-        prepare(a, with_pointer.machine);
-        prepare(*reference.game, reference.machine);
+        PointerPair pair(2, 2);
+        Game& a = pair.a;
         a.messages.buffer[0] = message_terminator;
         scan_message_table(a.messages, 1);
         a.story.chapter = chapter;
-        a.pointer.row = 2;
-        a.pointer.column = 2;
-        pointer_show(a);
-        with_pointer.machine.ega.out(platform::port_sequencer_index, platform::sequencer_map_mask);
-        with_pointer.machine.ega.out(platform::port_sequencer_data, 0x0F);
-        with_pointer.machine.ega.write(cell_offset(2, 2, 3, 1), 0x5A);  // see-through pixels of ring row 3
+        platform::Ega& ega = pair.with_pointer.machine.ega;
+        ega.out(platform::port_sequencer_index, platform::sequencer_map_mask);
+        ega.out(platform::port_sequencer_data, 0x0F);
+        ega.write(cell_offset(2, 2, 3, 1), 0x5A);  // see-through pixels of ring row 3
 
         print_message(a, 1);
         EXPECT_EQ(a.pointer.visible, 1);
@@ -145,7 +145,7 @@ TEST(ScreenWriters, PrintingAMessageHidesThePointerOnceOutsideTheChapterTitles) 
             chapter == 5 ? 0x5A
                          : std::uint8_t((testing::scribble_byte(0, cell_offset(2, 2, 3, 1)) & ring_mask[7]));
         EXPECT_EQ(a.machine.ega.plane(0)[cell_offset(2, 2, 3, 1)], expected) << "chapter " << chapter;
-        if (chapter != 5) expect_ring_over(a, *reference.game, 2, 2, "empty message");
+        if (chapter != 5) expect_ring_over(a, pair.b, 2, 2, "empty message");
     }
 }
 
