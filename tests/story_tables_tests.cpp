@@ -137,37 +137,40 @@ StoryData numbered_story(std::uint8_t base) {
     return story;
 }
 
-TEST(StoryFile, ReplacesAllFourTablesOfTheChapter) {
-    TestRig rig;
-    Game& g = *rig.game;
-    const StoryData story = numbered_story(7);
-    testing::write_chapter_files(rig.data, 3, &story);
-    g.story.chapter = 3;
+// The file replaces the chapter's tables; after a load that switched the chapter the actors read from
+// the file go to the scratch table and the loaded ones stay.
+TEST(StoryFile, ReplacesTheTablesOfTheChapterAndTheActorsUnlessALoadSwitchedIt) {
+    struct Case {
+        std::uint16_t chapter;
+        std::uint8_t loaded_chapter_changed;
+    };
+    for (const Case& c : {Case{3, 0}, Case{6, 1}}) {
+        TestRig rig;
+        Game& g = *rig.game;
+        const StoryData story = numbered_story(7);
+        testing::write_chapter_files(rig.data, c.chapter, &story);
+        g.story.chapter = c.chapter;
+        g.story.actors[4].page = 42;
+        const ActorTable loaded = g.story.actors;
+        const ActorTable scratch = g.tables.actor_scratch;
+        g.work.loaded_chapter_changed = c.loaded_chapter_changed;
 
-    load_story_file(g);
+        load_story_file(g);
 
-    EXPECT_EQ(rig.machine.dos.files_opened(), std::vector<std::string>{"str3.dat"});
-    EXPECT_EQ(0, std::memcmp(&g.story.actors, &story.actors, sizeof(ActorTable)));
-    EXPECT_EQ(0, std::memcmp(&g.tables.image_sets, &story.image_sets, sizeof(ImageSetTable)));
-    EXPECT_EQ(0, std::memcmp(&g.tables.hotspots, &story.hotspots, sizeof(HotspotTable)));
-    EXPECT_EQ(0, std::memcmp(&g.tables.scenes, &story.scenes, sizeof(SceneTable)));
-}
-
-TEST(StoryFile, AfterALoadThatSwitchedTheChapterTheLoadedActorsStay) {
-    TestRig rig;
-    Game& g = *rig.game;
-    const StoryData story = numbered_story(7);
-    testing::write_chapter_files(rig.data, 6, &story);
-    g.story.chapter = 6;
-    g.story.actors[4].page = 42;
-    const ActorTable loaded = g.story.actors;
-    g.work.loaded_chapter_changed = 1;
-
-    load_story_file(g);
-
-    EXPECT_EQ(0, std::memcmp(&g.story.actors, &loaded, sizeof(ActorTable)));
-    EXPECT_EQ(0, std::memcmp(&g.tables.actor_scratch, &story.actors, sizeof(ActorTable)));
-    EXPECT_EQ(0, std::memcmp(&g.tables.scenes, &story.scenes, sizeof(SceneTable)));
+        const std::string what = "chapter " + std::to_string(c.chapter);
+        const bool keep = c.loaded_chapter_changed == 1;
+        EXPECT_EQ(rig.machine.dos.files_opened(),
+                  std::vector<std::string>{"str" + std::to_string(c.chapter) + ".dat"})
+            << what;
+        EXPECT_EQ(0, std::memcmp(&g.story.actors, keep ? &loaded : &story.actors, sizeof(ActorTable)))
+            << what;
+        EXPECT_EQ(0,
+                  std::memcmp(&g.tables.actor_scratch, keep ? &story.actors : &scratch, sizeof(ActorTable)))
+            << what;
+        EXPECT_EQ(0, std::memcmp(&g.tables.image_sets, &story.image_sets, sizeof(ImageSetTable))) << what;
+        EXPECT_EQ(0, std::memcmp(&g.tables.hotspots, &story.hotspots, sizeof(HotspotTable))) << what;
+        EXPECT_EQ(0, std::memcmp(&g.tables.scenes, &story.scenes, sizeof(SceneTable))) << what;
+    }
 }
 
 TEST(StoryFile, AShortFileFillsAsFarAsItGoes) {
