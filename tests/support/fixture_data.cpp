@@ -207,18 +207,6 @@ bool image_bank(Bytes& out, std::string& error) {
     return true;
 }
 
-HotspotRecord hotspot(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
-                      std::initializer_list<std::uint8_t> actors = {}) {
-    HotspotRecord h;
-    h.x1.set(std::uint16_t(x1));
-    h.y1.set(std::uint16_t(y1));
-    h.x2.set(std::uint16_t(x2));
-    h.y2.set(std::uint16_t(y2));
-    std::size_t i = 0;
-    for (const std::uint8_t a : actors) h.actor_numbers[i++] = a;
-    return h;
-}
-
 void show(SceneRecord& s, std::uint8_t message, std::uint8_t picture, std::uint16_t x, std::uint16_t y) {
     s.alternatives[0] = MessagePicture{message, picture};
     s.positions[0].x.set(x);
@@ -261,10 +249,10 @@ Bytes fixture_story_file() {
     sets[0].picture_x[1].set(160);
     sets[0].picture_y[1].set(40);
 
-    // The control panel of chapter 0, and its two actor hotspots with the same places.
+    // Chapter 0's control panel and its two actor hotspots in the same places: hotspot 7 as there
+    // (actors 1 and 2), hotspot 8 for actor 2 alone.
     HotspotTable hotspots = chapter0_hotspots();
-    hotspots[6] = hotspot(280, 92, 304, 123, {1, 2});
-    hotspots[7] = hotspot(232, 43, 278, 108, {2});
+    hotspots[7].actor_numbers = {2, 0, 0, 0, 0};
 
     SceneTable scenes{};
     show(scenes[0], 5, 7, 16, 16);
