@@ -24,10 +24,6 @@ constexpr std::size_t offset_current_actor = 259;
 constexpr std::size_t offset_actors = 260;
 constexpr std::array<std::uint16_t, 5> field_sizes = {256, 1, 2, 1, 80};
 
-bool playable_chapter(std::uint16_t chapter) {
-    return chapter <= 9 && chapter != 5;
-}
-
 bool page_in_scene_table(const ActorRecord& actor) {
     if (actor.page == 0 || actor.page == page_end_marker) return true;
     return actor.first_scene + actor.page - 1 < scene_count;
@@ -61,6 +57,10 @@ std::size_t read_slot(Game& g, int handle, std::array<std::uint8_t, slot_file_si
 }
 
 }  // namespace
+
+bool playable_chapter(std::uint16_t chapter) {
+    return chapter <= 9 && chapter != 5;
+}
 
 std::uint8_t read_slot_key(Game& g) {
     for (;;) {
@@ -123,7 +123,7 @@ std::array<std::uint8_t, slot_file_size> encode_slot(const StoryState& state) {
     return bytes;
 }
 
-std::optional<StoryState> decode_slot(std::span<const std::uint8_t> bytes) {
+std::optional<StoryState> read_slot_fields(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < slot_file_size) return std::nullopt;
     StoryState state;
     std::memcpy(state.flags.data(), bytes.data(), state.flags.size());
@@ -132,9 +132,14 @@ std::optional<StoryState> decode_slot(std::span<const std::uint8_t> bytes) {
     state.current_actor = bytes[offset_current_actor];
     auto actors = record_bytes(state.actors);
     std::memcpy(actors.data(), bytes.data() + offset_actors, actors.size());
+    return state;
+}
 
-    if (!playable_chapter(state.chapter) || state.current_actor > actor_count) return std::nullopt;
-    for (const ActorRecord& actor : state.actors)
+std::optional<StoryState> decode_slot(std::span<const std::uint8_t> bytes) {
+    const std::optional<StoryState> state = read_slot_fields(bytes);
+    if (!state) return std::nullopt;
+    if (!playable_chapter(state->chapter) || state->current_actor > actor_count) return std::nullopt;
+    for (const ActorRecord& actor : state->actors)
         if (!page_in_scene_table(actor)) return std::nullopt;
     return state;
 }

@@ -1,54 +1,35 @@
 #include "kit/slot_text.h"
 
-#include <cstring>
-
 #include "story/saved_games.h"
 #include "story/story_records.h"
 
 namespace morvantis::kit {
 
-namespace {
-
-constexpr std::size_t offset_actor_chosen = 256;
-constexpr std::size_t offset_chapter = 257;
-constexpr std::size_t offset_current_actor = 259;
-constexpr std::size_t offset_actors = 260;
-
-bool playable(int chapter) {
-    return chapter >= 0 && chapter <= 9 && chapter != 5;
-}
-
-}  // namespace
-
 Result<SlotReport> describe_slot(std::span<const std::uint8_t> bytes, const std::string& file) {
     if (bytes.size() < slot_file_size)
         return byte_problem(file, long(bytes.size()),
                             "a slot file holds 340 bytes, this one only " + std::to_string(bytes.size()));
-    const int chapter = bytes[offset_chapter] | (bytes[offset_chapter + 1] << 8);
-    const int current_actor = bytes[offset_current_actor];
-    ActorTable actors{};
-    std::memcpy(actors.data(), bytes.data() + offset_actors, sizeof actors);
+    const StoryState state = *read_slot_fields(bytes);
 
     SlotReport report;
     report.accepted = decode_slot(bytes).has_value();
     std::string& out = report.text;
     out += file + ": " + std::to_string(bytes.size()) + " bytes";
     if (bytes.size() > slot_file_size) out += " (the game reads the first 340)";
-    out += "\nchapter " + std::to_string(chapter) +
-           (playable(chapter) ? "" : "   <- not a chapter the game plays") + "\nactor_chosen " +
-           std::to_string(bytes[offset_actor_chosen]) + "\ncurrent_actor " + std::to_string(current_actor) +
-           (current_actor > actor_count ? "   <- not 0-20" : "") + "\nflags set:";
+    out += "\nchapter " + std::to_string(state.chapter) +
+           (playable_chapter(state.chapter) ? "" : "   <- not a chapter the game plays") + "\nactor_chosen " +
+           std::to_string(state.actor_chosen) + "\ncurrent_actor " + std::to_string(state.current_actor) +
+           (state.current_actor > actor_count ? "   <- not 0-20" : "") + "\nflags set:";
     int set = 0;
     for (int f = 0; f < flag_count; ++f)
-        if (bytes[std::size_t(f)] != 0) {
-            out += " " + std::to_string(f) +
-                   (bytes[std::size_t(f)] != 1 ? "=" + std::to_string(bytes[std::size_t(f)]) : "");
+        if (const int value = state.flags[std::size_t(f)]; value != 0) {
+            out += " " + std::to_string(f) + (value != 1 ? "=" + std::to_string(value) : "");
             ++set;
         }
     if (set == 0) out += " none";
     out += "\n";
     for (int a = 1; a <= actor_count; ++a) {
-        const ActorRecord& r = actors[std::size_t(a - 1)];
+        const ActorRecord& r = state.actors[std::size_t(a - 1)];
         if (r.first_scene == 0 && r.started == 0 && r.page == 0 && r.spare == 0) continue;
         out += "actor " + std::to_string(a) + ": first_scene " + std::to_string(r.first_scene) +
                ", started " + std::to_string(r.started) + ", page " + std::to_string(r.page);
