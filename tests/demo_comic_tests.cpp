@@ -4,8 +4,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,13 +16,6 @@ namespace {
 
 const std::string game_dir = std::string(MORVANTIS_SOURCE_DIR) + "/game";
 
-std::string read_text(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct CommandResult {
     int exit_status = -1;
     std::string output;  // standard output and standard error together
@@ -36,7 +27,7 @@ CommandResult run_command(const std::vector<std::string>& arguments, const TempD
     for (const std::string& a : arguments) command += "'" + a + "' ";
     command += ">'" + scratch.file("output") + "' 2>&1";
     const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(scratch.file("output"))};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text_file(scratch.file("output"))};
 }
 
 // The demo's data files, made by game/make-data into a scratch directory.
@@ -61,7 +52,7 @@ TEST(DemoComic, WalkthroughPlaysEveryChapterInOrderToTheEnding) {
     DemoData data;
     ASSERT_EQ(data.built.exit_status, 0) << data.built.output;
 
-    const std::string keys = read_text(game_dir + "/walkthrough.keys");
+    const std::string keys = read_text_file(game_dir + "/walkthrough.keys");
     ASSERT_FALSE(keys.empty());
     const RunResult run = run_headless(data.dir, keys);
     EXPECT_EQ(run.exit_status, 0) << run.err;

@@ -12,9 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <new>
-#include <sstream>
 #include <string>
 #include <variant>
 
@@ -156,13 +154,6 @@ class CountingHost final : public platform::Host {
     std::size_t left_;
 };
 
-std::string read_text(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(HeapUse, NothingIsTakenFromTheHeapAfterStartUpInAWholePlaythrough) {
     const std::string game_dir = std::string(MORVANTIS_SOURCE_DIR) + "/game";
     TempDir data;
@@ -173,7 +164,7 @@ TEST(HeapUse, NothingIsTakenFromTheHeapAfterStartUpInAWholePlaythrough) {
 
     // The walkthrough, with music switched off and on over some ticks, a save to slot 4 and its load
     // and the quit prompt declined, all at the first chapter's start, where they change no page.
-    std::string keys = read_text(game_dir + "/walkthrough.keys");
+    std::string keys = read_text_file(game_dir + "/walkthrough.keys");
     const std::string leave_title = "Space  # leave the title\n";
     const std::size_t at = keys.find(leave_title);
     ASSERT_NE(at, std::string::npos);

@@ -3,8 +3,6 @@
 #ifdef MORVANTIS_HAVE_SDL
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <variant>
 #include <vector>
 
@@ -23,13 +21,6 @@ struct Read {
     bool operator==(const Read&) const = default;
 };
 
-std::string file_text(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(SessionRecorder, ReplaysToTheSameBytesAtTheSameTicks) {
     // Extended keys (one with a wait between its bytes), the named keys, '#', a raw byte, a character.
     const std::vector<Read> session = {
@@ -44,7 +35,7 @@ TEST(SessionRecorder, ReplaysToTheSameBytesAtTheSameTicks) {
     recorder.window_closed(100);
     ASSERT_TRUE(recorder.close(error)) << error;
 
-    const std::string text = file_text(dir.file("session.keys"));
+    const std::string text = testing::read_text_file(dir.file("session.keys"));
     EXPECT_NE(text.find("wait:1 Right"), std::string::npos) << text;
     auto parsed = parse_key_script(text);
     ASSERT_TRUE(std::holds_alternative<KeyScript>(parsed)) << std::get<KeyScriptError>(parsed).message << "\n"

@@ -23,13 +23,6 @@ namespace {
 
 using platform::Ega;
 
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The tokens of a key script as X key symbols. The cursor keys take turns between the grey keys and
 // the keypad with Num Lock off, so both reach the game.
 std::vector<std::string> key_symbols(const std::string& script) {
@@ -164,7 +157,7 @@ TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
     const std::string script = chapter0_page_script();
     auto game = start({"--scale", "3", "--record", work_.file("session.keys"), "--state-json",
                        work_.file("window.json"), "--screen-raw", work_.file("window.raw")});
-    ASSERT_TRUE(game) << file_text(work_.file("output.txt"));
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
     press(key_symbols(script));
 
     // 960 x 720: each screen pixel 1.5 display pixels wide and 3.6 tall.
@@ -202,15 +195,15 @@ TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
     EXPECT_EQ(differing(f12_colours, headless.screen), 0u);
 
     press({"Escape", "y"});
-    EXPECT_EQ(game->wait(10), 0) << file_text(work_.file("output.txt"));
+    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
 
     // The recording replayed headless reads the same bytes after the same ticks: the same end state,
     // music and tick count included, and the same screen.
-    const std::string recorded = file_text(work_.file("session.keys"));
+    const std::string recorded = read_text_file(work_.file("session.keys"));
     const RunResult replay = run_headless(data_, recorded);
     EXPECT_EQ(replay.exit_status, 0) << replay.err;
-    EXPECT_EQ(replay.json, file_text(work_.file("window.json"))) << recorded;
-    const std::string window_raw = file_text(work_.file("window.raw"));
+    EXPECT_EQ(replay.json, read_text_file(work_.file("window.json"))) << recorded;
+    const std::string window_raw = read_text_file(work_.file("window.raw"));
     EXPECT_EQ(differing(replay.screen, std::vector<std::uint8_t>(window_raw.begin(), window_raw.end())), 0u);
     EXPECT_NE(json::member(replay.json, "end").find("quit"), std::string::npos);
     EXPECT_GT(json::number(replay.json, "ticks"), 0);
@@ -222,7 +215,7 @@ TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
     auto game = start({"--scale", "3", "--aspect", "square", "--integer-scaling", "--keys",
                        work_.file("title.keys"), "--state-json", work_.file("square.json")},
                       /*audio=*/false);
-    ASSERT_TRUE(game) << file_text(work_.file("output.txt"));
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
     const std::string rest = Walk().pick(12, 36).script();
     press(key_symbols(rest));
     // 960 x 600 holds one whole factor across and two down: 640 x 400, centred with black round it.
@@ -236,21 +229,22 @@ TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
     EXPECT_EQ(differing(scaled_back(shot, platform::WindowAspect::square, true), headless.screen), 0u);
     game->signal(SIGTERM);
     EXPECT_EQ(game->wait(10), 0);
-    EXPECT_NE(file_text(work_.file("output.txt")).find("no sound"), std::string::npos);
-    EXPECT_GE(json::number(file_text(work_.file("square.json")), "ticks"), 3);
+    EXPECT_NE(read_text_file(work_.file("output.txt")).find("no sound"), std::string::npos);
+    EXPECT_GE(json::number(read_text_file(work_.file("square.json")), "ticks"), 3);
 }
 
 TEST_F(Window, ClosingEndsTheProgramAsAConfirmedQuitDoes) {
     auto game = start({"--state-json", work_.file("closed.json"), "--record", work_.file("closed.keys")});
-    ASSERT_TRUE(game) << file_text(work_.file("output.txt"));
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
     press({"space"});
     // SDL turns the end signal into the same quit event as the window's close button.
     game->signal(SIGTERM);
-    EXPECT_EQ(game->wait(10), 0) << file_text(work_.file("output.txt"));
-    const std::string state = file_text(work_.file("closed.json"));
+    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
+    const std::string state = read_text_file(work_.file("closed.json"));
     EXPECT_NE(json::member(state, "end").find("quit"), std::string::npos) << state;
     EXPECT_EQ(json::number(json::member(state, "music"), "enabled"), 0);  // the music was shut down
-    EXPECT_NE(file_text(work_.file("closed.keys")).find("# the window was closed here"), std::string::npos);
+    EXPECT_NE(read_text_file(work_.file("closed.keys")).find("# the window was closed here"),
+              std::string::npos);
 }
 
 }  // namespace

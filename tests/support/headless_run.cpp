@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace morvantis::testing {
@@ -16,11 +15,6 @@ std::string quoted(const std::string& s) {
     std::string out = "'";
     for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
-}
-
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 #ifdef MORVANTIS_BINARY
@@ -62,8 +56,8 @@ RunResult run_program(const std::vector<std::string>& arguments, const std::stri
     const int status = std::system(command.c_str());
     RunResult r;
     r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = read_text(scratch.file("stdout"));
-    r.err = read_text(scratch.file("stderr"));
+    r.out = read_text_file(scratch.file("stdout"));
+    r.err = read_text_file(scratch.file("stderr"));
     return r;
 }
 
@@ -83,10 +77,10 @@ RunResult run_headless(const TempDir& data, const std::string& keys, const std::
                                           scratch.file("speaker.log")};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     RunResult r = run_program(arguments);
-    r.json = read_text(scratch.file("state.json"));
-    const std::string raw = read_text(scratch.file("screen.raw"));
+    r.json = read_text_file(scratch.file("state.json"));
+    const std::string raw = read_text_file(scratch.file("screen.raw"));
     r.screen.assign(raw.begin(), raw.end());
-    r.speaker_log = read_text(scratch.file("speaker.log"));
+    r.speaker_log = read_text_file(scratch.file("speaker.log"));
     return r;
 }
 

@@ -38,6 +38,11 @@ std::vector<std::uint8_t> TempDir::read(const std::string& name) const {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string read_text_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 TestRig::TestRig(std::uint32_t free_memory_bytes)
     : machine(data.path().string(), free_memory_bytes, &host), game(make_game(machine)) {
     machine.dos.set_console_sink([this](std::string_view text) { console.append(text); });

@@ -43,6 +43,9 @@ private:
     std::filesystem::path path_;
 };
 
+// The whole of a file as text, byte for byte; empty when it cannot be read.
+std::string read_text_file(const std::string& path);
+
 struct TestRig {
     explicit TestRig(std::uint32_t free_memory_bytes = 600u * 1024u);
 
