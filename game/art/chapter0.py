@@ -6,7 +6,7 @@ built-in story tables give; image sets continue pictures drawn at the same place
 10 + 14 the great lamp dying, 15 + 16 the signal lamp opened, 17 / 18 the tower's signal blinking,
 13 (with 11) the cottage's window lit.
 """
-from common import (beam, comic, figure, finish, panel, portrait, rowboat, ship, sky_bands, waves)
+from common import (beam, cape_wendle, comic, figure, finish, panel, portrait, rowboat, ship, sky_bands, waves)
 from pixlib import Canvas, Rand
 
 T = 0  # chapter 0 uses the first dithering table
@@ -40,14 +40,8 @@ def frame():
         cv.ellipse(fx, fy, fw, 3, "grey")
     for tx, th in ((116, 10), (130, 16), (146, 8), (160, 12)):
         cv.polygon([(tx - 6, 136), (tx, 136 - th), (tx + 6, 136)], "black")
-    # the cliff of Cape Wendle
-    cv.polygon([(184, 143), (200, 124), (216, 118), (319, 116), (319, 143)], "dgrey")
-    cv.polygon([(200, 124), (216, 118), (319, 116), (319, 121), (214, 122)], "green")
-    # the lighthouse: red and white bands, gallery, lantern room, cap
-    for i, y in enumerate(range(88, 120, 8)):
-        cv.rect(240 - i, y, 271 + i, y + 7, "white" if i % 2 == 0 else "red")
-    cv.rect(248, 104, 255, 119, "brown")
-    cv.ellipse(256, 65, 17, 14, "red")
+    # the lighthouse on its cliff: the rod on its cap, the dark lantern room, the gallery
+    cape_wendle(cv)
     cv.rect(255, 42, 256, 51, "black")
     _tower_lantern(cv, 232, 64, lit=False)
     cv.rect(232, 84, 279, 87, "lgrey")

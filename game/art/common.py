@@ -1,5 +1,5 @@
 """Pieces every chapter draws with: portraits, little figures, the control panel, comic panels,
-sea, sky, boats and houses."""
+sea, sky, boats and houses, and the lighthouse of Cape Wendle where the story begins and ends."""
 import math
 
 from pixlib import Canvas, Rand
@@ -226,6 +226,17 @@ def house(cv, x0, y0, x1, y1, wall, roof, window="yellow", door="brown"):
     ww = max(3, (x1 - x0) // 5)
     cv.rect(x0 + ww, y0 + 4, x0 + 2 * ww, y0 + 4 + ww, window)
     cv.rect(x1 - 2 * ww, y1 - 2 * ww - 2, x1 - ww, y1, door)
+
+
+def cape_wendle(cv):
+    """The cliff of Cape Wendle and its lighthouse: red and white bands, door and cap. The lantern
+    room between the bands and the cap is each frame's own."""
+    cv.polygon([(184, 143), (200, 124), (216, 118), (319, 116), (319, 143)], "dgrey")
+    cv.polygon([(200, 124), (216, 118), (319, 116), (319, 121), (214, 122)], "green")
+    for i, y in enumerate(range(88, 120, 8)):
+        cv.rect(240 - i, y, 271 + i, y + 7, "white" if i % 2 == 0 else "red")
+    cv.rect(248, 104, 255, 119, "brown")
+    cv.ellipse(256, 65, 17, 14, "red")
 
 
 def beam(cv, x, y, x_end, spread, role, y_dir=0):

@@ -1,7 +1,7 @@
 """Frames and pictures of chapters 1-9, in the picture order of episodes.py:
 1 hero portrait, 2 helper portrait, 3 opening, 4 the choice, 5 its outcome (drawn over 4 at the same
 place by image set 50), 6 the helper's first page, 7 the ending, 8 the setback after a failed choice."""
-from common import beam, comic, figure, finish, house, panel, portrait, rowboat, ship, sky_bands, waves
+from common import beam, cape_wendle, comic, figure, finish, house, panel, portrait, rowboat, ship, sky_bands, waves
 from palette import table_for_chapter
 from pixlib import Canvas
 import props as P
@@ -583,15 +583,11 @@ def c9_frame(t):
     sky_bands(cv, 0, 0, 319, 95, ["sky", "sky", "white", "orange", "yellow"])
     cv.ellipse(60, 92, 16, 12, "yellow")
     waves(cv, 0, 96, 319, 143, "mblue", "sky", seed=9, step=5)
-    cv.polygon([(184, 143), (200, 124), (216, 118), (319, 116), (319, 143)], "dgrey")
-    cv.polygon([(200, 124), (216, 118), (319, 116), (319, 121), (214, 122)], "green")
-    for i, y in enumerate(range(88, 120, 8)):
-        cv.rect(240 - i, y, 271 + i, y + 7, "white" if i % 2 == 0 else "red")
-    cv.ellipse(256, 65, 17, 14, "red")
+    # the lighthouse on its cliff, its lantern room by day
+    cape_wendle(cv)
     cv.rect(232, 64, 279, 87, "sky")
     cv.rect(244, 66, 267, 85, "yellow")
     cv.rect(232, 84, 279, 87, "lgrey")
-    cv.rect(248, 104, 255, 119, "brown")
     cv.rect(282, 100, 303, 119, "lgrey")
     cv.polygon([(280, 101), (292, 89), (305, 101)], "red")
     cv.rect(285, 104, 291, 110, "yellow")
