@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/output_files.h"
 #include "kit/picture_encoder.h"
 #include "story/chapter0_tables.h"
 

@@ -1,6 +1,5 @@
 #include "kit/data_file_writers.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "display/messages.h"
@@ -65,25 +64,6 @@ Bytes single_picture_file(const Bytes& picture) {
     Bytes out = bin_header('P');
     out.insert(out.end(), picture.begin(), picture.end());
     return out;
-}
-
-bool write_file(const std::string& path, const Bytes& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return (std::fclose(f) == 0) && ok;
-}
-
-bool read_file(const std::string& path, Bytes& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    bytes.clear();
-    std::uint8_t chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
 }
 
 }  // namespace morvantis::kit

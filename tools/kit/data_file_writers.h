@@ -4,7 +4,6 @@
 // sources produce their bodies; these put them into files.
 #include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "display/display_state.h"
@@ -31,8 +30,5 @@ Bytes palette_file(const PaletteTable& first, const PaletteTable& second);
 Bytes table_bank_file(const std::vector<Bytes>& pictures);
 // A single-picture file: header, the picture.
 Bytes single_picture_file(const Bytes& picture);
-
-bool write_file(const std::string& path, const Bytes& bytes);
-bool read_file(const std::string& path, Bytes& bytes);
 
 }  // namespace morvantis::kit
