@@ -34,15 +34,17 @@ FileBytes prefix(const FileBytes& file, std::size_t length) {
 // What a load of `file` cut to `length` bytes leaves in a buffer that held `before`: the 5-byte header
 // lands at the buffer's start and the body then over it from the start; the rest keeps what it held.
 template <std::size_t N>
-std::array<std::uint8_t, N> loaded_over(std::array<std::uint8_t, N> before, const FileBytes& file, std::size_t length) {
+std::array<std::uint8_t, N> loaded_over(std::array<std::uint8_t, N> before, const FileBytes& file,
+                                        std::size_t length) {
     std::memcpy(before.data(), file.data(), std::min(length, data_file_header_size));
     if (length > data_file_header_size)
-        std::memcpy(before.data(), file.data() + data_file_header_size, std::min(length - data_file_header_size, N));
+        std::memcpy(before.data(), file.data() + data_file_header_size,
+                    std::min(length - data_file_header_size, N));
     return before;
 }
 
 class CutFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { set_graphics_mode(g); }
     void write(const char* name, const FileBytes& bytes) { testing::write_new_file(rig.data, name, bytes); }
 
@@ -66,7 +68,9 @@ TEST_F(CutFiles, APictureBankCutAnywhereDrawsEveryPictureAsTheBytesThatArrivedGi
         const auto next = bank_picture_offset(g.pictures.buffer, n + 1);
         starts[std::size_t(n)] = *bank_picture_offset(g.pictures.buffer, n);
         ends[std::size_t(n)] = n < pictures ? *next : bank.size() - data_file_header_size;
-        ASSERT_TRUE(decode_picture(g.pictures.buffer, *bank_picture_offset(g.pictures.buffer, n), whole[std::size_t(n)]).ok);
+        ASSERT_TRUE(decode_picture(g.pictures.buffer, *bank_picture_offset(g.pictures.buffer, n),
+                                   whole[std::size_t(n)])
+                        .ok);
     }
 
     for (std::size_t length = 0; length <= bank.size(); ++length) {
@@ -87,7 +91,8 @@ TEST_F(CutFiles, APictureBankCutAnywhereDrawsEveryPictureAsTheBytesThatArrivedGi
             DecodeBuffer decoded{};
             const DecodedPicture p = decode_picture(g.pictures.buffer, *offset, decoded);
             if (std::size_t(2 * n) <= body && ends[std::size_t(n)] <= body) {
-                ASSERT_TRUE(p.ok && decoded == whole[std::size_t(n)]) << "picture " << n << ", cut at " << length;
+                ASSERT_TRUE(p.ok && decoded == whole[std::size_t(n)])
+                    << "picture " << n << ", cut at " << length;
                 continue;
             }
             if (std::size_t(2 * n) <= body && starts[std::size_t(n)] > body) continue;
@@ -126,9 +131,11 @@ TEST_F(CutFiles, AMessageFileCutAnywherePrintsOnlyTheMessagesItCloses) {
         // The messages closed before the cut are those of the whole file; the one it cuts prints
         // nothing, even where the earlier file left a terminator behind it.
         int closed = 0;
-        while (closed < whole.messages_loaded && whole.message_table[std::size_t(closed + 1)] + 5u <= length) ++closed;
+        while (closed < whole.messages_loaded && whole.message_table[std::size_t(closed + 1)] + 5u <= length)
+            ++closed;
         ASSERT_EQ(g.messages.messages_loaded, closed) << "cut at " << length;
-        for (int k = 0; k <= closed; ++k) ASSERT_EQ(g.messages.message_table[std::size_t(k)], whole.message_table[std::size_t(k)]);
+        for (int k = 0; k <= closed; ++k)
+            ASSERT_EQ(g.messages.message_table[std::size_t(k)], whole.message_table[std::size_t(k)]);
         const TextState text_before = g.text;
         const testing::Planes screen_before = testing::planes_of(rig.machine.ega);
         print_message(g, std::uint16_t(closed + 1));
@@ -142,7 +149,8 @@ TEST_F(CutFiles, AMessageFileCutAnywherePrintsOnlyTheMessagesItCloses) {
 }
 
 // The divisor sounding after each of `ticks` ticks of `score`, loaded after `earlier` has played.
-std::vector<std::uint32_t> heard(testing::TestRig& rig, const FileBytes& earlier, const FileBytes& score, int ticks) {
+std::vector<std::uint32_t> heard(testing::TestRig& rig, const FileBytes& earlier, const FileBytes& score,
+                                 int ticks) {
     Game& g = *rig.game;
     std::vector<std::uint32_t> divisors;
     rig.data.write("music0.bin", earlier);
@@ -163,7 +171,8 @@ std::vector<std::uint32_t> heard(testing::TestRig& rig, const FileBytes& earlier
 
 TEST_F(CutFiles, AScoreCutAnywherePlaysAsIfAnEndMarkerFollowedTheBytesThatArrived) {
     // Length, tempo and octave events, notes, a rest and a pause, so that a cut lands in every kind.
-    const FileBytes score = kit::score_file({0x04, 0xAA, 0x88, 0xC1, 0xC5, 0xC0, 0x81, 0xCC, 0xE0, 0x10, 0xA2, 0xD3, 0xFF});
+    const FileBytes score =
+        kit::score_file({0x04, 0xAA, 0x88, 0xC1, 0xC5, 0xC0, 0x81, 0xCC, 0xE0, 0x10, 0xA2, 0xD3, 0xFF});
     const FileBytes longer = kit::score_file(FileBytes(600, 0xC7));  // a tail that must never be heard
     music_init(g);
     for (std::size_t length = 0; length <= score.size(); ++length) {
@@ -209,7 +218,8 @@ TEST_F(CutFiles, AStoryFileCutAnywhereFillsItsTablesAsFarAsItGoes) {
 
         // Where a cut splits a record, the half-old, half-new tables are played: every actor hotspot,
         // every actor's page (the choice loops end when the keys run out), every picture number.
-        const bool splits_a_record = length == 80 || length == 220 || length == 388 || (length > 388 && (length - 388) % 108 < 2);
+        const bool splits_a_record =
+            length == 80 || length == 220 || length == 388 || (length > 388 && (length - 388) % 108 < 2);
         if (!splits_a_record && length % 509 != 0) continue;
         g.story.flags.fill(0);
         g.work = WorkingState{};
@@ -234,8 +244,10 @@ TEST_F(CutFiles, APaletteCutAnywhereKeepsTheBuiltInColoursWhereItDoesNotReach) {
         write("Palette.dat", prefix(palette, length));
         load_dither_tables(g);
         for (std::size_t i = 0; i < 64; ++i) {
-            const std::uint8_t expected = i < length ? std::uint8_t(palette[i] << 4) : builtin[i / 32][(i % 32) / 2][i % 2];
-            ASSERT_EQ(g.dither.tables[i / 32][(i % 32) / 2][i % 2], expected) << "byte " << i << ", cut at " << length;
+            const std::uint8_t expected =
+                i < length ? std::uint8_t(palette[i] << 4) : builtin[i / 32][(i % 32) / 2][i % 2];
+            ASSERT_EQ(g.dither.tables[i / 32][(i % 32) / 2][i % 2], expected)
+                << "byte " << i << ", cut at " << length;
         }
     }
 }

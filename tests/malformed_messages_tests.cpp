@@ -36,30 +36,36 @@ TEST(MalformedMessages, EachFilePrintsWhatItsBytesGiveAndNothingElse) {
     struct Case {
         const char* what;
         Bytes body;
-        int messages;          // how many the table holds
-        int printing;          // how many of those change the screen
-        bool fills_last_row;   // message 1 runs on to the last cell row
+        int messages;           // how many the table holds
+        int printing;           // how many of those change the screen
+        bool fills_last_row;    // message 1 runs on to the last cell row
         int column_after = -1;  // where message 1 leaves the cursor, printed from (0, 0)
     };
     const Case cases[] = {
         {"8,192 bytes with no terminator", Bytes(message_bank_size, 'A'), 0, 0, false},
         {"200 terminators", Bytes(200, 127), 99, 0, false},
-        {"200 one-letter messages", [] {
+        {"200 one-letter messages",
+         [] {
              Bytes b;
              for (int i = 0; i < 200; ++i) b.insert(b.end(), {'B', 127});
              return b;
-         }(), 99, 99, false},
-        {"a terminator only past the 8,192 bytes read", run_then(message_bank_size, 'C', {127, 'D', 127}), 0, 0, false},
+         }(),
+         99, 99, false},
+        {"a terminator only past the 8,192 bytes read", run_then(message_bank_size, 'C', {127, 'D', 127}), 0,
+         0, false},
         {"a colour code taking the bank's last byte, a terminator, as its colour",
          run_then(message_bank_size - 2, 'E', {27, 127}), 1, 1, true},
-        {"a move code with one argument left in the bank", run_then(message_bank_size - 2, 'F', {31, 127}), 1, 1, true},
+        {"a move code with one argument left in the bank", run_then(message_bank_size - 2, 'F', {31, 127}), 1,
+         1, true},
         // Every terminator opens a message, arguments or not: message 1 moves and prints "H", message 2
         // is empty, message 3 is "H".
         {"a move code whose arguments are both terminators", Bytes{'G', 31, 127, 127, 'H', 127}, 3, 2, false},
         {"positions off the grid and newlines past the last row",
          Bytes{31, 255, 255, 'I', 13, 13, 13, 31, 0, 0, 'J', 31, 88, 104, 'K', 'L', 127}, 1, 1, false},
-        {"colour codes outside both ranges", Bytes{27, 0, 'M', 27, 72, 'N', 27, 255, 'O', 27, 111, 127}, 1, 1, false},
-        {"bytes without glyphs draw blank cells", Bytes{0, 1, 7, 12, 14, 26, 28, 30, 230, 255, 'P', 127}, 1, 1, false, 11},
+        {"colour codes outside both ranges", Bytes{27, 0, 'M', 27, 72, 'N', 27, 255, 'O', 27, 111, 127}, 1, 1,
+         false},
+        {"bytes without glyphs draw blank cells", Bytes{0, 1, 7, 12, 14, 26, 28, 30, 230, 255, 'P', 127}, 1,
+         1, false, 11},
     };
     for (const Case& c : cases) {
         testing::TestRig rig;

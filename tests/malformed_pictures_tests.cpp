@@ -22,24 +22,28 @@ namespace {
 
 using kit::Bytes;
 
-Bytes encoded(const kit::SourcePicture& p) { return kit::encode_picture(p).bytes; }
+Bytes encoded(const kit::SourcePicture& p) {
+    return kit::encode_picture(p).bytes;
+}
 
 // A bank body of 26,000 bytes: the offset table from `entries` (picture n at body offset 256 +
 // entries[n - 1]), and `pieces` put at their body offsets; the rest zeros.
-Bytes bank_file(const std::vector<std::uint16_t>& entries, const std::vector<std::pair<std::size_t, Bytes>>& pieces) {
+Bytes bank_file(const std::vector<std::uint16_t>& entries,
+                const std::vector<std::pair<std::size_t, Bytes>>& pieces) {
     Bytes body(picture_bank_size, 0);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         body[2 * i] = std::uint8_t(entries[i] >> 8);
         body[2 * i + 1] = std::uint8_t(entries[i] & 0xFF);
     }
-    for (const auto& [offset, bytes] : pieces) std::copy(bytes.begin(), bytes.end(), body.begin() + std::ptrdiff_t(offset));
+    for (const auto& [offset, bytes] : pieces)
+        std::copy(bytes.begin(), bytes.end(), body.begin() + std::ptrdiff_t(offset));
     Bytes file = kit::bin_header('P');
     file.insert(file.end(), body.begin(), body.end());
     return file;
 }
 
 class LyingBanks : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         set_graphics_mode(g);
         g.dither.tables[0] = testing::distinct_pair_table(3);
@@ -75,9 +79,10 @@ TEST_F(LyingBanks, OffsetsOutOfRangeOverlappingOrAtTheEndOfTheBuffer) {
     a.resize(b_inside_a + held, 0x3C);
     const std::size_t last = picture_bank_size - 256 - b.size();  // b ending on the buffer's last byte
 
-    load(bank_file({0, 0, std::uint16_t(b_inside_a), std::uint16_t(last), std::uint16_t(last + 1),
-                    std::uint16_t(picture_bank_size - 256 - 3), std::uint16_t(picture_bank_size - 256), 0xFFFF},
-                   {{256, a}, {256 + last, b}}));
+    load(bank_file(
+        {0, 0, std::uint16_t(b_inside_a), std::uint16_t(last), std::uint16_t(last + 1),
+         std::uint16_t(picture_bank_size - 256 - 3), std::uint16_t(picture_bank_size - 256), 0xFFFF},
+        {{256, a}, {256 + last, b}}));
     const testing::Planes untouched = scribbled();
 
     // Each picture drawn from a bank of its own, as the reference.
@@ -133,13 +138,31 @@ TEST_F(LyingBanks, PicturesWhoseRecordsOrSizesDoNotFitAreNotDrawnAndTheRestAreCl
         {"208 rows", {0, 0, 25, 208, 1, 0, 0, 208, 1}, 0, 0, false, 1, 208},
         {"2,048 rows, the most byte 2 can say", {0, 0, 255, 0, 0}, 0, 0, false, 1, 2048},
         {"a mask record longer than the picture", {0, 0, 0, 9, 0xFF, 0, 0, 8, 0x11}, 0, 0, false, 1, 8},
-        {"a mask literal longer than the picture", {0, 0, 0, 0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 8, 1}, 0, 0, false, 1, 8},
+        {"a mask literal longer than the picture",
+         {0, 0, 0, 0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 8, 1},
+         0,
+         0,
+         false,
+         1,
+         8},
         {"a colour record longer than the picture", {0, 0, 0, 8, 0x0F, 0, 0, 255, 0x87}, 0, 0, true, 1, 8},
-        {"masks ending in zero-length literals", {0, 0, 0, 4, 0xF0, 4, 0x0F, 0, 0, 0, 0, 0, 0, 8, 0x31}, 0, 0, true, 1, 8},
-        {"colours ending in zero-length literals", {0, 0, 0, 8, 0xAA, 0, 0, 0, 0, 0, 8, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0},
-         0, 0, true, 1, 8},
+        {"masks ending in zero-length literals",
+         {0, 0, 0, 4, 0xF0, 4, 0x0F, 0, 0, 0, 0, 0, 0, 8, 0x31},
+         0,
+         0,
+         true,
+         1,
+         8},
+        {"colours ending in zero-length literals",
+         {0, 0, 0, 8, 0xAA, 0, 0, 0, 0, 0, 8, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0},
+         0,
+         0,
+         true,
+         1,
+         8},
         {"a stream of zero-length literals only", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0, false, 1, 8},
-        {"crossing the right and the bottom edge", encoded(testing::two_colour_picture(6, 32, 5)), 304, 180, true, 6, 32},
+        {"crossing the right and the bottom edge", encoded(testing::two_colour_picture(6, 32, 5)), 304, 180,
+         true, 6, 32},
         {"right of the screen", solid_1x8, 320, 0, true, 1, 8},
         {"below the screen", solid_1x8, 0, 200, true, 1, 8},
         {"at a negative x", solid_1x8, -8, 0, true, 1, 8},
@@ -163,9 +186,10 @@ TEST_F(LyingBanks, PicturesWhoseRecordsOrSizesDoNotFitAreNotDrawnAndTheRestAreCl
         int wrong = 0;
         for (int y = row; y < std::min(row + c.rows, 200); ++y)
             for (int x = 16 * column; x < std::min(16 * (column + c.columns), 640); ++x) {
-                const std::uint8_t source =
-                    testing::decoded_pixel(decoded, std::size_t(c.rows) * 4, x / 16 - column, y - row, (x % 16) / 2);
-                wrong += rig.machine.ega.pixel(x, y) != testing::dithered_colour(g.dither.tables[0], source, x, y);
+                const std::uint8_t source = testing::decoded_pixel(decoded, std::size_t(c.rows) * 4,
+                                                                   x / 16 - column, y - row, (x % 16) / 2);
+                wrong +=
+                    rig.machine.ega.pixel(x, y) != testing::dithered_colour(g.dither.tables[0], source, x, y);
             }
         EXPECT_EQ(wrong, 0) << c.what;
     }

@@ -30,18 +30,21 @@ TEST(MalformedScores, EveryTickEndsInsideTheScoreAndSoundsOnlyTheNoteTable) {
         {"only end markers", Bytes(100, 0xFF), true},
         {"a bufferful of settings and nothing else", Bytes(music_score_size, 0x9F), true},
         {"notes without an end marker", Bytes{0x02, 0xA5, 0xC3, 0xCC, 0xC0}, false},
-        {"octave codes 9 to 31 before the highest note", Bytes{0x89, 0xCF, 0x90, 0xDF, 0x9F, 0xCF, 0xFF}, false},
+        {"octave codes 9 to 31 before the highest note", Bytes{0x89, 0xCF, 0x90, 0xDF, 0x9F, 0xCF, 0xFF},
+         false},
         {"the highest octave and the highest note", Bytes{0x81, 0xCF, 0xDF, 0xFF}, false},
         {"longer than the buffer", long_score, false},
         {"an empty file", Bytes{}, true},
     };
     const auto in_table = [](std::uint32_t divisor) {
-        return std::find(note_divisors.begin(), note_divisors.begin() + 63, divisor) != note_divisors.begin() + 63;
+        return std::find(note_divisors.begin(), note_divisors.begin() + 63, divisor) !=
+               note_divisors.begin() + 63;
     };
     for (const Case& c : cases) {
         testing::TestRig rig;
         Game& g = *rig.game;
-        testing::write_new_file(rig.data, "music0.bin", c.events.empty() ? Bytes{} : kit::score_file(c.events));
+        testing::write_new_file(rig.data, "music0.bin",
+                                c.events.empty() ? Bytes{} : kit::score_file(c.events));
         music_init(g);
         music_load(g);
         music_on(g);

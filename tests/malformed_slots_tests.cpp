@@ -29,10 +29,10 @@ StoryState near_the_limits() {
     s.flags[3] = 1;
     s.actor_chosen = 1;
     s.current_actor = 1;
-    s.actors[0] = ActorRecord{0, 1, 2, 0};       // scene 1
-    s.actors[19] = ActorRecord{40, 1, 32, 0};    // scene 71, the last
-    s.actors[18] = ActorRecord{200, 1, 99, 0};   // finished, far from the table
-    s.actors[17] = ActorRecord{255, 0, 0, 0};    // nothing to show, far from the table
+    s.actors[0] = ActorRecord{0, 1, 2, 0};      // scene 1
+    s.actors[19] = ActorRecord{40, 1, 32, 0};   // scene 71, the last
+    s.actors[18] = ActorRecord{200, 1, 99, 0};  // finished, far from the table
+    s.actors[17] = ActorRecord{255, 0, 0, 0};   // nothing to show, far from the table
     return s;
 }
 
@@ -92,7 +92,8 @@ TEST(SlotBitFlips, EachFlipIsLoadedWholeOrRefusedAndTheGamePlaysOn) {
             // Another chapter opened with its own tables, the loaded actors kept.
             ++switched;
             EXPECT_EQ(g.work.loaded_chapter_changed, 1) << what;
-            EXPECT_EQ(std::memcmp(&g.tables.hotspots, story_tables.data() + 220, sizeof(HotspotTable)), 0) << what;
+            EXPECT_EQ(std::memcmp(&g.tables.hotspots, story_tables.data() + 220, sizeof(HotspotTable)), 0)
+                << what;
         }
 
         // Play on from the loaded state: every actor's page, the previous and next actor, the hotspots.

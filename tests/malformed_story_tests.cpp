@@ -22,14 +22,15 @@ namespace cells = testing::cells;
 // Key bytes from a list. While `recording`, the picture area's bytes are kept at every wait, under the
 // number of bytes delivered before it.
 class RecordingHost final : public platform::Host {
-public:
+  public:
     using PictureArea = std::array<std::array<std::uint8_t, 144 * 80>, 4>;
 
     platform::KeyWait wait_key_byte() override {
         if (recording && game != nullptr) {
             PictureArea& area = seen[delivered];
             for (int p = 0; p < 4; ++p)
-                std::copy_n(game->machine.ega.plane(p).begin(), area[std::size_t(p)].size(), area[std::size_t(p)].begin());
+                std::copy_n(game->machine.ega.plane(p).begin(), area[std::size_t(p)].size(),
+                            area[std::size_t(p)].begin());
         }
         if (delivered >= keys.size()) return platform::KeyWait{platform::KeyWait::Kind::exhausted, 0};
         return platform::KeyWait{platform::KeyWait::Kind::byte, keys[delivered++]};
@@ -51,7 +52,7 @@ struct Tables {
 };
 
 class WildStory : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testing::write_common_files(data);
         testing::write_chapter_files(data, 0);
@@ -197,7 +198,8 @@ TEST_F(WildStory, PictureNumbersAndImageSetCountsOverTheirWholeRange) {
                 const int count = counts[std::size_t(chunk)][std::size_t(value - 50)];
                 EXPECT_EQ(colour(after, 40, 20), testing::frame_colour) << what;
                 for (int i = 0; i < 5; ++i)
-                    EXPECT_EQ(colour(after, 40 + 64 * i, 84), i < count ? testing::picture_colour(i + 1) : testing::frame_colour)
+                    EXPECT_EQ(colour(after, 40 + 64 * i, 84),
+                              i < count ? testing::picture_colour(i + 1) : testing::frame_colour)
                         << what << ", count " << count << ", place " << i;
             }
         }

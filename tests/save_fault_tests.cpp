@@ -1,7 +1,7 @@
 // Saves that survive: a failure at any step of writing the slot, or the process killed at any moment
 // of a save, leaves the slot holding exactly its old or exactly its new 340 bytes.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -93,17 +93,17 @@ TEST(SaveFaults, EveryStepOfASaveIsCheckedAndAFailureKeepsTheOldSlot) {
         ASSERT_EQ(clean.rig.data.read("qavo4"), new_slot);
         ASSERT_FALSE(clean.prompt_shown());
     }
-    const std::vector<FileStep> expected = {FileStep::create, FileStep::write,  FileStep::write,
-                                            FileStep::write,  FileStep::write,  FileStep::write,
-                                            FileStep::flush,  FileStep::close,  FileStep::rename,
-                                            FileStep::directory_sync};
+    const std::vector<FileStep> expected = {
+        FileStep::create, FileStep::write, FileStep::write, FileStep::write,  FileStep::write,
+        FileStep::write,  FileStep::flush, FileStep::close, FileStep::rename, FileStep::directory_sync};
     ASSERT_EQ(steps, expected);
 
     for (const bool slot_existed : {true, false})
         for (std::size_t at = 0; at < steps.size(); ++at)
             for (const StepFault fault : {StepFault::fail, StepFault::short_write}) {
                 if (fault == StepFault::short_write && steps[at] != FileStep::write) continue;
-                const std::string what = "step " + std::to_string(at) + (fault == StepFault::fail ? " fails" : " short") +
+                const std::string what = "step " + std::to_string(at) +
+                                         (fault == StepFault::fail ? " fails" : " short") +
                                          (slot_existed ? ", over an old slot" : ", no slot before");
                 std::size_t calls = 0;
                 const SaveRun run(slot_existed ? old_slot : Bytes{},
@@ -157,8 +157,8 @@ std::string save_heavy_script(int repeats) {
 }
 
 pid_t start_headless(const testing::TempDir& data, const std::string& keys_file) {
-    const std::vector<std::string> arguments = {MORVANTIS_BINARY, "--headless", "--data", data.path().string(),
-                                                "--keys", keys_file};
+    const std::vector<std::string> arguments = {MORVANTIS_BINARY,     "--headless", "--data",
+                                                data.path().string(), "--keys",     keys_file};
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -204,7 +204,8 @@ TEST(SaveFaults, AProcessKilledAtRandomMomentsDuringSavesLeavesAWholeSlot) {
     int status = 0;
     waitpid(whole, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const auto run_time = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const auto run_time =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     ASSERT_TRUE(saved.count(data.read("qavo3")));
 
     // Kills at random moments of a run; one that comes after the run has ended proves nothing and is
@@ -234,8 +235,10 @@ TEST(SaveFaults, AProcessKilledAtRandomMomentsDuringSavesLeavesAWholeSlot) {
     expected.push_back("qavo3");
     std::size_t leftovers = 0;
     for (const std::string& name : files_in(data)) {
-        if (name.rfind(".qavo3.tmp-", 0) == 0) ++leftovers;
-        else EXPECT_NE(std::find(expected.begin(), expected.end(), name), expected.end()) << name;
+        if (name.rfind(".qavo3.tmp-", 0) == 0)
+            ++leftovers;
+        else
+            EXPECT_NE(std::find(expected.begin(), expected.end(), name), expected.end()) << name;
     }
     EXPECT_LE(leftovers, std::size_t(killed_running));
     // How many kills fell between a save's temporary file and its rename.

@@ -2,7 +2,8 @@
 // files in each target's input layout, and small edge cases of every format. The committed corpora are
 // these, merged with what fuzzing found and minimised.
 //
-// Usage: morvantis-fuzz-seeds DIRECTORY [GAME_SOURCES]   (GAME_SOURCES: the demo comic's game/ folder)
+// Usage: morvantis-fuzz-seeds DIRECTORY [GAME_SOURCES [GAME_DATA]]
+//   GAME_SOURCES: the demo comic's game/ folder; GAME_DATA: the data files built from it.
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -49,29 +50,38 @@ Bytes cat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-Bytes le16(std::size_t v) { return Bytes{std::uint8_t(v & 0xFF), std::uint8_t((v >> 8) & 0xFF)}; }
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-Bytes body(const Bytes& file) { return Bytes(file.begin() + std::min<std::ptrdiff_t>(5, std::ptrdiff_t(file.size())), file.end()); }
+Bytes le16(std::size_t v) {
+    return Bytes{std::uint8_t(v & 0xFF), std::uint8_t((v >> 8) & 0xFF)};
+}
+Bytes text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+Bytes body(const Bytes& file) {
+    return Bytes(file.begin() + std::min<std::ptrdiff_t>(5, std::ptrdiff_t(file.size())), file.end());
+}
 
 Bytes solid(int columns, int rows, std::uint8_t colour) {
     return kit::encode_picture(kit::make_source_picture(columns, rows, colour)).bytes;
 }
 
 void picture_seeds(const fs::path& fixture) {
-    const auto picture = [](std::uint8_t control, std::uint16_t x, std::uint16_t y, std::uint8_t n, const Bytes& b) {
+    const auto picture = [](std::uint8_t control, std::uint16_t x, std::uint16_t y, std::uint8_t n,
+                            const Bytes& b) {
         return cat({Bytes{control}, le16(x), le16(y), Bytes{n}, b});
     };
     seed("picture", "title-at-0-0", picture(0, 0, 0, 0, body(read(fixture / "garde0.bin"))));
     seed("picture", "ending-at-8-8", picture(1, 8, 8, 0, body(read(fixture / "final1.bin"))));
     seed("picture", "portrait-1-at-6-144", picture(3, 6, 144, 1, body(read(fixture / "image0.bin"))));
-    seed("picture", "scene-picture-9-across-the-right-edge", picture(2, 300, 190, 9, body(read(fixture / "image0.bin"))));
+    seed("picture", "scene-picture-9-across-the-right-edge",
+         picture(2, 300, 190, 9, body(read(fixture / "image0.bin"))));
     seed("picture", "frame-and-panel", picture(4, 0, 0, 2, body(read(fixture / "prese0.bin"))));
     seed("picture", "title-into-scene-buffer", picture(6, 0, 0, 0, body(read(fixture / "garde0.bin"))));
     // The smallest picture, 1 x 8: a mask and a colour record, with the two bytes between them.
     seed("picture", "smallest", picture(0, 312, 192, 0, Bytes{0, 0, 0, 8, 0xB4, 0, 0, 8, 0x9A}));
     // Zero-length literals before, inside and after the records of both streams.
     seed("picture", "zero-length-literals",
-         picture(0, 16, 16, 0, Bytes{0, 0, 0, 0, 0, 4, 0xF0, 0, 0, 0, 4, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 8, 0x87, 0, 0}));
+         picture(0, 16, 16, 0,
+                 Bytes{0, 0, 0, 0, 0, 4, 0xF0, 0, 0, 0, 4, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 8, 0x87, 0, 0}));
     // A mask record running past W x H, and a colour stream cut off by the end of the bank.
     seed("picture", "mask-record-too-long", picture(0, 0, 0, 0, Bytes{0, 0, 0, 9, 0xFF, 0, 0, 8, 0x11}));
     seed("picture", "colour-stream-cut", picture(0, 0, 0, 0, Bytes{0, 0, 0, 8, 0xFF, 0, 0, 0, 8, 1, 2}));
@@ -89,7 +99,7 @@ void picture_seeds(const fs::path& fixture) {
 
 void message_seeds(const fs::path& fixture) {
     const auto messages = [](std::uint8_t control, const Bytes& earlier, const Bytes& file) {
-        return cat({Bytes{control}, le16(earlier.size()), earlier, file});
+        return cat({Bytes{control, 1}, le16(earlier.size()), earlier, file});
     };
     const Bytes texte0 = read(fixture / "texte0.bin");
     seed("messages", "chapter-0", messages(4, {}, texte0));
@@ -103,8 +113,9 @@ void message_seeds(const fs::path& fixture) {
     seed("messages", "200-terminators", messages(0, {}, terminators));
     // Codes whose arguments are missing, out of their ranges, or the terminator itself.
     seed("messages", "codes-at-the-edges",
-         messages(4, {}, cat({kit::bin_header('T'), Bytes{27, 127, 'A', 31, 0, 0, 'B', 31, 255, 255, 13, 13, 27, 0, 200,
-                                                          10, 127, 31, 88, 104, 'C', 'D', 127, 27}})));
+         messages(4, {},
+                  cat({kit::bin_header('T'), Bytes{27, 127, 'A', 31,  0,  0,  'B', 31,  255, 255, 13, 13, 27,
+                                                   0,  200, 10,  127, 31, 88, 104, 'C', 'D', 127, 27}})));
 }
 
 void score_seeds(const fs::path& fixture) {
@@ -115,7 +126,8 @@ void score_seeds(const fs::path& fixture) {
     seed("score", "chapter-0", score(40, music0, read(fixture / "music1.bin")));
     seed("score", "no-end-marker", score(20, kit::score_file({0x04, 0xAA, 0xC1, 0xC5, 0xD8}), {}));
     seed("score", "no-note-or-pause", score(4, kit::score_file({0x10, 0xA3, 0x81, 0xFF}), music0));
-    seed("score", "octave-codes-9-31", score(10, kit::score_file({0x89, 0xCF, 0x9F, 0xDF, 0x81, 0xCF, 0xE0, 0xFF}), {}));
+    seed("score", "octave-codes-9-31",
+         score(10, kit::score_file({0x89, 0xCF, 0x9F, 0xDF, 0x81, 0xCF, 0xE0, 0xFF}), {}));
     seed("score", "longest-note", score(255, kit::score_file({0x7F, 0xBF, 0xC1, 0xFF}), {}));
     Bytes full(4608, 0xE0);
     seed("score", "full-buffer-of-pauses", score(2, kit::score_file(full), kit::score_file({0xC3, 0xFF})));
@@ -128,7 +140,8 @@ Bytes keys_then(const std::vector<std::uint8_t>& keys, const Bytes& rest) {
 void story_seeds() {
     // Chapter 0's own tables (the part after the keys left empty), played through actors 1 and 2.
     fuzz::KeyWalk play;
-    play.text(" ").pick(12, 35).pick(20, 3).pick(20, 3).pick(23, 38).pick(22, 7).pick(20, 3).pick(19, 9).pick(22, 9);
+    play.text(" ").pick(12, 35).pick(20, 3).pick(20, 3).pick(23, 38).pick(22, 7).pick(20, 3).pick(19, 9).pick(
+        22, 9);
     play.pick(23, 38).text("s3 c3 ").pick(20, 3);
     seed("story", "chapter-0-built-in", keys_then(play.bytes(), {}));
     seed("story", "fixture-story-file", keys_then(play.bytes(), testing::fixture_story_file()));
@@ -188,8 +201,8 @@ void chapter_seeds(const fs::path& fixture) {
     s.chapter = 1;
     const auto slot = encode_slot(s);
     seed("chapter", "load-into-chapter-1",
-         cat({Bytes{1}, keys_then(fuzz::KeyWalk().text(" c0 ").pick(12, 35).bytes(), {}), Bytes{13}, le16(slot.size()),
-              Bytes(slot.begin(), slot.end())}));
+         cat({Bytes{1}, keys_then(fuzz::KeyWalk().text(" c0 ").pick(12, 35).bytes(), {}), Bytes{13},
+              le16(slot.size()), Bytes(slot.begin(), slot.end())}));
 }
 
 void kit_seeds(const fs::path& fixture, const fs::path& game) {
@@ -200,14 +213,17 @@ void kit_seeds(const fs::path& fixture, const fs::path& game) {
     if (auto set = kit::read_message_file(texte0, "texte0.bin"); set.ok())
         seed("kit_messages", "texte0.txt", source(kit::print_message_source(set.value())));
     seed("kit_messages", "markup",
-         source("%header 1 2 3 4 5\n[1]\n{colour 14}Hello{nl}{at 24,39}x\n\n[3]\n{code 200}{colour-byte 126} \n# c\n"));
+         source("%header 1 2 3 4 5\n[1]\n{colour 14}Hello{nl}{at 24,39}x\n\n[3]\n{code 200}{colour-byte 126} "
+                "\n# c\n"));
 
     const Bytes music0 = read(fixture / "music0.bin");
     seed("kit_scores", "music0.bin", binary(music0));
-    seed("kit_scores", "events", source("header 1 2 3 4 5\ntempo 31 length 127 octave 4 c c# d' r* | pause pause 30\n"
-                                        "octave-code 8 db bb loop\n"));
+    seed("kit_scores", "events",
+         source("header 1 2 3 4 5\ntempo 31 length 127 octave 4 c c# d' r* | pause pause 30\n"
+                "octave-code 8 db bb loop\n"));
 
-    const kit::ChapterStory chapter0{chapter0_actors(), chapter0_image_sets(), chapter0_hotspots(), chapter0_scenes()};
+    const kit::ChapterStory chapter0{chapter0_actors(), chapter0_image_sets(), chapter0_hotspots(),
+                                     chapter0_scenes()};
     seed("kit_story", "chapter0.dat", binary(kit::story_bytes(chapter0)));
     seed("kit_story", "chapter0.txt", source(kit::print_story_source(chapter0)));
     seed("kit_story", "fixture.dat", binary(testing::fixture_story_file()));
@@ -239,15 +255,52 @@ void kit_seeds(const fs::path& fixture, const fs::path& game) {
         if (name == "messages.txt") seed("kit_messages", seed_name, source_bytes);
         if (name == "music.txt") seed("kit_scores", seed_name, source_bytes);
         if (name == "story.txt") seed("kit_story", seed_name, source_bytes);
-        if (name.rfind("palette", 0) == 0 && entry.path().extension() == ".txt") seed("kit_palette", seed_name, source_bytes);
+        if (name.rfind("palette", 0) == 0 && entry.path().extension() == ".txt")
+            seed("kit_palette", seed_name, source_bytes);
     }
+}
+
+// The demo comic's built files, in each target's layout.
+void demo_seeds(const fs::path& data) {
+    if (data.empty() || !fs::is_directory(data)) return;
+    const auto file = [&](const char* name) { return read(data / name); };
+    const auto picture = [](std::uint8_t control, std::uint16_t x, std::uint16_t y, std::uint8_t n,
+                            const Bytes& b) {
+        return cat({Bytes{control}, le16(x), le16(y), Bytes{n}, b});
+    };
+    seed("picture", "demo-title", picture(6, 0, 0, 0, body(file("garde0.bin"))));
+    seed("picture", "demo-ending", picture(0, 8, 8, 0, body(file("final1.bin"))));
+    seed("picture", "demo-frame", picture(4, 0, 0, 0, body(file("prese1.bin"))));
+    seed("picture", "demo-portrait", picture(3, 6, 144, 2, body(file("image1.bin"))));
+    seed("picture", "demo-scene-picture", picture(2, 16, 16, 21, body(file("image0.bin"))));
+    seed("messages", "demo-chapter-1", cat({Bytes{5, 4}, le16(0), file("texte1.bin")}));
+    seed("messages", "demo-titles", cat({Bytes{2, 1}, le16(0), file("texte5.bin")}));
+    seed("score", "demo-chapter-3",
+         cat({Bytes{100}, le16(file("music3.bin").size()), file("music3.bin"), file("music0.bin")}));
+    fuzz::KeyWalk walk;
+    walk.text(" ").pick(12, 35).pick(20, 3).pick(20, 3).pick(22, 7).pick(20, 3).pick(19, 9).pick(23, 38);
+    seed("story", "demo-chapter-2", keys_then(walk.bytes(), file("str2.dat")));
+    Bytes records = cat({Bytes{0}, keys_then(walk.bytes(), {})});
+    const std::array<const char*, 8> opening = {"Palette.dat", "garde0.bin", "texte5.bin", "prese0.bin",
+                                                "image0.bin",  "texte0.bin", "music0.bin", "final1.bin"};
+    for (std::size_t i = 0; i < opening.size(); ++i) {
+        const Bytes f = file(opening[i]);
+        records = cat({records, Bytes{std::uint8_t(i)}, le16(f.size()), f});
+    }
+    seed("chapter", "demo-opening", records);
+    seed("kit_messages", "demo-texte3.bin", cat({Bytes{1}, file("texte3.bin")}));
+    seed("kit_scores", "demo-music4.bin", cat({Bytes{1}, file("music4.bin")}));
+    seed("kit_story", "demo-str6.dat", cat({Bytes{1}, file("str6.dat")}));
+    seed("kit_palette", "demo-Palette.dat", cat({Bytes{1}, file("Palette.dat")}));
+    seed("kit_pictures", "demo-image2.bin", cat({Bytes{1}, file("image2.bin")}));
+    seed("kit_pictures", "demo-garde0.bin", cat({Bytes{0}, file("garde0.bin")}));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DIRECTORY [GAME_SOURCES]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DIRECTORY [GAME_SOURCES [GAME_DATA]]\n", argv[0]);
         return 2;
     }
     out_root = argv[1];
@@ -259,5 +312,6 @@ int main(int argc, char** argv) {
     slot_seeds();
     chapter_seeds(fixture);
     kit_seeds(fixture, argc > 2 ? fs::path(argv[2]) : fs::path());
+    demo_seeds(argc > 3 ? fs::path(argv[3]) : fs::path());
     return 0;
 }

@@ -18,7 +18,7 @@ namespace morvantis::fuzz {
 namespace {
 
 class ScratchDirectory {
-public:
+  public:
     ScratchDirectory() {
         const std::filesystem::path base =
             std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
@@ -32,7 +32,7 @@ public:
     }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -57,8 +57,9 @@ void check_invariants(const Game& g, bool flags_from_game) {
     FUZZ_CHECK(g.text.row <= 24 && g.text.column <= 39);
     FUZZ_CHECK(g.text.text_line <= 24 && g.text.text_margin <= 39);
     FUZZ_CHECK(std::find(colour_table.begin(), colour_table.end(), g.text.text_colour) != colour_table.end());
-    if (g.pointer.row != 0) FUZZ_CHECK(g.pointer.row >= 1 && g.pointer.row <= 23 && g.pointer.column >= 1 &&
-                                       g.pointer.column <= 38);
+    if (g.pointer.row != 0)
+        FUZZ_CHECK(g.pointer.row >= 1 && g.pointer.row <= 23 && g.pointer.column >= 1 &&
+                   g.pointer.column <= 38);
     FUZZ_CHECK(g.story.current_actor <= actor_count);
     if (flags_from_game) {
         FUZZ_CHECK(g.story.flags[0] == 0);
@@ -73,8 +74,10 @@ void check_invariants(const Game& g, bool flags_from_game) {
     }
 
     FUZZ_CHECK(g.music.position <= g.music.score_length && g.music.score_length <= music_score_size);
+    // Octave offsets reach at most 48 and notes 15: entry 62 is the highest a score can sound.
+    const auto sounded = note_divisors.begin() + 63;
     if (const std::uint32_t divisor = g.machine.speaker.sounding_divisor(); divisor != 0)
-        FUZZ_CHECK(std::find(note_divisors.begin(), note_divisors.begin() + 63, divisor) != note_divisors.begin() + 63);
+        FUZZ_CHECK(std::find(note_divisors.begin(), sounded, divisor) != sounded);
 }
 
 const std::string& scratch_directory() {

@@ -17,13 +17,14 @@
 namespace morvantis::fuzz {
 
 class StreamHost final : public platform::Host {
-public:
-    StreamHost(std::span<const std::uint8_t> keys, platform::SystemTimer& timer) : keys_(keys), timer_(timer) {}
+  public:
+    StreamHost(std::span<const std::uint8_t> keys, platform::SystemTimer& timer)
+        : keys_(keys), timer_(timer) {}
     platform::KeyWait wait_key_byte() override;
     void flush_keys() override {}
     void set_wait_observer(std::function<void()> observer) { observer_ = std::move(observer); }
 
-private:
+  private:
     std::span<const std::uint8_t> keys_;
     std::size_t next_ = 0;
     platform::SystemTimer& timer_;
@@ -66,7 +67,7 @@ void write_file(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // Key bytes that walk the pointer by cursor keys from (1, 1), as the game starts it.
 class KeyWalk {
-public:
+  public:
     KeyWalk& to(int row, int column);
     KeyWalk& pick(int row, int column) { return to(row, column).key(13); }
     KeyWalk& key(std::uint8_t b) {
@@ -76,7 +77,7 @@ public:
     KeyWalk& text(const char* keys);
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
-private:
+  private:
     int row_ = 1;
     int column_ = 1;
     std::vector<std::uint8_t> bytes_;

@@ -9,7 +9,7 @@
 namespace morvantis::fuzz {
 
 class FuzzInput {
-public:
+  public:
     FuzzInput(const std::uint8_t* data, std::size_t size) : bytes_(data, size) {}
 
     std::uint8_t byte() { return at_ < bytes_.size() ? bytes_[at_++] : 0; }
@@ -26,7 +26,7 @@ public:
     std::span<const std::uint8_t> rest() { return bytes(remaining()); }
     std::size_t remaining() const { return bytes_.size() - at_; }
 
-private:
+  private:
     std::span<const std::uint8_t> bytes_;
     std::size_t at_ = 0;
 };

@@ -6,7 +6,7 @@ namespace {
 
 // One run-length reader: the current record and how much of it has been taken.
 class Reader {
-public:
+  public:
     Reader(std::span<const std::uint8_t> bank, std::size_t start) : bank_(bank), record_(start) {}
 
     // The next byte, or nullopt when it (or the head of a record on the way) lies outside the bank.
@@ -29,7 +29,7 @@ public:
         }
     }
 
-private:
+  private:
     std::optional<std::uint8_t> at(std::size_t i) const {
         if (i >= bank_.size()) return std::nullopt;
         return bank_[i];
@@ -57,7 +57,8 @@ std::optional<ReferencePicture> reference_decode(std::span<const std::uint8_t> b
     ReferencePicture p;
     p.columns = bank[offset + 1] + 1;
     p.rows = (bank[offset + 2] + 1) * 8;
-    if (p.columns > 40 || p.rows > 200 || std::size_t(p.columns * p.rows * 4) > decode_buffer_size) return std::nullopt;
+    if (p.columns > 40 || p.rows > 200 || std::size_t(p.columns * p.rows * 4) > decode_buffer_size)
+        return std::nullopt;
 
     // The colour stream follows the mask stream's records and two bytes; records that would yield more
     // than W x H bytes leave no place for it.

@@ -11,8 +11,8 @@
 namespace morvantis::fuzz {
 
 struct ReferencePicture {
-    int columns = 0;  // W, cell columns
-    int rows = 0;     // H, pixel rows
+    int columns = 0;                   // W, cell columns
+    int rows = 0;                      // H, pixel rows
     std::vector<std::uint8_t> strips;  // W x H x 4 bytes in the DecodeBuffer's strip layout
 };
 

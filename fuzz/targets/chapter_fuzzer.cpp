@@ -28,7 +28,7 @@ constexpr std::array<const char*, 16> file_names = {
 };
 
 class RunDirectory {
-public:
+  public:
     RunDirectory() : path_(scratch_directory() + "/run") {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
@@ -40,7 +40,7 @@ public:
     }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 

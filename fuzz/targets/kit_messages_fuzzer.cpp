@@ -14,7 +14,9 @@ using namespace morvantis::fuzz;
 
 namespace {
 
-bool same_set(const kit::MessageSet& a, const kit::MessageSet& b) { return a.messages == b.messages && a.header == b.header; }
+bool same_set(const kit::MessageSet& a, const kit::MessageSet& b) {
+    return a.messages == b.messages && a.header == b.header;
+}
 
 void check_printed_source_reads_back(const kit::MessageSet& set) {
     const auto back = kit::parse_message_source(kit::print_message_source(set), "printed");

@@ -24,12 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   "colours.txt");
         return 0;
     }
-    const auto palette = binary ? kit::read_palette_file(bytes, "Palette.dat")
-                                : kit::parse_palette_source(
-                                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                      "palette.txt");
+    const auto palette =
+        binary
+            ? kit::read_palette_file(bytes, "Palette.dat")
+            : kit::parse_palette_source(
+                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), "palette.txt");
     if (!palette.ok()) return 0;
-    if (binary) FUZZ_CHECK(std::equal(bytes.begin(), bytes.end(), palette.value().begin(), palette.value().end()));
+    if (binary)
+        FUZZ_CHECK(std::equal(bytes.begin(), bytes.end(), palette.value().begin(), palette.value().end()));
     const auto back = kit::parse_palette_source(kit::print_palette_source(palette.value()), "printed");
     FUZZ_CHECK(back.ok());
     FUZZ_CHECK(back.value() == palette.value());

@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file.ok()) return 0;
     const auto back = kit::read_bank_file(file.value(), "rebuilt");
     FUZZ_CHECK(back.ok() && back.value().size() == pictures.value().size());
-    for (std::size_t i = 0; i < pictures.value().size(); ++i) FUZZ_CHECK(same_picture(back.value()[i], pictures.value()[i]));
+    for (std::size_t i = 0; i < pictures.value().size(); ++i)
+        FUZZ_CHECK(same_picture(back.value()[i], pictures.value()[i]));
     return 0;
 }

@@ -13,7 +13,9 @@ using namespace morvantis::fuzz;
 
 namespace {
 
-bool same_score(const kit::Score& a, const kit::Score& b) { return a.events == b.events && a.header == b.header; }
+bool same_score(const kit::Score& a, const kit::Score& b) {
+    return a.events == b.events && a.header == b.header;
+}
 
 void check_printed_source_reads_back(const kit::Score& score) {
     const auto back = kit::parse_score_source(kit::print_score_source(score), "printed");

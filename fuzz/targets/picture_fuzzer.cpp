@@ -36,13 +36,14 @@ void check_decode(const Game& g, std::size_t offset, const DecodedPicture& decod
     FUZZ_CHECK(decoded.ok == reference.has_value());
     if (!decoded.ok) return;
     FUZZ_CHECK(decoded.width == 8 * reference->columns && decoded.height == reference->rows);
-    FUZZ_CHECK(std::memcmp(g.screen.decode_buffer.data(), reference->strips.data(), reference->strips.size()) == 0);
+    FUZZ_CHECK(
+        std::memcmp(g.screen.decode_buffer.data(), reference->strips.data(), reference->strips.size()) == 0);
 }
 
 // Every byte outside the clipped rectangle is as it was; inside it, with the pointer down, every pixel
 // has the colour of its source pixel through the table in force.
-void check_drawing(const Game& g, const Planes& before, std::uint16_t x, std::uint16_t y, const DecodedPicture& p,
-                   bool pointer_up) {
+void check_drawing(const Game& g, const Planes& before, std::uint16_t x, std::uint16_t y,
+                   const DecodedPicture& p, bool pointer_up) {
     const int first_column = x / 8;
     const int columns = p.width / 8;
     const int rows = p.height;
@@ -62,7 +63,8 @@ void check_drawing(const Game& g, const Planes& before, std::uint16_t x, std::ui
         for (int px = 16 * first_column; px < std::min(16 * (first_column + columns), 640); ++px) {
             const int strip = px / 16 - first_column;
             const int pixel = (px % 16) / 2;
-            const std::uint8_t both = g.screen.decode_buffer[std::size_t(strip * rows * 4 + (row - int(y)) * 4 + pixel / 2)];
+            const std::uint8_t both =
+                g.screen.decode_buffer[std::size_t(strip * rows * 4 + (row - int(y)) * 4 + pixel / 2)];
             const std::uint8_t source = (pixel % 2 == 0) ? std::uint8_t(both >> 4) : std::uint8_t(both & 15);
             FUZZ_CHECK(ega.pixel(px, row) == reference_dithered_colour(table, source, px, row));
         }
@@ -116,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 2: {  // the frame picture of a chapter-opening bank, whatever its size says
-            const DecodedPicture p = decode_picture(g.pictures.buffer, picture_bank_data_offset, g.screen.decode_buffer);
+            const DecodedPicture p =
+                decode_picture(g.pictures.buffer, picture_bank_data_offset, g.screen.decode_buffer);
             check_decode(g, picture_bank_data_offset, p);
             if (p.ok) render_frame_to_scene(g);
             copy_picture_area(g);

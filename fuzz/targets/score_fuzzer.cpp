@@ -30,7 +30,8 @@ std::vector<std::uint32_t> play(Game& g, int ticks) {
     return heard;
 }
 
-std::vector<std::uint32_t> play_file(const std::string& directory, std::span<const std::uint8_t> file, int ticks) {
+std::vector<std::uint32_t> play_file(const std::string& directory, std::span<const std::uint8_t> file,
+                                     int ticks) {
     FuzzGame run(directory, {});
     Game& g = *run.game;
     write_file(directory + "/music0.bin", file);

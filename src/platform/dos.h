@@ -27,7 +27,7 @@ enum class FileStep : std::uint8_t { create, write, flush, close, rename, direct
 enum class StepFault : std::uint8_t {
     none,
     fail,         // the step reports failure and does nothing
-    short_write,  // a write puts only part of its bytes on the disk and reports that count (else: fail)
+    short_write,  // a write puts only part of its bytes on the disk and reports that count; other steps fail
 };
 // Asked before every step; what it answers happens instead of the step's own outcome.
 using FileFaultHook = std::function<StepFault(FileStep)>;

@@ -30,7 +30,7 @@ bool disk_error_prompt_showing(const Game& g);
 // Key bytes from a queue, counting the waits that happen while the disk-error prompt is showing. When
 // the keys run out the run ends "keys-exhausted".
 class PromptCountingHost final : public platform::Host {
-public:
+  public:
     platform::KeyWait wait_key_byte() override;
     void flush_keys() override {}
     void push(std::initializer_list<std::uint8_t> bytes) { keys.insert(keys.end(), bytes); }
