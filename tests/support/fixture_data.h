@@ -1,6 +1,6 @@
 #pragma once
-// The fixture data set: a small, complete comic that the end-to-end tests play and that `make play`
-// runs on until the demo comic exists. Every file is made by the kit's own encoders.
+// The fixture data set: a small, complete comic that the end-to-end tests play, and that
+// morvantis-fixture-data writes out for a look outside them. Every file is made by the kit's own encoders.
 //
 // What it holds, so that a test (or a screenshot) can tell what is where:
 // - "Palette.dat": both tables show every source colour as itself, solid, except source colour 6,
