@@ -1,5 +1,6 @@
-// Reads story sources into the four tables. Two passes: the first collects the names of flags and
-// actors, so that a name may be used before the line that gives it.
+// Story sources read into the four tables, and story files read as they stand. A source is read in two
+// passes: the first collects the names of flags and actors, so that a name may be used before the line
+// that gives it. (Writing a source back is story_printer.cpp.)
 #include <algorithm>
 #include <set>
 
