@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "display/dithered_drawing.h"
+#include "game/display/dithered_drawing.h"
 #include "kit/picture_files.h"
 #include "kit/quantiser.h"
 #include "kit/tool_command_line.h"
 #include "memcpy_reference.h"
-#include "platform/png_file.h"
+#include "host/png_file.h"
 
 namespace morvantis {
 namespace {
@@ -28,8 +28,8 @@ constexpr int width = 320;
 constexpr int height = 200;
 constexpr std::size_t png_pixel_bytes = std::size_t(width) * height * 4;
 
-platform::RgbaImage photo() {
-    platform::RgbaImage image;
+host::RgbaImage photo() {
+    host::RgbaImage image;
     image.width = width;
     image.height = height;
     std::mt19937 random(1984);  // fixed: every run measures the same picture
@@ -46,7 +46,7 @@ platform::RgbaImage photo() {
 const std::string& photo_png() {
     static const std::string path = [] {
         const std::string p = (std::filesystem::temp_directory_path() / "morvantis-kit-bench.png").string();
-        const platform::RgbaImage image = photo();
+        const host::RgbaImage image = photo();
         // An indexed PNG cannot hold the photo's colours; write the RGB values through a 256-colour
         // cube instead, which still leaves every cell row with colours to search.
         std::vector<std::uint32_t> palette;
@@ -59,7 +59,7 @@ const std::string& photo_png() {
         for (const std::uint32_t px : image.pixels)
             indices.push_back(std::uint8_t((px >> 29) << 5 | ((px >> 21) & 7) << 2 | ((px >> 14) & 3)));
         std::string error;
-        platform::write_indexed_png(p, width, height, indices, palette, error);
+        host::write_indexed_png(p, width, height, indices, palette, error);
         return p;
     }();
     return path;
@@ -72,15 +72,15 @@ const kit::SourcePalette& palette() {
 
 void png_to_picture_file(benchmark::State& state) {
     const std::string& path = photo_png();
-    platform::RgbaImage check;
+    host::RgbaImage check;
     std::string error;
-    if (!platform::read_png_rgba(path, check, error)) {
+    if (!host::read_png_rgba(path, check, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     beside_memcpy(state, png_pixel_bytes, [&] {
-        platform::RgbaImage image;
-        platform::read_png_rgba(path, image, error);
+        host::RgbaImage image;
+        host::read_png_rgba(path, image, error);
         auto picture = kit::quantise_picture(image, palette(), path);
         auto bytes = kit::encode_source_picture(picture.value(), path);
         auto file = kit::build_single_picture_file(bytes.value(), path);
@@ -90,7 +90,7 @@ void png_to_picture_file(benchmark::State& state) {
 BENCHMARK(png_to_picture_file)->Unit(benchmark::kMillisecond);
 
 void quantise_only(benchmark::State& state) {
-    const platform::RgbaImage image = photo();
+    const host::RgbaImage image = photo();
     for (auto _ : state) {
         auto picture = kit::quantise_picture(image, palette(), "photo");
         benchmark::DoNotOptimize(picture.value().pixels.data());

@@ -14,10 +14,10 @@
 #include "kit/output_files.h"
 #include "kit/score_source.h"
 #include "memcpy_reference.h"
-#include "platform/machine.h"
-#include "platform/pc_constants.h"
-#include "platform/speaker_renderer.h"
-#include "sound/music_player.h"
+#include "machine/machine.h"
+#include "machine/pc_constants.h"
+#include "host/speaker_renderer.h"
+#include "game/sound/music_player.h"
 
 namespace morvantis {
 namespace {
@@ -27,8 +27,8 @@ using bench::memcpy_bytes;
 
 constexpr int ticks_per_second = 18;
 constexpr std::size_t samples_per_second_of_ticks =
-    std::size_t(std::uint64_t(ticks_per_second) * platform::tick_period_cycles * platform::audio_sample_rate_hz /
-                platform::pit_clock_hz);
+    std::size_t(std::uint64_t(ticks_per_second) * machine::tick_period_cycles * host::audio_sample_rate_hz /
+                machine::pit_clock_hz);
 constexpr std::size_t second_sample_bytes = 2 * samples_per_second_of_ticks;
 
 struct TuneRig {
@@ -37,20 +37,20 @@ struct TuneRig {
         player->score_length = std::uint16_t(events.size());
         music_install(*player, machine);
         player->enabled = 1;
-        machine.speaker.set_listener([this](const platform::SpeakerChange& c) { renderer.push(c); });
+        machine.speaker.set_listener([this](const machine::SpeakerChange& c) { renderer.push(c); });
     }
 
     // One tick and the samples before it; returns how many samples.
     std::size_t tick() {
-        const std::uint64_t tick_at = (machine.timer.ticks_elapsed() + 1) * platform::tick_period_cycles;
+        const std::uint64_t tick_at = (machine.timer.ticks_elapsed() + 1) * machine::tick_period_cycles;
         const std::size_t n = renderer.render_into(tick_at - renderer.lookahead_cycles(), samples);
         machine.timer.tick();
         return n;
     }
 
-    platform::Machine machine{".", 600u * 1024u};
+    machine::Machine machine{".", 600u * 1024u};
     std::unique_ptr<MusicPlayer> player = std::make_unique<MusicPlayer>();
-    platform::SpeakerRenderer renderer;
+    host::SpeakerRenderer renderer;
     std::array<std::int16_t, 4096> samples{};  // more than one tick's 2,637
 };
 

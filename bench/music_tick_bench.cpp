@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "memcpy_reference.h"
-#include "platform/machine.h"
-#include "sound/music_player.h"
+#include "machine/machine.h"
+#include "game/sound/music_player.h"
 
 namespace morvantis {
 namespace {
@@ -18,7 +18,7 @@ using bench::beside_memcpy;
 using bench::memcpy_bytes;
 
 void tick_bench(benchmark::State& state, std::vector<std::uint8_t> events, std::size_t score_bytes_per_tick) {
-    platform::Machine machine(".", 600u * 1024u);
+    machine::Machine machine(".", 600u * 1024u);
     auto player = std::make_unique<MusicPlayer>();
     std::copy(events.begin(), events.end(), player->score.begin());
     player->score_length = std::uint16_t(events.size());

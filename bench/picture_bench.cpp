@@ -8,13 +8,14 @@
 #include <algorithm>
 #include <random>
 
-#include "display/dithered_drawing.h"
-#include "display/picture_decoder.h"
-#include "display/screen.h"
-#include "driver/game.h"
+#include "game/display/dithered_drawing.h"
+#include "game/display/picture_decoder.h"
+#include "game/screen/screen.h"
+#include "game/driver/new_game.h"
+#include "game/record/game.h"
 #include "kit/picture_encoder.h"
 #include "memcpy_reference.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace morvantis {
 namespace {
@@ -59,7 +60,7 @@ struct PictureRig {
     DecodedPicture decode() { return decode_picture(game->pictures.buffer, 0, game->screen.decode_buffer); }
 
     int rows;
-    platform::Machine machine;
+    machine::Machine machine;
     std::unique_ptr<Game> game;
     bool ok = false;
     std::size_t encoded_size = 0;

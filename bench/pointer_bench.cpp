@@ -3,11 +3,12 @@
 // and left in turn across the middle of the screen. Beside it a memcpy of the 128 bytes written.
 #include <benchmark/benchmark.h>
 
-#include "display/screen.h"
-#include "driver/game.h"
-#include "input/pointer.h"
+#include "game/screen/screen.h"
+#include "game/driver/new_game.h"
+#include "game/record/game.h"
+#include "game/screen/pointer.h"
 #include "memcpy_reference.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace morvantis {
 namespace {
@@ -21,7 +22,7 @@ constexpr std::uint16_t step_down = 0x0201;
 constexpr std::size_t step_bytes_written = 2 * 64;
 
 void pointer_step_bench(benchmark::State& state) {
-    platform::Machine machine(".", 600u * 1024u);
+    machine::Machine machine(".", 600u * 1024u);
     auto game = make_game(machine);
     set_graphics_mode(*game);
     pointer_init(*game);

@@ -1,11 +1,12 @@
 // Restoring the chapter frame: the picture area of the four planes from the SceneBuffer to the screen.
 #include <benchmark/benchmark.h>
 
-#include "display/display_state.h"
-#include "display/screen.h"
-#include "driver/game.h"
+#include "game/record/display_state.h"
+#include "game/screen/screen.h"
+#include "game/driver/new_game.h"
+#include "game/record/game.h"
 #include "memcpy_reference.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace morvantis {
 namespace {
@@ -16,7 +17,7 @@ using bench::memcpy_bytes;
 constexpr std::size_t picture_area_bytes = 4 * picture_area_plane_block;
 
 void copy_picture_area_bench(benchmark::State& state) {
-    platform::Machine machine(".", 600u * 1024u);
+    machine::Machine machine(".", 600u * 1024u);
     auto game = make_game(machine);
     set_graphics_mode(*game);
     for (std::size_t i = 0; i < game->screen.scene_buffer.size(); ++i)

@@ -9,16 +9,17 @@
 #include <span>
 
 #include "memcpy_reference.h"
-#include "platform/pc_constants.h"
-#include "platform/speaker_renderer.h"
+#include "machine/pc_constants.h"
+#include "host/speaker_renderer.h"
 
 namespace morvantis {
 namespace {
 
-using namespace platform;
+using namespace host;
+using namespace machine;
 using bench::memcpy_bytes;
 
-constexpr std::uint64_t one_second_cycles = pit_clock_hz;
+constexpr std::uint64_t one_second_cycles = machine::pit_clock_hz;
 
 // A note every other tick (the busiest a score plays), at `divisor`; the highest note of the score
 // tables (divisor 220) and the higher 149 have the most edges to draw.
@@ -31,11 +32,11 @@ void render_one_second(benchmark::State& state, std::uint32_t divisor) {
         const std::uint64_t end = rendered_until + one_second_cycles;
         while (rendered_until < end) {
             // Changes for the coming ticks go in before the samples they reach are rendered.
-            while ((tick + 1) * tick_period_cycles < rendered_until + 2 * tick_period_cycles) {
+            while ((tick + 1) * machine::tick_period_cycles < rendered_until + 2 * machine::tick_period_cycles) {
                 ++tick;
-                renderer.push(SpeakerChange{tick * tick_period_cycles, tick % 2 == 1, divisor});
+                renderer.push(machine::SpeakerChange{tick * machine::tick_period_cycles, tick % 2 == 1, divisor});
             }
-            const std::uint64_t until = std::min(end, tick * tick_period_cycles);
+            const std::uint64_t until = std::min(end, tick * machine::tick_period_cycles);
             if (renderer.render_into(until, std::span(buffer)) < buffer.size()) rendered_until = until;
             benchmark::DoNotOptimize(buffer.data());
         }

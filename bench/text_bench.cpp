@@ -5,13 +5,14 @@
 
 #include <string>
 
-#include "display/display_state.h"
-#include "display/screen.h"
-#include "display/text.h"
-#include "driver/game.h"
-#include "input/pointer.h"
+#include "game/record/display_state.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
+#include "game/driver/new_game.h"
+#include "game/record/game.h"
+#include "game/screen/pointer.h"
 #include "memcpy_reference.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace morvantis {
 namespace {
@@ -36,7 +37,7 @@ std::string full_text_area_message() {
 }
 
 void print_message_bench(benchmark::State& state) {
-    platform::Machine machine(".", 600u * 1024u);
+    machine::Machine machine(".", 600u * 1024u);
     auto game = make_game(machine);
     set_graphics_mode(*game);
     game->story.chapter = 3;

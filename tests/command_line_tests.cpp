@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "driver/command_line.h"
+#include "programs/morvantis/command_line.h"
 
 namespace morvantis {
 namespace {
@@ -53,11 +53,11 @@ TEST(CommandLine, EveryOptionReachesItsField) {
     EXPECT_TRUE(w.window.fullscreen);
     EXPECT_EQ(w.window.volume_percent, 40);
     EXPECT_TRUE(w.window.mute);
-    EXPECT_EQ(w.window.aspect, platform::WindowAspect::square);
+    EXPECT_EQ(w.window.aspect, host::WindowAspect::square);
     EXPECT_TRUE(w.window.integer_scaling);
     EXPECT_EQ(w.window.record_path, "r.keys");
     EXPECT_EQ(w.data_directory, "x y");
-    EXPECT_EQ(accepted({"--aspect=4:3"}).window.aspect, platform::WindowAspect::four_three);
+    EXPECT_EQ(accepted({"--aspect=4:3"}).window.aspect, host::WindowAspect::four_three);
 }
 
 TEST(CommandLine, HelpAndVersionNeedNothingElse) {

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "display/text.h"
-#include "driver/game.h"
-#include "input/command_reader.h"
-#include "story/saved_games.h"
+#include "game/screen/text.h"
+#include "game/record/game.h"
+#include "game/driver/command_reader.h"
+#include "game/story/saved_games.h"
 #include "support/story_data.h"
 #include "support/test_rig.h"
 
@@ -97,9 +97,9 @@ TEST_F(CommandReader, YAtTheQuitPromptEndsTheProgram) {
         const auto end = r.run([](Game& game) { read_commands(game, 1); });
 
         ASSERT_TRUE(end.has_value());
-        EXPECT_EQ(end->end, platform::RunEnd::quit);
+        EXPECT_EQ(end->end, machine::RunEnd::quit);
         EXPECT_EQ(end->exit_status, 0);
-        EXPECT_EQ(r.machine.ega.mode(), platform::VideoMode::text_80x25);
+        EXPECT_EQ(r.machine.ega.mode(), machine::VideoMode::text_80x25);
         EXPECT_FALSE(r.game->music.installed);
         EXPECT_EQ(r.host.keys.size(), 1u);  // nothing is read after the answer
     }

@@ -5,10 +5,10 @@
 #include <functional>
 #include <string_view>
 
-#include "display/font.h"
-#include "display/screen.h"
-#include "display/text.h"
-#include "files/data_files.h"
+#include "game/screen/font.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
+#include "game/files/data_files.h"
 #include "support/display_helpers.h"
 #include "support/test_rig.h"
 
@@ -16,15 +16,15 @@ namespace morvantis {
 namespace {
 
 // Key bytes one at a time, with a hook that runs as each wait begins.
-class PromptHost final : public platform::Host {
+class PromptHost final : public machine::Host {
   public:
-    platform::KeyWait wait_key_byte() override {
+    machine::KeyWait wait_key_byte() override {
         ++waits;
         if (on_wait) on_wait(waits);
-        if (keys.empty()) return platform::KeyWait{platform::KeyWait::Kind::exhausted, 0};
+        if (keys.empty()) return machine::KeyWait{machine::KeyWait::Kind::exhausted, 0};
         const std::uint8_t b = keys.front();
         keys.pop_front();
-        return platform::KeyWait{platform::KeyWait::Kind::byte, b};
+        return machine::KeyWait{machine::KeyWait::Kind::byte, b};
     }
     void flush_keys() override {}
 

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "display/dithered_drawing.h"
-#include "display/picture_decoder.h"
-#include "display/screen.h"
+#include "game/display/dithered_drawing.h"
+#include "game/display/picture_decoder.h"
+#include "game/screen/screen.h"
 #include "kit/data_file_writers.h"
 #include "kit/picture_encoder.h"
 #include "support/display_helpers.h"

@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/ega.h"
-#include "platform/headless/frame_recorder.h"
-#include "platform/headless/headless_host.h"
-#include "platform/headless/screen_dump.h"
-#include "platform/headless/speaker_log.h"
-#include "platform/headless/wav_recorder.h"
-#include "platform/key_script.h"
-#include "platform/png_file.h"
-#include "platform/timer.h"
+#include "machine/ega.h"
+#include "host/headless/frame_recorder.h"
+#include "host/headless/headless_host.h"
+#include "host/screen_dump.h"
+#include "host/headless/speaker_log.h"
+#include "host/wav_recorder.h"
+#include "host/key_script.h"
+#include "host/png_file.h"
+#include "machine/timer.h"
 #include "support/test_rig.h"
 
-namespace morvantis::platform {
+namespace morvantis::host {
 namespace {
 
 KeyScript script_of(const std::vector<KeyToken>& tokens) {
@@ -36,26 +36,26 @@ std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
 }
 
 TEST(HeadlessHost, WaitsRunWhenTheNextByteIsAskedFor) {
-    SystemTimer timer;
+    machine::SystemTimer timer;
     HeadlessHost host(timer, script_of({key('a'), wait(3), key('b'), wait(2)}));
     std::vector<std::uint64_t> ticks_at_wait_start;
     host.set_wait_observer([&] { ticks_at_wait_start.push_back(timer.ticks_elapsed()); });
 
-    KeyWait w = host.wait_key_byte();
-    EXPECT_EQ(w.kind, KeyWait::Kind::byte);
+    machine::KeyWait w = host.wait_key_byte();
+    EXPECT_EQ(w.kind, machine::KeyWait::Kind::byte);
     EXPECT_EQ(w.byte, 'a');
     EXPECT_EQ(timer.ticks_elapsed(), 0u);  // keys take no time
 
     host.flush_keys();  // nothing of a script is typed ahead, so nothing is lost
     w = host.wait_key_byte();
-    EXPECT_EQ(w.kind, KeyWait::Kind::byte);
+    EXPECT_EQ(w.kind, machine::KeyWait::Kind::byte);
     EXPECT_EQ(w.byte, 'b');
     EXPECT_EQ(timer.ticks_elapsed(), 3u);
 
     // The trailing wait runs when the missing byte is asked for; then the script is done for good.
-    EXPECT_EQ(host.wait_key_byte().kind, KeyWait::Kind::exhausted);
+    EXPECT_EQ(host.wait_key_byte().kind, machine::KeyWait::Kind::exhausted);
     EXPECT_EQ(timer.ticks_elapsed(), 5u);
-    EXPECT_EQ(host.wait_key_byte().kind, KeyWait::Kind::exhausted);
+    EXPECT_EQ(host.wait_key_byte().kind, machine::KeyWait::Kind::exhausted);
     EXPECT_EQ(timer.ticks_elapsed(), 5u);
 
     // The observer sees each wait begin, before that wait's ticks.
@@ -81,15 +81,15 @@ TEST(WavRecorder, WritesTheRenderedSpeakerAsPcm) {
     std::string error;
     ASSERT_TRUE(wav.open(dir.file("out.wav"), error)) << error;
     // About 1 kHz for two ticks, then silence for two; rendered in steps as the ticks pass.
-    const SpeakerChange changes[] = {{0, true, 1193}, {2 * tick_period_cycles, false, 0}};
+    const machine::SpeakerChange changes[] = {{0, true, 1193}, {2 * machine::tick_period_cycles, false, 0}};
     wav.push(changes[0]);
-    wav.advance_to(tick_period_cycles);
-    wav.advance_to(2 * tick_period_cycles);
+    wav.advance_to(machine::tick_period_cycles);
+    wav.advance_to(2 * machine::tick_period_cycles);
     wav.push(changes[1]);
-    ASSERT_TRUE(wav.close(4 * tick_period_cycles, error)) << error;
+    ASSERT_TRUE(wav.close(4 * machine::tick_period_cycles, error)) << error;
 
     const std::vector<std::uint8_t> file = dir.read("out.wav");
-    const std::uint64_t samples = 4ull * tick_period_cycles * audio_sample_rate_hz / pit_clock_hz;
+    const std::uint64_t samples = 4ull * machine::tick_period_cycles * audio_sample_rate_hz / machine::pit_clock_hz;
     ASSERT_EQ(file.size(), 44 + 2 * samples);
     EXPECT_EQ(text_of({file.begin(), file.begin() + 4}), "RIFF");
     EXPECT_EQ(le32(file, 4), 36 + 2 * samples);
@@ -105,9 +105,9 @@ TEST(WavRecorder, WritesTheRenderedSpeakerAsPcm) {
 
     // The samples are the renderer's, little-endian, whatever steps they were rendered in.
     SpeakerRenderer reference;
-    for (const SpeakerChange& c : changes) reference.push(c);
+    for (const machine::SpeakerChange& c : changes) reference.push(c);
     std::vector<std::int16_t> expected;
-    reference.render_until(4 * tick_period_cycles, expected);
+    reference.render_until(4 * machine::tick_period_cycles, expected);
     ASSERT_EQ(expected.size(), samples);
     int loud = 0;
     for (std::uint64_t i = 0; i < samples; ++i) {
@@ -119,12 +119,12 @@ TEST(WavRecorder, WritesTheRenderedSpeakerAsPcm) {
 }
 
 // Pixels whose colours are made of different planes, so a swapped or shifted plane shows.
-Ega screen_with_marks() {
-    Ega ega;
-    ega.set_mode(VideoMode::ega_640x200x16);
+machine::Ega screen_with_marks() {
+    machine::Ega ega;
+    ega.set_mode(machine::VideoMode::ega_640x200x16);
     auto put = [&](std::uint8_t mask, std::size_t offset, std::uint8_t value) {
-        ega.out(port_sequencer_index, sequencer_map_mask);
-        ega.out(port_sequencer_data, mask);
+        ega.out(machine::port_sequencer_index, machine::sequencer_map_mask);
+        ega.out(machine::port_sequencer_data, mask);
         ega.write(offset, value);
     };
     put(0x01, 0, 0x80);              // pixel (0,0): colour 1
@@ -136,7 +136,7 @@ Ega screen_with_marks() {
 
 TEST(ScreenDump, RawAndPngHoldTheColourOfEveryPixel) {
     testing::TempDir dir;
-    const Ega ega = screen_with_marks();
+    const machine::Ega ega = screen_with_marks();
     std::string error;
     ASSERT_TRUE(write_screen_raw(ega, dir.file("screen.raw"), error)) << error;
     ASSERT_TRUE(write_screen_png(ega, dir.file("screen.png"), error)) << error;
@@ -156,7 +156,7 @@ TEST(ScreenDump, RawAndPngHoldTheColourOfEveryPixel) {
     for (const auto& e : expected) {
         const std::size_t i = std::size_t(e.y) * 640 + std::size_t(e.x);
         EXPECT_EQ(raw[i], e.colour) << e.x << "," << e.y;
-        EXPECT_EQ(png.pixels[i], (ega_palette_rgb[e.colour] << 8) | 0xFF) << e.x << "," << e.y;
+        EXPECT_EQ(png.pixels[i], (machine::ega_palette_rgb[e.colour] << 8) | 0xFF) << e.x << "," << e.y;
     }
     int coloured = 0;
     for (const std::uint8_t c : raw) coloured += c != 0;
@@ -168,7 +168,7 @@ TEST(FrameRecorder, NumbersItsFramesInADirectoryItMakes) {
     FrameRecorder frames(dir.file("frames/run"));
     std::string error;
     ASSERT_TRUE(frames.prepare(error)) << error;
-    const Ega ega = screen_with_marks();
+    const machine::Ega ega = screen_with_marks();
     frames.capture(ega);
     frames.capture(ega);
     ASSERT_TRUE(frames.finish(error)) << error;
@@ -179,4 +179,4 @@ TEST(FrameRecorder, NumbersItsFramesInADirectoryItMakes) {
 }
 
 }  // namespace
-}  // namespace morvantis::platform
+}  // namespace morvantis::host

@@ -16,11 +16,12 @@
 #include <string>
 #include <variant>
 
-#include "driver/game.h"
-#include "driver/main_loop.h"
-#include "platform/headless/headless_host.h"
-#include "platform/key_script.h"
-#include "platform/machine.h"
+#include "game/driver/new_game.h"
+#include "game/record/game.h"
+#include "game/driver/main_loop.h"
+#include "host/headless/headless_host.h"
+#include "host/key_script.h"
+#include "machine/machine.h"
 #include "support/test_rig.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -133,24 +134,24 @@ namespace {
 
 // The script's keys, with counting switched on from the first time the game waits for one to the
 // last key: what follows it is the program's end (the speaker silenced, text mode, the exit).
-class CountingHost final : public platform::Host {
+class CountingHost final : public machine::Host {
   public:
-    CountingHost(platform::Host& keys, std::size_t key_bytes) : keys_(keys), left_(key_bytes) {}
-    platform::KeyWait wait_key_byte() override {
+    CountingHost(machine::Host& keys, std::size_t key_bytes) : keys_(keys), left_(key_bytes) {}
+    machine::KeyWait wait_key_byte() override {
         if (!started) {
             started = true;
             counted_allocations = 0;
             counting = true;
         }
-        const platform::KeyWait wait = keys_.wait_key_byte();
-        if (wait.kind == platform::KeyWait::Kind::byte && left_ > 0 && --left_ == 0) counting = false;
+        const machine::KeyWait wait = keys_.wait_key_byte();
+        if (wait.kind == machine::KeyWait::Kind::byte && left_ > 0 && --left_ == 0) counting = false;
         return wait;
     }
     void flush_keys() override { keys_.flush_keys(); }
     bool started = false;
 
   private:
-    platform::Host& keys_;
+    machine::Host& keys_;
     std::size_t left_;
 };
 
@@ -169,30 +170,30 @@ TEST(HeapUse, NothingIsTakenFromTheHeapAfterStartUpInAWholePlaythrough) {
     const std::size_t at = keys.find(leave_title);
     ASSERT_NE(at, std::string::npos);
     keys.insert(at + leave_title.size(), "wait:40 F1 wait:20 F2 wait:60 s 4 Enter c 4 Enter Esc n wait:10\n");
-    auto parsed = platform::parse_key_script(keys);
-    ASSERT_TRUE(std::holds_alternative<platform::KeyScript>(parsed));
+    auto parsed = host::parse_key_script(keys);
+    ASSERT_TRUE(std::holds_alternative<host::KeyScript>(parsed));
 
-    platform::KeyScript key_script = std::get<platform::KeyScript>(std::move(parsed));
+    host::KeyScript key_script = std::get<host::KeyScript>(std::move(parsed));
     std::size_t key_bytes = 0;
-    for (const platform::KeyToken& token : key_script.tokens)
-        if (token.kind == platform::KeyToken::Kind::byte) ++key_bytes;
+    for (const host::KeyToken& token : key_script.tokens)
+        if (token.kind == host::KeyToken::Kind::byte) ++key_bytes;
 
-    platform::Machine machine(data.path().string(), 600u * 1024u);
-    platform::HeadlessHost script(machine.timer, std::move(key_script));
+    machine::Machine machine(data.path().string(), 600u * 1024u);
+    host::HeadlessHost script(machine.timer, std::move(key_script));
     CountingHost host(script, key_bytes);
     machine.host = &host;
     const std::unique_ptr<Game> game = make_game(machine);
 
-    platform::ProgramTerminated end;
+    machine::ProgramTerminated end;
     try {
         run_game(*game);
-    } catch (const platform::ProgramTerminated& e) {
+    } catch (const machine::ProgramTerminated& e) {
         end = e;
     }
     counting = false;
 
     ASSERT_TRUE(host.started);
-    EXPECT_EQ(end.end, platform::RunEnd::ending);
+    EXPECT_EQ(end.end, machine::RunEnd::ending);
     EXPECT_GT(machine.timer.ticks_elapsed(), 100u);   // the waits let the music play
     EXPECT_EQ(script.bytes_delivered(), key_bytes);  // the whole walkthrough was typed
     EXPECT_EQ(counted_allocations, 0u) << "bench/measure-heap shows where a whole run allocates";

@@ -8,10 +8,10 @@
 #include <variant>
 #include <vector>
 
-#include "platform/key_script.h"
-#include "platform/sdl/key_mapping.h"
+#include "host/key_script.h"
+#include "host/sdl/key_mapping.h"
 
-namespace morvantis::platform {
+namespace morvantis::host {
 namespace {
 
 using P = KeyPosition;
@@ -143,5 +143,5 @@ TEST(KeyMapping, TextTypesOneKeystrokePerCharacterAndDropsWhatHasNoCode) {
 }
 
 }  // namespace
-}  // namespace morvantis::platform
+}  // namespace morvantis::host
 #endif

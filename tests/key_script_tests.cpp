@@ -6,9 +6,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/key_script.h"
+#include "host/key_script.h"
 
-namespace morvantis::platform {
+namespace morvantis::host {
 namespace {
 
 // A script's tokens written compactly: bytes as numbers, waits as "w" and the tick count.
@@ -104,4 +104,4 @@ TEST(KeyScript, ErrorMessageNamesTheToken) {
 }
 
 }  // namespace
-}  // namespace morvantis::platform
+}  // namespace morvantis::host

@@ -2,7 +2,7 @@
 
 #include "kit/palette_source.h"
 #include "kit/slot_text.h"
-#include "story/saved_games.h"
+#include "game/story/saved_games.h"
 
 namespace morvantis::kit {
 namespace {

@@ -5,23 +5,23 @@
 #include <random>
 #include <set>
 
-#include "display/dithered_drawing.h"
+#include "game/display/dithered_drawing.h"
 #include "kit/picture_files.h"
 #include "kit/quantiser.h"
-#include "platform/ega.h"
+#include "machine/ega.h"
 #include "support/test_rig.h"
 
 namespace morvantis::kit {
 namespace {
 
-platform::RgbaImage image_of(int width, int height, std::uint32_t rgb = 0) {
-    platform::RgbaImage image;
+host::RgbaImage image_of(int width, int height, std::uint32_t rgb = 0) {
+    host::RgbaImage image;
     image.width = width;
     image.height = height;
     image.pixels.assign(std::size_t(width) * std::size_t(height), rgb << 8 | 0xFF);
     return image;
 }
-void set_rgb(platform::RgbaImage& image, int x, int y, std::uint32_t rgb) {
+void set_rgb(host::RgbaImage& image, int x, int y, std::uint32_t rgb) {
     image.pixels[std::size_t(y) * std::size_t(image.width) + std::size_t(x)] = rgb << 8 | 0xFF;
 }
 
@@ -61,7 +61,7 @@ TEST(SourcePalette, AnAuthorsPaletteGivesEverySourceColourItsValue) {
 
 TEST(Quantiser, MoreThanTwoColoursInACellRowComeOutAsCloseAsTwoCanBe) {
     const SourcePalette& p = builtin_palette();
-    platform::RgbaImage image = image_of(8, 8, p[8]);
+    host::RgbaImage image = image_of(8, 8, p[8]);
     // Row 0: five black pixels, two white, one nearly white: black and white, the last one white.
     for (const int x : {1, 4}) set_rgb(image, x, 0, p[15]);
     set_rgb(image, 6, 0, 0xF0F0F0);
@@ -77,10 +77,10 @@ TEST(Quantiser, MoreThanTwoColoursInACellRowComeOutAsCloseAsTwoCanBe) {
 
     // Every cell row of a random picture holds at most two colours, and no other pair of source
     // colours would have come closer to the original.
-    platform::RgbaImage noise = image_of(64, 16);
+    host::RgbaImage noise = image_of(64, 16);
     std::mt19937 random(7);
     for (auto& px : noise.pixels) px = (random() & 0xFFFFFF00u) | 0xFF;
-    for (const platform::RgbaImage* in : {&image, &noise}) {
+    for (const host::RgbaImage* in : {&image, &noise}) {
         auto out = quantise_picture(*in, p, "x.png");
         ASSERT_TRUE(out.ok());
         for (int y = 0; y < in->height; ++y)
@@ -146,8 +146,8 @@ TEST(PictureFiles, PicturesComeBackThroughPngAndTheEnginesDecoderUnchanged) {
 
     std::string error;
     ASSERT_TRUE(write_source_png(dir.file("t.png"), decoded.value(), builtin_palette(), error)) << error;
-    platform::RgbaImage png;
-    ASSERT_TRUE(platform::read_png_rgba(dir.file("t.png"), png, error)) << error;
+    host::RgbaImage png;
+    ASSERT_TRUE(host::read_png_rgba(dir.file("t.png"), png, error)) << error;
     auto again = quantise_picture(png, builtin_palette(), "t.png");
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again.value().pixels, title.pixels);

@@ -2,8 +2,8 @@
 
 #include "kit/score_render.h"
 #include "kit/score_source.h"
-#include "platform/pc_constants.h"
-#include "sound/music_player.h"
+#include "host/speaker_renderer.h"
+#include "game/sound/music_player.h"
 #include "support/test_rig.h"
 
 namespace morvantis::kit {
@@ -96,8 +96,8 @@ TEST(ScoreRender, PlaysThroughTheEnginesPlayerOntoTheSpeaker) {
     // What the speaker sounds after each tick that changed it (0: silent): c at tick 1, silent at 3,
     // d at 5, c again at 7 after the loop.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> tones;
-    for (const platform::SpeakerChange& change : run.value().changes) {
-        const std::uint64_t tick = change.at_cycles / platform::tick_period_cycles;
+    for (const machine::SpeakerChange& change : run.value().changes) {
+        const std::uint64_t tick = change.at_cycles / machine::tick_period_cycles;
         if (!tones.empty() && tones.back().first == tick) tones.pop_back();
         tones.emplace_back(tick, change.sounding ? change.divisor : 0);
     }
@@ -109,10 +109,10 @@ TEST(ScoreRender, PlaysThroughTheEnginesPlayerOntoTheSpeaker) {
     EXPECT_EQ(tones[3], Tone(7, note_divisors[36]));
 
     const Bytes file = dir.read("tune.wav");
-    ASSERT_EQ(file.size(), 44u + 2u * platform::audio_sample_rate_hz);
+    ASSERT_EQ(file.size(), 44u + 2u * host::audio_sample_rate_hz);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
     const auto sample = [&](double seconds) {
-        const std::size_t i = 44 + 2 * std::size_t(seconds * platform::audio_sample_rate_hz);
+        const std::size_t i = 44 + 2 * std::size_t(seconds * host::audio_sample_rate_hz);
         return std::int16_t(file[i] | file[i + 1] << 8);
     };
     // Silent before the first tick and during the rest; sounding in between.

@@ -5,7 +5,7 @@
 #include "kit/story_analysis.h"
 #include "kit/story_graph.h"
 #include "kit/story_source.h"
-#include "story/chapter0_tables.h"
+#include "game/story/chapter0_tables.h"
 
 namespace morvantis::kit {
 namespace {

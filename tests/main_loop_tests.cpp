@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "driver/game.h"
-#include "driver/main_loop.h"
-#include "story/chapter0_tables.h"
-#include "story/saved_games.h"
+#include "game/record/game.h"
+#include "game/driver/main_loop.h"
+#include "game/story/chapter0_tables.h"
+#include "game/story/saved_games.h"
 #include "support/story_data.h"
 #include "support/test_rig.h"
 
@@ -54,7 +54,7 @@ class MainLoop : public ::testing::Test {
         keys.push_to(rig.host);
         const auto end = rig.run([](Game& game) { run_game(game); });
         ASSERT_TRUE(end.has_value());
-        ASSERT_EQ(end->end, platform::RunEnd::keys_exhausted);
+        ASSERT_EQ(end->end, machine::RunEnd::keys_exhausted);
     }
 
     testing::TestRig rig;
@@ -215,10 +215,10 @@ TEST_F(MainLoop, AtChapterNineTheNextConfirmationShowsTheFinalPicture) {
     const auto end = rig.run([](Game& game) { run_game(game); });
 
     ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(end->end, platform::RunEnd::ending);
+    EXPECT_EQ(end->end, machine::RunEnd::ending);
     EXPECT_EQ(end->exit_status, 0);
     EXPECT_EQ(rig.host.keys.size(), 1u);  // only Esc ends the ending
-    EXPECT_EQ(rig.machine.ega.mode(), platform::VideoMode::text_80x25);
+    EXPECT_EQ(rig.machine.ega.mode(), machine::VideoMode::text_80x25);
     EXPECT_FALSE(g.music.installed);
     EXPECT_EQ(g.story.chapter, 1);
     EXPECT_EQ(rig.machine.dos.files_opened().back(), "final1.bin");

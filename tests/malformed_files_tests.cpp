@@ -6,18 +6,19 @@
 #include <cstring>
 #include <span>
 
-#include "display/dithered_drawing.h"
-#include "display/messages.h"
-#include "display/picture_decoder.h"
-#include "display/screen.h"
-#include "display/text.h"
-#include "driver/game.h"
-#include "input/pointer.h"
-#include "sound/music_player.h"
-#include "story/chapter0_tables.h"
-#include "story/saved_games.h"
-#include "story/scene_progression.h"
-#include "story/story_file.h"
+#include "game/driver/command_reader.h"
+#include "game/display/dithered_drawing.h"
+#include "game/display/messages.h"
+#include "game/display/picture_decoder.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
+#include "game/record/game.h"
+#include "game/screen/pointer.h"
+#include "game/sound/music_player.h"
+#include "game/story/chapter0_tables.h"
+#include "game/story/saved_games.h"
+#include "game/story/scene_progression.h"
+#include "game/story/story_file.h"
 #include "support/fixture_data.h"
 #include "support/malformed_files.h"
 #include "support/test_rig.h"
@@ -227,7 +228,7 @@ TEST_F(CutFiles, AStoryFileCutAnywhereFillsItsTablesAsFarAsItGoes) {
         for (std::uint8_t a = 1; a <= actor_count; ++a) {
             g.story.current_actor = a;
             take_current_actor_page(g);
-            rig.run([](Game& game) { play_current_scene(game); });
+            rig.run([](Game& game) { play_current_scene(game, read_commands); });
             select_next_actor(g, a);
         }
         for (std::uint16_t n = 0; n <= 56; ++n) draw_picture_by_number(g, n, 16, 16);

@@ -5,11 +5,11 @@
 
 #include <functional>
 
-#include "display/messages.h"
-#include "display/screen.h"
-#include "display/text.h"
-#include "driver/game.h"
-#include "input/pointer.h"
+#include "game/display/messages.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
+#include "game/record/game.h"
+#include "game/screen/pointer.h"
 #include "kit/data_file_writers.h"
 #include "support/malformed_files.h"
 #include "support/test_rig.h"

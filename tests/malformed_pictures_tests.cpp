@@ -6,13 +6,13 @@
 
 #include <cstring>
 
-#include "display/dithered_drawing.h"
-#include "display/picture_decoder.h"
-#include "display/screen.h"
-#include "driver/game.h"
+#include "game/display/dithered_drawing.h"
+#include "game/display/picture_decoder.h"
+#include "game/screen/screen.h"
+#include "game/record/game.h"
 #include "kit/data_file_writers.h"
 #include "kit/picture_encoder.h"
-#include "story/scene_progression.h"
+#include "game/story/scene_progression.h"
 #include "support/display_helpers.h"
 #include "support/malformed_files.h"
 #include "support/test_rig.h"

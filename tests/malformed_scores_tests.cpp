@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "driver/game.h"
+#include "game/record/game.h"
 #include "kit/data_file_writers.h"
-#include "sound/music_player.h"
+#include "game/sound/music_player.h"
 #include "support/malformed_files.h"
 #include "support/test_rig.h"
 

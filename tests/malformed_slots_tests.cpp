@@ -4,15 +4,16 @@
 
 #include <cstring>
 
-#include "display/dithered_drawing.h"
-#include "display/screen.h"
-#include "display/text.h"
-#include "driver/game.h"
-#include "input/command_reader.h"
-#include "input/pointer.h"
-#include "story/chapter0_tables.h"
-#include "story/saved_games.h"
-#include "story/scene_progression.h"
+#include "game/display/dithered_drawing.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
+#include "game/driver/new_game.h"
+#include "game/record/game.h"
+#include "game/driver/command_reader.h"
+#include "game/screen/pointer.h"
+#include "game/story/chapter0_tables.h"
+#include "game/story/saved_games.h"
+#include "game/story/scene_progression.h"
 #include "support/fixture_data.h"
 #include "support/malformed_files.h"
 #include "support/test_rig.h"
@@ -100,7 +101,7 @@ TEST(SlotBitFlips, EachFlipIsLoadedWholeOrRefusedAndTheGamePlaysOn) {
         for (std::uint8_t a = 1; a <= actor_count; ++a) {
             g.story.current_actor = a;
             take_current_actor_page(g);
-            rig.run([](Game& game) { play_current_scene(game); });
+            rig.run([](Game& game) { play_current_scene(game, read_commands); });
             select_previous_actor(g, a);
             select_next_actor(g, a);
         }

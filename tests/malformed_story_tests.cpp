@@ -7,9 +7,10 @@
 #include <functional>
 #include <map>
 
-#include "driver/game.h"
-#include "driver/main_loop.h"
-#include "story/chapter0_tables.h"
+#include "game/driver/new_game.h"
+#include "game/record/game.h"
+#include "game/driver/main_loop.h"
+#include "game/story/chapter0_tables.h"
 #include "support/story_data.h"
 #include "support/test_rig.h"
 
@@ -21,19 +22,19 @@ namespace cells = testing::cells;
 
 // Key bytes from a list. While `recording`, the picture area's bytes are kept at every wait, under the
 // number of bytes delivered before it.
-class RecordingHost final : public platform::Host {
+class RecordingHost final : public machine::Host {
   public:
     using PictureArea = std::array<std::array<std::uint8_t, 144 * 80>, 4>;
 
-    platform::KeyWait wait_key_byte() override {
+    machine::KeyWait wait_key_byte() override {
         if (recording && game != nullptr) {
             PictureArea& area = seen[delivered];
             for (int p = 0; p < 4; ++p)
                 std::copy_n(game->machine.ega.plane(p).begin(), area[std::size_t(p)].size(),
                             area[std::size_t(p)].begin());
         }
-        if (delivered >= keys.size()) return platform::KeyWait{platform::KeyWait::Kind::exhausted, 0};
-        return platform::KeyWait{platform::KeyWait::Kind::byte, keys[delivered++]};
+        if (delivered >= keys.size()) return machine::KeyWait{machine::KeyWait::Kind::exhausted, 0};
+        return machine::KeyWait{machine::KeyWait::Kind::byte, keys[delivered++]};
     }
     void flush_keys() override {}
 
@@ -61,7 +62,7 @@ class WildStory : public ::testing::Test {
     // out: a Space at the title, then `keys`.
     Game& play(const Tables& t, const KeyPath& keys) {
         // A machine of its own for every run: each start takes its buffers from the free memory.
-        machine = std::make_unique<platform::Machine>(data.path().string(), 600u * 1024u, &host);
+        machine = std::make_unique<machine::Machine>(data.path().string(), 600u * 1024u, &host);
         game = make_game(*machine);
         Game& g = *game;
         g.story.actors = t.actors;
@@ -76,8 +77,8 @@ class WildStory : public ::testing::Test {
         try {
             run_game(g);
             ADD_FAILURE() << "the game returned";
-        } catch (const platform::ProgramTerminated& end) {
-            EXPECT_EQ(end.end, platform::RunEnd::keys_exhausted);
+        } catch (const machine::ProgramTerminated& end) {
+            EXPECT_EQ(end.end, machine::RunEnd::keys_exhausted);
         }
         return g;
     }
@@ -94,7 +95,7 @@ class WildStory : public ::testing::Test {
 
     testing::TempDir data;
     RecordingHost host;
-    std::unique_ptr<platform::Machine> machine;
+    std::unique_ptr<machine::Machine> machine;
     std::unique_ptr<Game> game;
 };
 

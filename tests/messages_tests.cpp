@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "display/messages.h"
-#include "driver/game.h"
+#include "game/display/messages.h"
+#include "game/record/game.h"
 #include "kit/data_file_writers.h"
 #include "support/test_rig.h"
 

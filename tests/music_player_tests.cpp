@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "files/data_files.h"
+#include "game/files/data_files.h"
 #include "kit/data_file_writers.h"
-#include "platform/program_end.h"
-#include "sound/music_player.h"
+#include "machine/program_end.h"
+#include "game/sound/music_player.h"
 #include "support/test_rig.h"
 
 namespace morvantis {
@@ -70,14 +70,14 @@ TEST(MusicPlayer, NoteTableFollowsTheEqualTemperedScaleFromB8Down) {
 
 TEST(MusicPlayer, SpeakerPortsKeepTheOtherBitsOfPort61) {
     testing::TestRig rig;
-    rig.machine.out(platform::port_speaker_control, 0x4C);
+    rig.machine.out(machine::port_speaker_control, 0x4C);
     speaker_tone(rig.machine, 0x1234);
-    EXPECT_EQ(rig.machine.in(platform::port_speaker_control), 0x4F);
+    EXPECT_EQ(rig.machine.in(machine::port_speaker_control), 0x4F);
     // Channel 2, low byte then high byte, square wave, binary count.
     EXPECT_EQ(rig.machine.speaker.channel2_control(), 0xB6);
     EXPECT_EQ(rig.machine.speaker.sounding_divisor(), 0x1234u);
     speaker_silence(rig.machine);
-    EXPECT_EQ(rig.machine.in(platform::port_speaker_control), 0x4C);
+    EXPECT_EQ(rig.machine.in(machine::port_speaker_control), 0x4C);
     EXPECT_EQ(rig.machine.speaker.sounding_divisor(), 0u);
 }
 
@@ -233,7 +233,7 @@ TEST(MusicPlayer, InstallTakesOverTheTickAndShutdownGivesItBack) {
     testing::TestRig rig;
     Game& g = *rig.game;
     TickCounter before;
-    const platform::TickVector previous{&TickCounter::handler, &before};
+    const machine::TickVector previous{&TickCounter::handler, &before};
     rig.machine.timer.set_user_tick_vector(previous);
 
     music_shutdown(g);  // before the player is installed: nothing happens
@@ -269,9 +269,9 @@ TEST(MusicPlayer, InitWithoutMemoryForTheScoreIsFatalAndInstallsNothing) {
     testing::TestRig rig(std::uint32_t(music_score_size) - 16);
     const auto end = rig.run([](Game& g) { music_init(g); });
     ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(end->end, platform::RunEnd::fatal);
+    EXPECT_EQ(end->end, machine::RunEnd::fatal);
     EXPECT_EQ(rig.console, "<0008>\r\nerreur d'allocation memoire\r\n\a");
-    EXPECT_EQ(rig.machine.timer.get_user_tick_vector(), platform::TickVector{});
+    EXPECT_EQ(rig.machine.timer.get_user_tick_vector(), machine::TickVector{});
 }
 
 TEST(MusicPlayer, BarePlayerPlaysTheScoreItsCallerFilled) {

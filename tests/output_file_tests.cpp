@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/ega.h"
-#include "platform/headless/screen_dump.h"
-#include "platform/headless/speaker_log.h"
-#include "platform/headless/wav_recorder.h"
-#include "platform/output_file.h"
-#include "platform/pc_constants.h"
+#include "machine/ega.h"
+#include "host/screen_dump.h"
+#include "host/headless/speaker_log.h"
+#include "host/wav_recorder.h"
+#include "host/output_file.h"
+#include "machine/pc_constants.h"
 #include "support/test_rig.h"
 #ifdef MORVANTIS_HAVE_SDL
-#include "platform/sdl/session_recorder.h"
+#include "host/sdl/session_recorder.h"
 #endif
 
-namespace morvantis::platform {
+namespace morvantis::host {
 namespace {
 
 TEST(OutputFile, WritesPrintsAndRewritesFromTheStart) {
@@ -69,14 +69,14 @@ TEST(OutputFile, EveryWriterReportsAWriteThatFailed) {
          [&](std::string& error) {
              WavRecorder wav;
              if (!wav.open(full, error)) return true;
-             wav.push(SpeakerChange{0, true, 1193});
-             wav.advance_to(3 * tick_period_cycles);
-             return wav.close(4 * tick_period_cycles, error);
+             wav.push(machine::SpeakerChange{0, true, 1193});
+             wav.advance_to(3 * machine::tick_period_cycles);
+             return wav.close(4 * machine::tick_period_cycles, error);
          }},
         {"raw screen",
          [&](std::string& error) {
-             Ega ega;
-             ega.set_mode(VideoMode::ega_640x200x16);
+             machine::Ega ega;
+             ega.set_mode(machine::VideoMode::ega_640x200x16);
              return write_screen_raw(ega, full, error);
          }},
 #ifdef MORVANTIS_HAVE_SDL
@@ -98,4 +98,4 @@ TEST(OutputFile, EveryWriterReportsAWriteThatFailed) {
 }
 
 }  // namespace
-}  // namespace morvantis::platform
+}  // namespace morvantis::host

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "display/picture_decoder.h"
+#include "game/display/picture_decoder.h"
 #include "kit/data_file_writers.h"
 #include "kit/picture_encoder.h"
 #include "support/display_helpers.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display/picture_decoder.h"
+#include "game/display/picture_decoder.h"
 #include "kit/picture_encoder.h"
 #include "support/display_helpers.h"
 

@@ -3,17 +3,17 @@
 
 #include <array>
 
-#include "display/screen.h"
-#include "input/pointer.h"
+#include "game/screen/screen.h"
+#include "game/screen/pointer.h"
 #include "support/display_helpers.h"
 #include "support/test_rig.h"
 
 namespace morvantis {
 namespace {
 
-using Planes = std::array<platform::Ega::Plane, 4>;
+using Planes = std::array<machine::Ega::Plane, 4>;
 
-Planes planes_of(const platform::Ega& ega) {
+Planes planes_of(const machine::Ega& ega) {
     return {ega.plane(0), ega.plane(1), ega.plane(2), ega.plane(3)};
 }
 
@@ -54,8 +54,8 @@ TEST(Pointer, StepsStopAtTheEdgesWithoutRedrawingAndADiagonalKeepsItsOtherStep) 
         show_pointer_at(rig, c.row, c.column);
         // A byte written into the ring's opaque corner behind the pointer's back: an erase puts the old
         // background back over it and a place covers it, so it survives only if nothing is redrawn.
-        rig.machine.ega.out(platform::port_sequencer_index, platform::sequencer_map_mask);
-        rig.machine.ega.out(platform::port_sequencer_data, 0x0F);
+        rig.machine.ega.out(machine::port_sequencer_index, machine::sequencer_map_mask);
+        rig.machine.ega.out(machine::port_sequencer_data, 0x0F);
         rig.machine.ega.write(std::size_t(8 * c.row * 80 + 2 * c.column), 0x5A);
         const Planes before = planes_of(rig.machine.ega);
 

@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "display/screen.h"
-#include "display/text.h"
-#include "driver/game.h"
-#include "story/chapter0_tables.h"
-#include "story/saved_games.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
+#include "game/record/game.h"
+#include "game/story/chapter0_tables.h"
+#include "game/story/saved_games.h"
 #include "support/fixture_data.h"
 #include "support/headless_run.h"
 #include "support/story_data.h"
@@ -32,8 +32,8 @@ extern char** environ;
 namespace morvantis {
 namespace {
 
-using platform::FileStep;
-using platform::StepFault;
+using machine::FileStep;
+using machine::StepFault;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes slot_of(const StoryState& s) {
@@ -61,7 +61,7 @@ std::vector<std::string> files_in(const testing::TempDir& dir) {
 
 // One save to slot 4 with `hook` in place, over `old_slot` (none when empty). Returns the rig.
 struct SaveRun {
-    explicit SaveRun(const Bytes& old_slot, platform::FileFaultHook hook) {
+    explicit SaveRun(const Bytes& old_slot, machine::FileFaultHook hook) {
         Game& g = *rig.game;
         set_graphics_mode(g);
         set_colour(g, 15);

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "display/screen.h"
-#include "display/text.h"
-#include "driver/game.h"
-#include "story/saved_games.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
+#include "game/record/game.h"
+#include "game/story/saved_games.h"
 #include "support/story_data.h"
 #include "support/test_rig.h"
 
@@ -234,7 +234,7 @@ TEST_F(Slots, AFailedSaveKeepsTheOldSlotAndShowsThePromptOnce) {
     // The write comes up short.
     rig.data.write("qavo4", old_slot);
     rig.host.push({'4', ' '});
-    std::optional<platform::ProgramTerminated> end;
+    std::optional<machine::ProgramTerminated> end;
     {
         const FileSizeLimit full_disk(100);  // only around the save: the test's own output is a file too
         end = rig.run(save_game);

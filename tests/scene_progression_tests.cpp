@@ -5,15 +5,16 @@
 
 #include <cstring>
 
-#include "display/dithered_drawing.h"
-#include "display/messages.h"
-#include "display/picture_decoder.h"
-#include "display/screen.h"
-#include "display/text.h"
-#include "driver/game.h"
-#include "driver/sequences.h"
-#include "input/pointer.h"
-#include "story/scene_progression.h"
+#include "game/driver/command_reader.h"
+#include "game/display/dithered_drawing.h"
+#include "game/display/messages.h"
+#include "game/display/picture_decoder.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
+#include "game/record/game.h"
+#include "game/driver/sequences.h"
+#include "game/screen/pointer.h"
+#include "game/story/scene_progression.h"
 #include "support/story_data.h"
 #include "support/test_rig.h"
 
@@ -281,7 +282,7 @@ TEST_F(SceneRules, APageWhoseFlagsAreMissingShowsItsAlternativeAndChangesNothing
     draw_picture_by_number(g, 6, 48, 24);
     put_mark();
 
-    EXPECT_FALSE(play_current_scene(g));
+    EXPECT_FALSE(play_current_scene(g, read_commands));
 
     EXPECT_EQ(testing::last_message_printed(g), 8);
     EXPECT_TRUE(testing::cell_has_ink(g, testing::message_cell(8)));
@@ -299,7 +300,7 @@ TEST_F(SceneRules, APageWithoutChoicesShowsItselfAndMovesOnInOneStep) {
     s.choice_pass_pages[0] = {{{2, 2}}};
     testing::TestRig& r = rig;
 
-    EXPECT_FALSE(play_current_scene(g));
+    EXPECT_FALSE(play_current_scene(g, read_commands));
 
     EXPECT_EQ(colour_at(16, 16), picture_colour(3));
     EXPECT_EQ(testing::last_message_printed(g), 7);
@@ -324,7 +325,7 @@ TEST_F(SceneRules, ChoicesAreBrowsedWithHotspotsOneAndTwoAndConfirmedWithSix) {
         .pick(cells::confirm_choice);
     keys.push_to(rig.host);
 
-    EXPECT_TRUE(play_current_scene(g));
+    EXPECT_TRUE(play_current_scene(g, read_commands));
 
     EXPECT_TRUE(rig.host.keys.empty());
     EXPECT_EQ(g.story.actors[1].page, 5);  // choice 2
@@ -342,10 +343,10 @@ TEST_F(SceneRules, AOneChoicePageWaitsForTheConfirmation) {
     keys.pick(cells::continue_story).pick(cells::next_choice).pick(cells::previous_choice);
     keys.push_to(rig.host);
 
-    const auto end = rig.run([](Game& game) { play_current_scene(game); });
+    const auto end = rig.run([](Game& game) { play_current_scene(game, read_commands); });
 
     ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(end->end, platform::RunEnd::keys_exhausted);
+    EXPECT_EQ(end->end, machine::RunEnd::keys_exhausted);
     EXPECT_EQ(g.story.flags[4], 1);  // set when the page was shown
     EXPECT_EQ(g.story.actors[1].page, 1);
     EXPECT_TRUE(testing::cell_has_ink(g, testing::message_cell(7)));
@@ -386,7 +387,7 @@ TEST_F(SceneRules, AScenePastTheSceneTablePlaysAndShowsNothing) {
     put_mark();
     const StoryState before = g.story;
 
-    EXPECT_FALSE(play_current_scene(g));
+    EXPECT_FALSE(play_current_scene(g, read_commands));
     set_scene_flags(g);
     apply_choice(g, 0);
     EXPECT_EQ(show_next_choice(g, 0, 7), 0);

@@ -4,9 +4,9 @@
 
 #include <ostream>
 
-#include "platform/sdl/screen_layout.h"
+#include "host/sdl/screen_layout.h"
 
-namespace morvantis::platform {
+namespace morvantis::host {
 namespace {
 
 struct LayoutCase {
@@ -75,5 +75,5 @@ TEST(ScreenLayout, StartingWindowFollowsTheScaleAndFitsTheDesktop) {
 }
 
 }  // namespace
-}  // namespace morvantis::platform
+}  // namespace morvantis::host
 #endif

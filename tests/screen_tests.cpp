@@ -2,11 +2,11 @@
 
 #include <functional>
 
-#include "display/dithered_drawing.h"
-#include "display/messages.h"
-#include "display/screen.h"
-#include "display/text.h"
-#include "input/pointer.h"
+#include "game/display/dithered_drawing.h"
+#include "game/display/messages.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
+#include "game/screen/pointer.h"
 #include "kit/data_file_writers.h"
 #include "support/display_helpers.h"
 #include "support/test_rig.h"
@@ -72,7 +72,7 @@ const Writer writers[] = {
     {"clear_text_area", clear_text_area, 19, 12},
 };
 
-void prepare(Game& g, platform::Machine& machine) {
+void prepare(Game& g, machine::Machine& machine) {
     set_graphics_mode(g);
     testing::scribble_screen(machine.ega);
     testing::fill_random(g.screen.scene_buffer, 1);
@@ -134,9 +134,9 @@ TEST(ScreenWriters, PrintingAMessageHidesThePointerOnceOutsideTheChapterTitles) 
         a.messages.buffer[0] = message_terminator;
         scan_message_table(a.messages, 1);
         a.story.chapter = chapter;
-        platform::Ega& ega = pair.with_pointer.machine.ega;
-        ega.out(platform::port_sequencer_index, platform::sequencer_map_mask);
-        ega.out(platform::port_sequencer_data, 0x0F);
+        machine::Ega& ega = pair.with_pointer.machine.ega;
+        ega.out(machine::port_sequencer_index, machine::sequencer_map_mask);
+        ega.out(machine::port_sequencer_data, 0x0F);
         ega.write(cell_offset(2, 2, 3, 1), 0x5A);  // see-through pixels of ring row 3
 
         print_message(a, 1);
@@ -180,7 +180,7 @@ TEST(GraphicsMode, ClearsTheScreenAndForgetsThePointer) {
     g.pointer.visible = 1;
     set_graphics_mode(g);
     EXPECT_EQ(g.pointer.visible, 0);
-    for (int p = 0; p < 4; ++p) EXPECT_EQ(rig.machine.ega.plane(p), platform::Ega::Plane{}) << p;
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(rig.machine.ega.plane(p), machine::Ega::Plane{}) << p;
     for (int r = 0; r < 200; ++r) ASSERT_EQ(g.screen.row_offsets[std::size_t(r)], 80 * r);
 }
 
@@ -198,7 +198,7 @@ TEST(TextMode, ComesBackWithItsCursorAndLeavesThePlanesAsTheyWere) {
 
     set_text_mode(g);
 
-    EXPECT_EQ(rig.machine.ega.mode(), platform::VideoMode::text_80x25);
+    EXPECT_EQ(rig.machine.ega.mode(), machine::VideoMode::text_80x25);
     EXPECT_EQ(rig.machine.bios_equipment_byte, 0x4A);
     EXPECT_EQ(rig.machine.ega.cursor_start_line(), 6);
     EXPECT_EQ(rig.machine.ega.cursor_end_line(), 7);

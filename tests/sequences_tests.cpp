@@ -4,9 +4,9 @@
 #include <array>
 #include <functional>
 
-#include "driver/game.h"
-#include "driver/sequences.h"
-#include "sound/music_player.h"
+#include "game/record/game.h"
+#include "game/driver/sequences.h"
+#include "game/sound/music_player.h"
 #include "support/story_data.h"
 #include "support/test_rig.h"
 
@@ -16,11 +16,11 @@ namespace {
 using testing::Cell;
 
 // Keys from the rig's queue, with a look at the screen each time the game waits for one.
-class WatchingHost final : public platform::Host {
+class WatchingHost final : public machine::Host {
   public:
     WatchingHost(testing::QueueHost& keys, std::function<void()> on_wait)
         : keys_(keys), on_wait_(std::move(on_wait)) {}
-    platform::KeyWait wait_key_byte() override {
+    machine::KeyWait wait_key_byte() override {
         on_wait_();
         return keys_.wait_key_byte();
     }
@@ -31,14 +31,14 @@ class WatchingHost final : public platform::Host {
     std::function<void()> on_wait_;
 };
 
-using Screen = std::array<std::uint8_t, platform::Ega::width_pixels * platform::Ega::height_pixels>;
+using Screen = std::array<std::uint8_t, machine::Ega::width_pixels * machine::Ega::height_pixels>;
 
 // The colour of the ink in a text cell: 0 for an empty cell, -1 for more than one colour.
 int ink_colour(const Screen& screen, Cell cell) {
     int ink = 0;
     for (int y = 8 * cell.row; y < 8 * cell.row + 8; ++y)
         for (int x = 16 * cell.column; x < 16 * cell.column + 16; ++x) {
-            const int c = screen[std::size_t(y * platform::Ega::width_pixels + x)];
+            const int c = screen[std::size_t(y * machine::Ega::width_pixels + x)];
             if (c == 0) continue;
             if (ink != 0 && ink != c) return -1;
             ink = c;
@@ -53,7 +53,7 @@ class Sequences : public ::testing::Test {
         testing::write_chapter_files(rig.data, 0);
     }
     // Runs the start sequence with `keys`; the screen is kept at the first wait for a key.
-    std::optional<platform::ProgramTerminated> start(std::initializer_list<std::uint8_t> keys) {
+    std::optional<machine::ProgramTerminated> start(std::initializer_list<std::uint8_t> keys) {
         WatchingHost host(rig.host, [this] {
             if (!first_wait_seen) rig.machine.ega.colour_numbers(first_wait);
             first_wait_seen = true;
@@ -118,10 +118,10 @@ TEST_F(Sequences, TheHeapBuffersComeAfterTheScreenBuffersAndTheirLackIsFatal) {
     testing::write_common_files(small.data);
     const auto end = small.run([](Game& game) { run_start_sequence(game); });
     ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(end->end, platform::RunEnd::fatal);
+    EXPECT_EQ(end->end, machine::RunEnd::fatal);
     EXPECT_EQ(small.console, "<0008>\r\nerreur d'allocation memoire\r\n\a");
     EXPECT_TRUE(small.machine.dos.files_opened().empty());
-    EXPECT_EQ(small.machine.ega.mode(), platform::VideoMode::text_80x25);
+    EXPECT_EQ(small.machine.ega.mode(), machine::VideoMode::text_80x25);
 }
 
 TEST_F(Sequences, OnlyChapterZeroSwitchesTheMusicOnWhateverItWas) {

@@ -6,13 +6,13 @@
 #include <variant>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
-#include "platform/key_script.h"
-#include "platform/sdl/session_recorder.h"
-#include "platform/timer.h"
+#include "host/headless/headless_host.h"
+#include "host/key_script.h"
+#include "host/sdl/session_recorder.h"
+#include "machine/timer.h"
 #include "support/test_rig.h"
 
-namespace morvantis::platform {
+namespace morvantis::host {
 namespace {
 
 struct Read {
@@ -41,10 +41,10 @@ TEST(SessionRecorder, ReplaysToTheSameBytesAtTheSameTicks) {
     ASSERT_TRUE(std::holds_alternative<KeyScript>(parsed)) << std::get<KeyScriptError>(parsed).message << "\n"
                                                            << text;
 
-    SystemTimer timer;
+    machine::SystemTimer timer;
     HeadlessHost replay(timer, std::get<KeyScript>(std::move(parsed)));
     std::vector<Read> replayed;
-    for (KeyWait w = replay.wait_key_byte(); w.kind == KeyWait::Kind::byte; w = replay.wait_key_byte())
+    for (machine::KeyWait w = replay.wait_key_byte(); w.kind == machine::KeyWait::Kind::byte; w = replay.wait_key_byte())
         replayed.push_back(Read{w.byte, timer.ticks_elapsed()});
     EXPECT_EQ(replayed, session) << text;
     EXPECT_EQ(timer.ticks_elapsed(), 100u);  // the ticks up to the window's closing
@@ -58,5 +58,5 @@ TEST(SessionRecorder, ReportsAFileThatCannotBeMade) {
 }
 
 }  // namespace
-}  // namespace morvantis::platform
+}  // namespace morvantis::host
 #endif

@@ -7,11 +7,11 @@
 #include <iostream>
 #include <vector>
 
-#include "platform/pc_constants.h"
-#include "platform/speaker_renderer.h"
+#include "machine/pc_constants.h"
+#include "host/speaker_renderer.h"
 #include "support/spectrum.h"
 
-namespace morvantis::platform {
+namespace morvantis::host {
 namespace {
 
 using testing::cents_between;
@@ -25,16 +25,16 @@ constexpr double band_low_hz = 20;
 constexpr double band_high_hz = 16'000;
 
 double tone_hz(std::uint32_t divisor) {
-    return double(pit_clock_hz) / double(divisor);
+    return double(machine::pit_clock_hz) / double(divisor);
 }
 
 // A steady tone from the default renderer (as the WAV output and the window use it).
 std::vector<double> steady_tone(std::uint32_t divisor, std::size_t samples) {
     SpeakerRenderer renderer;
-    renderer.push(SpeakerChange{0, true, divisor});
+    renderer.push(machine::SpeakerChange{0, true, divisor});
     std::vector<std::int16_t> out;
     const std::uint64_t wanted = settle_samples + samples;
-    renderer.render_until((wanted * pit_clock_hz + audio_sample_rate_hz - 1) / audio_sample_rate_hz + 1, out);
+    renderer.render_until((wanted * machine::pit_clock_hz + audio_sample_rate_hz - 1) / audio_sample_rate_hz + 1, out);
     return std::vector<double>(out.begin() + std::ptrdiff_t(settle_samples),
                                out.begin() + std::ptrdiff_t(settle_samples + samples));
 }
@@ -79,7 +79,7 @@ TEST(BandLimitedTone, TheAnalysisSeesANaiveSquareWavesAliases) {
     for (const std::uint32_t divisor : {2712u, 149u}) {
         std::vector<double> naive(analysis_samples);
         for (std::size_t i = 0; i < naive.size(); ++i) {
-            const std::uint64_t cycles = (i * pit_clock_hz) / audio_sample_rate_hz;
+            const std::uint64_t cycles = (i * machine::pit_clock_hz) / audio_sample_rate_hz;
             naive[i] = (cycles % divisor) < (divisor + 1) / 2 ? 8192.0 : -8192.0;
         }
         const double ratio = split_band(power_spectrum(naive), audio_sample_rate_hz, tone_hz(divisor),
@@ -117,23 +117,23 @@ TEST(SpeakerRenderer, NotesStartOnTheirTickTimesWithoutDriftAndRestInTrueSilence
     SpeakerRenderer renderer;
     const std::vector<Note> tune = long_tune();
     for (const Note& note : tune) {
-        renderer.push(SpeakerChange{note.start_tick * tick_period_cycles, true, note.divisor});
-        renderer.push(SpeakerChange{note.stop_tick * tick_period_cycles, false, 0});
+        renderer.push(machine::SpeakerChange{note.start_tick * machine::tick_period_cycles, true, note.divisor});
+        renderer.push(machine::SpeakerChange{note.stop_tick * machine::tick_period_cycles, false, 0});
     }
     std::vector<std::int16_t> s;
-    renderer.render_until((tune.back().stop_tick + 4) * tick_period_cycles, s);
+    renderer.render_until((tune.back().stop_tick + 4) * machine::tick_period_cycles, s);
 
     const double half = 0.25 * 32767 / 2;  // the default volume's level, halfway up
     double worst = 0;
     for (const Note& note : tune) {
         const double ideal =
-            double(note.start_tick * tick_period_cycles) * audio_sample_rate_hz / pit_clock_hz;
+            double(note.start_tick * machine::tick_period_cycles) * audio_sample_rate_hz / machine::pit_clock_hz;
         const double crossing = rising_half_crossing(s, ideal, half);
         ASSERT_GE(crossing, 0) << "no onset near tick " << note.start_tick;
         worst = std::max(worst, std::abs(crossing - ideal));
         // Between a stop and the next start the speaker rests at exactly zero: no hum, no offset.
         const double stopped =
-            double(note.stop_tick * tick_period_cycles) * audio_sample_rate_hz / pit_clock_hz;
+            double(note.stop_tick * machine::tick_period_cycles) * audio_sample_rate_hz / machine::pit_clock_hz;
         for (auto i = std::size_t(stopped) + 13; i < std::size_t(stopped) + 2000; ++i)
             ASSERT_EQ(s[i], 0) << i;
     }
@@ -145,16 +145,16 @@ TEST(SpeakerRenderer, NotesStartOnTheirTickTimesWithoutDriftAndRestInTrueSilence
 // moment it can be: the same as if it had been pushed in time at that moment.
 TEST(SpeakerRenderer, ALateChangeIsDrawnWholeAtTheFirstMomentItCanBe) {
     SpeakerRenderer late, reference;
-    late.push(SpeakerChange{0, true, 1193});
+    late.push(machine::SpeakerChange{0, true, 1193});
     std::vector<std::int16_t> late_out, reference_out;
-    late.render_until(tick_period_cycles, late_out);
+    late.render_until(machine::tick_period_cycles, late_out);
     const std::uint64_t earliest = late.earliest_exact_change_cycles();
-    late.push(SpeakerChange{tick_period_cycles / 2, false, 0});  // already partly rendered
-    late.render_until(3 * tick_period_cycles, late_out);
+    late.push(machine::SpeakerChange{machine::tick_period_cycles / 2, false, 0});  // already partly rendered
+    late.render_until(3 * machine::tick_period_cycles, late_out);
 
-    reference.push(SpeakerChange{0, true, 1193});
-    reference.push(SpeakerChange{earliest, false, 0});
-    reference.render_until(3 * tick_period_cycles, reference_out);
+    reference.push(machine::SpeakerChange{0, true, 1193});
+    reference.push(machine::SpeakerChange{earliest, false, 0});
+    reference.render_until(3 * machine::tick_period_cycles, reference_out);
     ASSERT_EQ(late_out.size(), reference_out.size());
     std::size_t differing = 0;
     for (std::size_t i = 0; i < late_out.size(); ++i) differing += late_out[i] != reference_out[i];
@@ -169,9 +169,9 @@ TEST(SpeakerRenderer, ExtremeDivisorsStayInRange) {
     } cases[] = {{2, 0.0}, {3, 1.0 / 3}, {1, 1.0}};
     for (const Case& c : cases) {
         SpeakerRenderer r;
-        r.push(SpeakerChange{0, true, c.divisor});
+        r.push(machine::SpeakerChange{0, true, c.divisor});
         std::vector<std::int16_t> out;
-        r.render_until(tick_period_cycles, out);
+        r.render_until(machine::tick_period_cycles, out);
         EXPECT_NEAR(out.back(), 0.25 * 32767 * c.mean_level, 1.0) << c.divisor;
     }
     const std::vector<double> low = steady_tone(65'536, 48'000);
@@ -181,4 +181,4 @@ TEST(SpeakerRenderer, ExtremeDivisorsStayInRange) {
 }
 
 }  // namespace
-}  // namespace morvantis::platform
+}  // namespace morvantis::host

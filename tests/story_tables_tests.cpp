@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "driver/game.h"
-#include "story/chapter0_tables.h"
-#include "story/scene_progression.h"
-#include "story/story_file.h"
+#include "game/record/game.h"
+#include "game/story/chapter0_tables.h"
+#include "game/story/scene_progression.h"
+#include "game/story/story_file.h"
 #include "support/story_data.h"
 #include "support/test_rig.h"
 

@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "display/font.h"
-#include "display/messages.h"
-#include "display/screen.h"
-#include "display/text.h"
+#include "game/screen/font.h"
+#include "game/display/messages.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
 #include "kit/data_file_writers.h"
 #include "support/display_helpers.h"
 #include "support/test_rig.h"

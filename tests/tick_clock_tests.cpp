@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/sdl/tick_clock.h"
-#include "platform/speaker_renderer.h"
+#include "machine/machine.h"
+#include "host/sdl/tick_clock.h"
+#include "host/speaker_renderer.h"
 
-namespace morvantis::platform {
+namespace morvantis::host {
 namespace {
 
 TEST(TickGate, HoldsTicksWhileTheGameWorksAndRunsThemWhenItWaits) {
-    SystemTimer timer;
+    machine::SystemTimer timer;
     TickGate gate(timer);
     // From the start the game works (it has not waited yet).
     gate.tick_due();
@@ -30,7 +30,7 @@ TEST(TickGate, HoldsTicksWhileTheGameWorksAndRunsThemWhenItWaits) {
 }
 
 TEST(TickGate, WorkLongerThanTheHoldRunsTheTicksAnyway) {
-    SystemTimer timer;
+    machine::SystemTimer timer;
     TickGate gate(timer);
     for (std::uint32_t i = 0; i < TickGate::max_held_ticks; ++i) gate.tick_due();
     EXPECT_EQ(timer.ticks_elapsed(), 0u);
@@ -40,18 +40,18 @@ TEST(TickGate, WorkLongerThanTheHoldRunsTheTicksAnyway) {
 
 // A tune played by a tick handler through the speaker ports.
 struct Player {
-    Machine* machine = nullptr;
+    machine::Machine* machine = nullptr;
     static void tick(void* self) {
-        Machine& m = *static_cast<Player*>(self)->machine;
+        machine::Machine& m = *static_cast<Player*>(self)->machine;
         const std::uint64_t t = m.timer.ticks_elapsed();
         if (t % 6 == 1) {
             const std::uint16_t divisor = t % 12 == 1 ? 2712 : 149;
-            m.out(port_speaker_control, 3);
-            m.out(port_pit_command, 0xB6);
-            m.out(port_pit_channel2, std::uint8_t(divisor & 0xFF));
-            m.out(port_pit_channel2, std::uint8_t(divisor >> 8));
+            m.out(machine::port_speaker_control, 3);
+            m.out(machine::port_pit_command, 0xB6);
+            m.out(machine::port_pit_channel2, std::uint8_t(divisor & 0xFF));
+            m.out(machine::port_pit_channel2, std::uint8_t(divisor >> 8));
         } else if (t % 6 == 4) {
-            m.out(port_speaker_control, 0);
+            m.out(machine::port_speaker_control, 0);
         }
     }
 };
@@ -60,12 +60,12 @@ struct Player {
 // sound is sample for sample what the renderer makes of the whole tune known in advance: every change
 // lands on its tick's exact time, with no jitter and no drift.
 TEST(AudioClock, TicksAtTheStreamsTickTimesSoEveryChangeLandsExactly) {
-    Machine machine(".", 600u * 1024u);
+    machine::Machine machine(".", 600u * 1024u);
     Player player{&machine};
-    machine.timer.set_user_tick_vector(TickVector{&Player::tick, &player});
-    std::vector<SpeakerChange> changes;
+    machine.timer.set_user_tick_vector(machine::TickVector{&Player::tick, &player});
+    std::vector<machine::SpeakerChange> changes;
     AudioClock clock(audio_sample_rate_hz, 0.25, [&machine] { machine.timer.tick(); });
-    machine.speaker.set_listener([&](const SpeakerChange& c) {
+    machine.speaker.set_listener([&](const machine::SpeakerChange& c) {
         changes.push_back(c);
         clock.push(c);
     });
@@ -79,7 +79,7 @@ TEST(AudioClock, TicksAtTheStreamsTickTimesSoEveryChangeLandsExactly) {
     EXPECT_EQ(clock.ticks_passed(), machine.timer.ticks_elapsed());
 
     SpeakerRenderer reference;
-    for (const SpeakerChange& c : changes) reference.push(c);
+    for (const machine::SpeakerChange& c : changes) reference.push(c);
     std::vector<std::int16_t> expected;
     reference.render_until(machine.timer.now_cycles(), expected);
     ASSERT_GE(stream.size(), expected.size());
@@ -90,9 +90,9 @@ TEST(AudioClock, TicksAtTheStreamsTickTimesSoEveryChangeLandsExactly) {
 }
 
 TEST(AudioClock, MutingSilencesTheStreamButKeepsTheTicks) {
-    SystemTimer timer;
+    machine::SystemTimer timer;
     AudioClock clock(audio_sample_rate_hz, 0.25, [&timer] { timer.tick(); });
-    clock.push(SpeakerChange{0, true, 1193});
+    clock.push(machine::SpeakerChange{0, true, 1193});
     clock.set_muted(true);
     std::vector<std::int16_t> buffer(48'000);
     clock.fill(buffer);
@@ -104,5 +104,5 @@ TEST(AudioClock, MutingSilencesTheStreamButKeepsTheTicks) {
 }
 
 }  // namespace
-}  // namespace morvantis::platform
+}  // namespace morvantis::host
 #endif

@@ -11,9 +11,9 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/ega.h"
-#include "platform/png_file.h"
-#include "platform/sdl/screen_layout.h"
+#include "machine/ega.h"
+#include "host/png_file.h"
+#include "host/sdl/screen_layout.h"
 #include "support/fixture_data.h"
 #include "support/headless_run.h"
 #include "support/xvfb.h"
@@ -21,7 +21,7 @@
 namespace morvantis::testing {
 namespace {
 
-using platform::Ega;
+using machine::Ega;
 
 // The tokens of a key script as X key symbols. The cursor keys take turns between the grey keys and
 // the keypad with Num Lock off, so both reach the game.
@@ -50,9 +50,9 @@ std::vector<std::string> key_symbols(const std::string& script) {
 
 // Every screen pixel read back from a picture of the window: the display pixel under the middle of
 // where the screen pixel is drawn, as an EGA colour number (-1 for a colour not in the palette).
-std::vector<std::uint8_t> scaled_back(const platform::RgbaImage& shot, platform::WindowAspect aspect,
+std::vector<std::uint8_t> scaled_back(const host::RgbaImage& shot, host::WindowAspect aspect,
                                       bool integer_scaling = false) {
-    const platform::PixelRect r = platform::picture_rect({shot.width, shot.height}, aspect, integer_scaling);
+    const host::PixelRect r = host::picture_rect({shot.width, shot.height}, aspect, integer_scaling);
     std::vector<std::uint8_t> pixels;
     for (int y = 0; y < Ega::height_pixels; ++y) {
         for (int x = 0; x < Ega::width_pixels; ++x) {
@@ -61,8 +61,8 @@ std::vector<std::uint8_t> scaled_back(const platform::RgbaImage& shot, platform:
             const std::uint32_t rgb =
                 shot.pixels[std::size_t(wy) * std::size_t(shot.width) + std::size_t(wx)] >> 8;
             std::uint8_t colour = 0xFF;
-            for (std::size_t c = 0; c < platform::ega_palette_rgb.size(); ++c)
-                if (platform::ega_palette_rgb[c] == rgb) colour = std::uint8_t(c);
+            for (std::size_t c = 0; c < machine::ega_palette_rgb.size(); ++c)
+                if (machine::ega_palette_rgb[c] == rgb) colour = std::uint8_t(c);
             pixels.push_back(colour);
         }
     }
@@ -76,7 +76,7 @@ std::size_t differing(const std::vector<std::uint8_t>& a, const std::vector<std:
     return n;
 }
 
-bool all_black_outside(const platform::RgbaImage& shot, const platform::PixelRect& r) {
+bool all_black_outside(const host::RgbaImage& shot, const host::PixelRect& r) {
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x) {
             const bool inside = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
@@ -134,8 +134,8 @@ class Window : public ::testing::Test {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
 
-    platform::RgbaImage screenshot() {
-        platform::RgbaImage image = x_->window_image(window_);
+    host::RgbaImage screenshot() {
+        host::RgbaImage image = x_->window_image(window_);
         EXPECT_FALSE(image.pixels.empty()) << "the window could not be read";
         return image;
     }
@@ -161,37 +161,37 @@ TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
     press(key_symbols(script));
 
     // 960 x 720: each screen pixel 1.5 display pixels wide and 3.6 tall.
-    const platform::RgbaImage shot = screenshot();
+    const host::RgbaImage shot = screenshot();
     ASSERT_EQ(shot.width, 960);
     ASSERT_EQ(shot.height, 720);
     const RunResult headless = run_headless(data_, script);
     ASSERT_EQ(headless.screen.size(), 128'000u);
-    EXPECT_EQ(differing(scaled_back(shot, platform::WindowAspect::four_three), headless.screen), 0u);
+    EXPECT_EQ(differing(scaled_back(shot, host::WindowAspect::four_three), headless.screen), 0u);
 
     // The window's own keys (fullscreen there and back, a screenshot file, mute) never reach the game.
     // Resized to the whole display, the picture keeps its shape, black bars above and below.
     press({"alt+Return", "alt+KP_Enter", "F12", "ctrl+m"});
     x_->run("xdotool windowmove --sync " + window_ + " 0 0 windowsize --sync " + window_ + " 1280 1024");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const platform::RgbaImage full = screenshot();
+    const host::RgbaImage full = screenshot();
     ASSERT_EQ(full.width, 1280);
     ASSERT_EQ(full.height, 1024);
-    EXPECT_EQ(differing(scaled_back(full, platform::WindowAspect::four_three), headless.screen), 0u);
+    EXPECT_EQ(differing(scaled_back(full, host::WindowAspect::four_three), headless.screen), 0u);
     EXPECT_TRUE(all_black_outside(
-        full, platform::picture_rect({1280, 1024}, platform::WindowAspect::four_three, false)));
+        full, host::picture_rect({1280, 1024}, host::WindowAspect::four_three, false)));
     std::vector<std::string> shots;
     for (const auto& entry : std::filesystem::directory_iterator(work_.path()))
         if (entry.path().filename().string().starts_with("morvantis-"))
             shots.push_back(entry.path().string());
     ASSERT_EQ(shots.size(), 1u);
-    platform::RgbaImage f12;
+    host::RgbaImage f12;
     std::string error;
-    ASSERT_TRUE(platform::read_png_rgba(shots[0], f12, error)) << error;
+    ASSERT_TRUE(host::read_png_rgba(shots[0], f12, error)) << error;
     ASSERT_EQ(f12.width * f12.height, 128'000);
     std::vector<std::uint8_t> f12_colours;
     for (const std::uint32_t rgba : f12.pixels)
         for (std::size_t c = 0; c < 16; ++c)
-            if (platform::ega_palette_rgb[c] == rgba >> 8) f12_colours.push_back(std::uint8_t(c));
+            if (machine::ega_palette_rgb[c] == rgba >> 8) f12_colours.push_back(std::uint8_t(c));
     EXPECT_EQ(differing(f12_colours, headless.screen), 0u);
 
     press({"Escape", "y"});
@@ -219,14 +219,14 @@ TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
     const std::string rest = Walk().pick(12, 36).script();
     press(key_symbols(rest));
     // 960 x 600 holds one whole factor across and two down: 640 x 400, centred with black round it.
-    const platform::RgbaImage shot = screenshot();
+    const host::RgbaImage shot = screenshot();
     ASSERT_EQ(shot.width, 960);
     ASSERT_EQ(shot.height, 600);
-    const platform::PixelRect r = platform::picture_rect({960, 600}, platform::WindowAspect::square, true);
-    ASSERT_EQ(r, (platform::PixelRect{160, 100, 640, 400}));
+    const host::PixelRect r = host::picture_rect({960, 600}, host::WindowAspect::square, true);
+    ASSERT_EQ(r, (host::PixelRect{160, 100, 640, 400}));
     EXPECT_TRUE(all_black_outside(shot, r));
     const RunResult headless = run_headless(data_, "Space wait:3 " + rest);
-    EXPECT_EQ(differing(scaled_back(shot, platform::WindowAspect::square, true), headless.screen), 0u);
+    EXPECT_EQ(differing(scaled_back(shot, host::WindowAspect::square, true), headless.screen), 0u);
     game->signal(SIGTERM);
     EXPECT_EQ(game->wait(10), 0);
     EXPECT_NE(read_text_file(work_.file("output.txt")).find("no sound"), std::string::npos);

@@ -18,8 +18,8 @@
 #include "kit/picture_encoder.h"
 #include "kit/score_source.h"
 #include "kit/story_source.h"
-#include "story/chapter0_tables.h"
-#include "story/saved_games.h"
+#include "game/story/chapter0_tables.h"
+#include "game/story/saved_games.h"
 #include "support/fixture_data.h"
 #include "support/fuzz_game.h"
 

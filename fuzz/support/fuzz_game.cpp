@@ -1,3 +1,4 @@
+#include "game/driver/new_game.h"
 #include "support/fuzz_game.h"
 
 #include <fcntl.h>
@@ -7,9 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "display/messages.h"
-#include "display/text.h"
-#include "sound/music_player.h"
+#include "game/display/messages.h"
+#include "game/screen/text.h"
+#include "game/sound/music_player.h"
 #include "support/fixture_data.h"
 #include "support/fuzz_check.h"
 
@@ -38,11 +39,11 @@ class ScratchDirectory {
 
 }  // namespace
 
-platform::KeyWait StreamHost::wait_key_byte() {
+machine::KeyWait StreamHost::wait_key_byte() {
     if (observer_) observer_();
     timer_.tick();
-    if (next_ >= keys_.size()) return platform::KeyWait{platform::KeyWait::Kind::exhausted, 0};
-    return platform::KeyWait{platform::KeyWait::Kind::byte, keys_[next_++]};
+    if (next_ >= keys_.size()) return machine::KeyWait{machine::KeyWait::Kind::exhausted, 0};
+    return machine::KeyWait{machine::KeyWait::Kind::byte, keys_[next_++]};
 }
 
 FuzzGame::FuzzGame(const std::string& data_directory, std::span<const std::uint8_t> keys,

@@ -10,24 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "driver/game.h"
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "game/record/game.h"
+#include "machine/host.h"
+#include "machine/machine.h"
 
 namespace morvantis::fuzz {
 
-class StreamHost final : public platform::Host {
+class StreamHost final : public machine::Host {
   public:
-    StreamHost(std::span<const std::uint8_t> keys, platform::SystemTimer& timer)
+    StreamHost(std::span<const std::uint8_t> keys, machine::SystemTimer& timer)
         : keys_(keys), timer_(timer) {}
-    platform::KeyWait wait_key_byte() override;
+    machine::KeyWait wait_key_byte() override;
     void flush_keys() override {}
     void set_wait_observer(std::function<void()> observer) { observer_ = std::move(observer); }
 
   private:
     std::span<const std::uint8_t> keys_;
     std::size_t next_ = 0;
-    platform::SystemTimer& timer_;
+    machine::SystemTimer& timer_;
     std::function<void()> observer_;
 };
 
@@ -35,16 +35,16 @@ struct FuzzGame {
     FuzzGame(const std::string& data_directory, std::span<const std::uint8_t> keys,
              std::uint32_t free_memory_bytes = 600u * 1024u);
 
-    platform::Machine machine;
+    machine::Machine machine;
     StreamHost host;
     std::unique_ptr<Game> game;
 
     // Runs `step` until it returns or the program ends (the keys ran out, a quit, the ending).
     template <typename Step>
-    std::optional<platform::ProgramTerminated> run(Step&& step) {
+    std::optional<machine::ProgramTerminated> run(Step&& step) {
         try {
             step(*game);
-        } catch (const platform::ProgramTerminated& end) {
+        } catch (const machine::ProgramTerminated& end) {
             return end;
         }
         return std::nullopt;

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "display/display_state.h"
+#include "game/record/display_state.h"
 
 namespace morvantis::fuzz {
 

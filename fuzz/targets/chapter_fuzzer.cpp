@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <map>
 
-#include "driver/main_loop.h"
+#include "game/driver/main_loop.h"
 #include "kit/data_dir_check.h"
 #include "support/fuzz_game.h"
 #include "support/fuzz_input.h"

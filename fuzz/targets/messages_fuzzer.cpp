@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "display/messages.h"
-#include "display/screen.h"
-#include "display/text.h"
-#include "driver/game.h"
-#include "input/pointer.h"
+#include "game/display/messages.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
+#include "game/record/game.h"
+#include "game/screen/pointer.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_game.h"
 #include "support/fuzz_input.h"

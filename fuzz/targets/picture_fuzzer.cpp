@@ -8,12 +8,13 @@
 #include <array>
 #include <cstring>
 
-#include "display/dithered_drawing.h"
-#include "display/picture_decoder.h"
-#include "display/screen.h"
-#include "driver/game.h"
-#include "input/pointer.h"
-#include "platform/machine.h"
+#include "game/display/dithered_drawing.h"
+#include "game/display/picture_decoder.h"
+#include "game/screen/screen.h"
+#include "game/driver/new_game.h"
+#include "game/record/game.h"
+#include "game/screen/pointer.h"
+#include "machine/machine.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_input.h"
 #include "support/reference_picture.h"
@@ -23,9 +24,9 @@ using namespace morvantis::fuzz;
 
 namespace {
 
-using Planes = std::array<platform::Ega::Plane, 4>;
+using Planes = std::array<machine::Ega::Plane, 4>;
 
-Planes planes_of(const platform::Ega& ega) {
+Planes planes_of(const machine::Ega& ega) {
     Planes p;
     for (int i = 0; i < 4; ++i) p[std::size_t(i)] = ega.plane(i);
     return p;
@@ -51,9 +52,9 @@ void check_drawing(const Game& g, const Planes& before, std::uint16_t x, std::ui
         return row >= int(y) && row < int(y) + rows && byte_column >= 2 * first_column &&
                byte_column < 2 * (first_column + columns);
     };
-    const platform::Ega& ega = g.machine.ega;
+    const machine::Ega& ega = g.machine.ega;
     for (int plane = 0; plane < 4; ++plane)
-        for (std::size_t offset = 0; offset < platform::Ega::plane_bytes; ++offset)
+        for (std::size_t offset = 0; offset < machine::Ega::plane_bytes; ++offset)
             if (!inside(int(offset % 80), int(offset / 80)))
                 FUZZ_CHECK(ega.plane(plane)[offset] == before[std::size_t(plane)][offset]);
     if (pointer_up) return;
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t n = in.byte();
     const auto body = in.bytes(picture_bank_size);
 
-    platform::Machine machine(".", 600u * 1024u);
+    machine::Machine machine(".", 600u * 1024u);
     const auto game = make_game(machine);
     Game& g = *game;
     set_graphics_mode(g);

@@ -7,7 +7,7 @@
 // an end marker.
 #include <vector>
 
-#include "sound/music_player.h"
+#include "game/sound/music_player.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_game.h"
 #include "support/fuzz_input.h"

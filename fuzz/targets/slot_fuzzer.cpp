@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/main_loop.h"
+#include "game/driver/main_loop.h"
 #include "kit/slot_text.h"
-#include "story/saved_games.h"
+#include "game/story/saved_games.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_game.h"
 #include "support/fuzz_input.h"

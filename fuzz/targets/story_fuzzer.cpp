@@ -7,7 +7,7 @@
 // scenes, choices, image sets, portraits, saves and loads, and the chapters after it.
 #include <cstring>
 
-#include "driver/main_loop.h"
+#include "game/driver/main_loop.h"
 #include "support/fuzz_game.h"
 #include "support/fuzz_input.h"
 

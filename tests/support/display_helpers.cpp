@@ -45,12 +45,12 @@ std::uint8_t scribble_byte(int plane, std::size_t offset) {
     return std::uint8_t(offset * 37 + offset / 251 + std::size_t(plane) * 89 + 11);
 }
 
-void scribble_screen(platform::Ega& ega) {
-    std::array<std::uint8_t, platform::Ega::plane_bytes> bytes{};
-    for (int p = 0; p < platform::Ega::plane_count; ++p) {
+void scribble_screen(machine::Ega& ega) {
+    std::array<std::uint8_t, machine::Ega::plane_bytes> bytes{};
+    for (int p = 0; p < machine::Ega::plane_count; ++p) {
         for (std::size_t o = 0; o < bytes.size(); ++o) bytes[o] = scribble_byte(p, o);
-        ega.out(platform::port_sequencer_index, platform::sequencer_map_mask);
-        ega.out(platform::port_sequencer_data, std::uint8_t(1u << p));
+        ega.out(machine::port_sequencer_index, machine::sequencer_map_mask);
+        ega.out(machine::port_sequencer_data, std::uint8_t(1u << p));
         ega.write_block(0, bytes.data(), bytes.size());
     }
 }

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "display/display_state.h"
+#include "game/record/display_state.h"
 #include "kit/picture_encoder.h"
-#include "platform/ega.h"
+#include "machine/ega.h"
 
 namespace morvantis::testing {
 
@@ -25,7 +25,7 @@ std::uint8_t decoded_pixel(const DecodeBuffer& buffer, std::size_t strip_bytes, 
 DitherTable distinct_pair_table(int shift);
 
 // Fills every plane with bytes that differ from plane to plane and from offset to offset.
-void scribble_screen(platform::Ega& ega);
+void scribble_screen(machine::Ega& ega);
 std::uint8_t scribble_byte(int plane, std::size_t offset);
 
 // Fills a buffer with pseudo-random bytes.

@@ -6,7 +6,7 @@
 
 #include "kit/output_files.h"
 #include "kit/picture_encoder.h"
-#include "story/chapter0_tables.h"
+#include "game/story/chapter0_tables.h"
 
 namespace morvantis::testing {
 

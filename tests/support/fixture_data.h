@@ -20,7 +20,7 @@
 #include <string>
 
 #include "kit/data_file_writers.h"
-#include "story/story_records.h"
+#include "game/record/story_records.h"
 
 namespace morvantis::testing {
 

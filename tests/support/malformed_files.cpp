@@ -1,12 +1,14 @@
+#include "game/driver/new_game.h"
 #include "support/malformed_files.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "display/screen.h"
-#include "display/text.h"
-#include "files/data_files.h"
-#include "platform/machine.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
+#include "game/files/data_files.h"
+#include "game/screen/disk_error.h"
+#include "machine/machine.h"
 #include "support/fixture_data.h"
 #include "support/test_rig.h"
 
@@ -19,7 +21,7 @@ constexpr std::size_t text_area_first_row = 144;
 constexpr std::size_t text_area_end_row = 192;
 
 // The text area's bytes in every plane.
-std::vector<std::uint8_t> text_area(const platform::Ega& ega) {
+std::vector<std::uint8_t> text_area(const machine::Ega& ega) {
     std::vector<std::uint8_t> bytes;
     for (int p = 0; p < 4; ++p)
         bytes.insert(bytes.end(), ega.plane(p).begin() + text_area_first_row * bytes_per_row,
@@ -30,7 +32,7 @@ std::vector<std::uint8_t> text_area(const platform::Ega& ega) {
 std::vector<std::uint8_t> prompt_image() {
     QueueHost host;
     host.push({' '});
-    platform::Machine machine(".", 600u * 1024u, &host);
+    machine::Machine machine(".", 600u * 1024u, &host);
     const auto game = make_game(machine);
     set_graphics_mode(*game);
     set_colour(*game, 15);
@@ -66,15 +68,15 @@ bool disk_error_prompt_showing(const Game& g) {
     return true;
 }
 
-platform::KeyWait PromptCountingHost::wait_key_byte() {
+machine::KeyWait PromptCountingHost::wait_key_byte() {
     if (game != nullptr && disk_error_prompt_showing(*game)) ++prompt_waits;
-    if (keys.empty()) return platform::KeyWait{platform::KeyWait::Kind::exhausted, 0};
+    if (keys.empty()) return machine::KeyWait{machine::KeyWait::Kind::exhausted, 0};
     const std::uint8_t b = keys.front();
     keys.pop_front();
-    return platform::KeyWait{platform::KeyWait::Kind::byte, b};
+    return machine::KeyWait{machine::KeyWait::Kind::byte, b};
 }
 
-Planes planes_of(const platform::Ega& ega) {
+Planes planes_of(const machine::Ega& ega) {
     Planes p;
     for (int i = 0; i < 4; ++i) p[std::size_t(i)] = ega.plane(i);
     return p;
@@ -82,7 +84,7 @@ Planes planes_of(const platform::Ega& ega) {
 
 bool same_outside(const Planes& a, const Planes& b, int top, int rows, int left, int columns) {
     for (std::size_t p = 0; p < 4; ++p)
-        for (std::size_t offset = 0; offset < platform::Ega::plane_bytes; ++offset) {
+        for (std::size_t offset = 0; offset < machine::Ega::plane_bytes; ++offset) {
             const int row = int(offset / bytes_per_row);
             const int column = int(offset % bytes_per_row) / 2;
             const bool inside = row >= top && row < top + rows && column >= left && column < left + columns;

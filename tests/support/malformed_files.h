@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/game.h"
-#include "platform/ega.h"
-#include "platform/host.h"
+#include "game/record/game.h"
+#include "machine/ega.h"
+#include "machine/host.h"
 
 namespace morvantis::testing {
 
@@ -29,9 +29,9 @@ bool disk_error_prompt_showing(const Game& g);
 
 // Key bytes from a queue, counting the waits that happen while the disk-error prompt is showing. When
 // the keys run out the run ends "keys-exhausted".
-class PromptCountingHost final : public platform::Host {
+class PromptCountingHost final : public machine::Host {
   public:
-    platform::KeyWait wait_key_byte() override;
+    machine::KeyWait wait_key_byte() override;
     void flush_keys() override {}
     void push(std::initializer_list<std::uint8_t> bytes) { keys.insert(keys.end(), bytes); }
     void push(const std::vector<std::uint8_t>& bytes) { keys.insert(keys.end(), bytes.begin(), bytes.end()); }
@@ -41,8 +41,8 @@ class PromptCountingHost final : public platform::Host {
     int prompt_waits = 0;
 };
 
-using Planes = std::array<platform::Ega::Plane, 4>;
-Planes planes_of(const platform::Ega& ega);
+using Planes = std::array<machine::Ega::Plane, 4>;
+Planes planes_of(const machine::Ega& ega);
 // Whether every byte outside pixel rows [top, top + rows) and cell columns [left, left + columns) of
 // every plane is the same in both.
 bool same_outside(const Planes& a, const Planes& b, int top, int rows, int left, int columns);

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "driver/sequences.h"
+#include "game/driver/sequences.h"
 #include "kit/picture_encoder.h"
 
 namespace morvantis::testing {

@@ -11,9 +11,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "driver/game.h"
+#include "game/record/game.h"
 #include "kit/data_file_writers.h"
-#include "story/story_records.h"
+#include "game/record/story_records.h"
 #include "support/test_rig.h"
 
 namespace morvantis::testing {

@@ -1,3 +1,4 @@
+#include "game/driver/new_game.h"
 #include "support/test_rig.h"
 
 #include <fstream>
@@ -6,12 +7,12 @@
 
 namespace morvantis::testing {
 
-platform::KeyWait QueueHost::wait_key_byte() {
+machine::KeyWait QueueHost::wait_key_byte() {
     ++waits;
-    if (keys.empty()) return platform::KeyWait{platform::KeyWait::Kind::exhausted, 0};
+    if (keys.empty()) return machine::KeyWait{machine::KeyWait::Kind::exhausted, 0};
     const std::uint8_t b = keys.front();
     keys.pop_front();
-    return platform::KeyWait{platform::KeyWait::Kind::byte, b};
+    return machine::KeyWait{machine::KeyWait::Kind::byte, b};
 }
 
 TempDir::TempDir() {

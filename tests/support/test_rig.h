@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "driver/game.h"
-#include "platform/machine.h"
+#include "game/record/game.h"
+#include "machine/machine.h"
 
 namespace morvantis::testing {
 
 // Key bytes given one at a time when the game asks; when they run out the run ends "keys-exhausted".
-class QueueHost final : public platform::Host {
+class QueueHost final : public machine::Host {
 public:
-    platform::KeyWait wait_key_byte() override;
+    machine::KeyWait wait_key_byte() override;
     void flush_keys() override { ++flushes; }
     void push(std::initializer_list<std::uint8_t> bytes) { keys.insert(keys.end(), bytes); }
     void push_text(const std::string& text) { keys.insert(keys.end(), text.begin(), text.end()); }
@@ -53,15 +53,15 @@ struct TestRig {
     QueueHost host;
     std::string console;  // what the game wrote to standard output
     std::string diagnostics;  // what it wrote to standard error
-    platform::Machine machine;
+    machine::Machine machine;
     std::unique_ptr<Game> game;
 
     // Runs `step` until it returns or the program ends; returns the end if it ended.
     template <typename Step>
-    std::optional<platform::ProgramTerminated> run(Step&& step) {
+    std::optional<machine::ProgramTerminated> run(Step&& step) {
         try {
             step(*game);
-        } catch (const platform::ProgramTerminated& end) {
+        } catch (const machine::ProgramTerminated& end) {
             return end;
         }
         return std::nullopt;

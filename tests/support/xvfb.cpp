@@ -98,7 +98,7 @@ int shell_value(const std::string& text, const std::string& name) {
 
 }  // namespace
 
-platform::RgbaImage Xvfb::window_image(const std::string& window_id) const {
+host::RgbaImage Xvfb::window_image(const std::string& window_id) const {
     const auto geometry = run("xdotool getwindowgeometry --shell " + window_id);
     if (!geometry) return {};
     const int left = shell_value(*geometry, "X"), top = shell_value(*geometry, "Y");
@@ -120,7 +120,7 @@ platform::RgbaImage Xvfb::window_image(const std::string& window_id) const {
         left + width > screen_width || top + height > screen_height ||
         file.size() < pixels_at + std::size_t(bytes_per_line) * std::size_t(screen_height))
         return {};
-    platform::RgbaImage image{width, height,
+    host::RgbaImage image{width, height,
                               std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height))};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_file.h"
+#include "host/png_file.h"
 
 namespace morvantis::testing {
 
@@ -28,7 +28,7 @@ class Xvfb {
     // Runs a shell command with DISPLAY set to this server; its standard output, or nullopt on failure.
     std::optional<std::string> run(const std::string& command) const;
     // What the window with this X id shows now, as 0xRRGGBBAA pixels; empty when it cannot be read.
-    platform::RgbaImage window_image(const std::string& window_id) const;
+    host::RgbaImage window_image(const std::string& window_id) const;
 
   private:
     pid_t pid_ = -1;

@@ -1,0 +1,116 @@
+#include "game/driver/main_loop.h"
+
+#include "game/screen/text.h"
+#include "game/record/game.h"
+#include "game/driver/sequences.h"
+#include "game/driver/command_reader.h"
+#include "game/driver/quit.h"
+#include "game/screen/pointer.h"
+#include "game/story/scene_progression.h"
+#include "game/story/story_file.h"
+
+namespace morvantis {
+
+namespace {
+
+constexpr std::uint16_t hotspot_previous_actor = 3;
+constexpr std::uint16_t hotspot_next_actor = 4;
+constexpr std::uint16_t hotspot_continue = 5;
+constexpr std::uint16_t first_actor_hotspot = 7;
+constexpr std::uint16_t last_actor_hotspot = 12;
+constexpr std::uint16_t last_chapter = 9;
+constexpr std::uint16_t final_image_set = 50;
+
+// Right after a confirmed choice the page it led to is shown without being played; the next use of the
+// continue hotspot plays it. A thread the choice finished shows nothing: the chapter is about to end.
+void show_page_after_choice(Game& g) {
+    const std::uint16_t page = g.work.current_page;
+    if (page == 0 || page == page_end_marker || g.work.current_scene >= scene_count) return;
+    const SceneRecord& scene = g.tables.scenes[g.work.current_scene];
+    const std::size_t k = std::size_t(choose_scene_alternative(g));
+    draw_picture_by_number(g, scene.alternatives[k].picture, scene.positions[k].x.get_signed(),
+                           scene.positions[k].y.get_signed());
+    clear_text_area(g);
+    print_message(g, scene.alternatives[k].message);
+}
+
+void act_on_hotspot(Game& g, std::uint16_t h) {
+    // Hotspots 3, 4 and 5 wait for an actor hotspot in every chapter, so they never reach the actors of
+    // the chapter before; the actor searches also need an actor to start from.
+    const bool actor_chosen = g.story.actor_chosen != 0;
+    if (h == hotspot_previous_actor) {
+        if (actor_chosen && g.story.current_actor != 0)
+            g.story.current_actor = select_previous_actor(g, g.story.current_actor);
+    } else if (h == hotspot_next_actor) {
+        if (actor_chosen && g.story.current_actor != 0)
+            g.story.current_actor = select_next_actor(g, g.story.current_actor);
+    } else if (h == hotspot_continue) {
+        if (actor_chosen && g.work.current_page != 0 && play_current_scene(g, read_commands))
+            show_page_after_choice(g);
+    } else if (h >= first_actor_hotspot && h <= last_actor_hotspot) {
+        start_hotspot_actors(g, h);
+        g.story.actor_chosen = 1;
+    }
+}
+
+[[noreturn]] void play_game(Game& g) {
+    g.work.loaded_chapter_changed = 0;
+    g.story.current_actor = 0;
+    g.story.chapter = 0;
+    g.work.current_scene = 0;
+    g.work.current_page = 0;
+    run_start_sequence(g);
+    for (;;) {
+        // Chapter entry. A load that switched the chapter brought its own flags.
+        if (g.work.loaded_chapter_changed == 0) clear_story_flags(g);
+        g.story.actor_chosen = 0;
+        g.work.loaded_chapter_changed = 0;
+        for (;;) {
+            g.work.loaded_chapter_changed = read_commands(g, 1);
+            if (g.work.loaded_chapter_changed == 1) break;  // the key that ended the wait is not acted on
+            if (g.story.chapter == last_chapter) {
+                draw_picture_by_number(g, final_image_set, 0, 0);  // a set carries its own places
+                run_ending(g);
+            }
+            act_on_hotspot(g, find_hotspot_under_pointer(g));
+            if (check_chapter_complete(g)) break;
+        }
+    }
+}
+
+}  // namespace
+
+void run_game(Game& g) {
+    try {
+        play_game(g);
+    } catch (const machine::ProgramTerminated& end) {
+        // The player closed the window: the same way out as a confirmed quit.
+        if (end.end != machine::RunEnd::window_closed) throw;
+        quit_to_dos(g);
+    }
+}
+
+void clear_story_flags(Game& g) {
+    g.story.flags.fill(0);
+}
+
+bool check_chapter_complete(Game& g) {
+    bool finished = false;
+    for (const ActorRecord& actor : g.story.actors)
+        if (actor.page == page_end_marker) finished = true;
+    if (!finished) return false;
+    g.story.chapter = std::uint16_t(g.story.chapter + 1);
+    if (g.story.chapter == 5) g.story.chapter = 6;  // 5 names the chapter titles, never a chapter
+    g.work.loaded_chapter_changed = 0;
+    reload_chapter(g);
+    return true;
+}
+
+void reload_chapter(Game& g) {
+    pointer_hide(g);
+    open_chapter(g);
+    load_story_file(g);
+    pointer_show(g);
+}
+
+}  // namespace morvantis

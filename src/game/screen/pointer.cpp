@@ -1,0 +1,100 @@
+#include "game/screen/pointer.h"
+
+#include <array>
+
+#include "game/screen/registers.h"
+#include "game/record/game.h"
+
+namespace morvantis {
+
+namespace {
+
+// The ring, 16 x 8 pixels. A mask bit 1 lets the screen show through; an opaque pixel takes colour 14
+// where the shape bit is 1 (planes 1-3), colour 0 where it is 0.
+constexpr std::array<std::uint8_t, 16> pointer_shape = {0x00, 0x00, 0x03, 0xC0, 0x03, 0xC0, 0x38, 0x1C,
+                                                        0x38, 0x1C, 0x03, 0xC0, 0x03, 0xC0, 0x00, 0x00};
+constexpr std::array<std::uint8_t, 16> pointer_mask = {0xF0, 0x0F, 0xE0, 0x07, 0x80, 0x01, 0x07, 0xE0,
+                                                       0x07, 0xE0, 0x80, 0x01, 0xF0, 0x0F, 0xF8, 0x1F};
+
+constexpr std::uint16_t direction_up_or_left = 0;
+constexpr std::uint16_t direction_down_or_right = 2;
+constexpr std::uint16_t first_row = 1, last_row = 23, first_column = 1, last_column = 38;
+
+std::size_t cell_offset(const Game& g, int r, int b) {
+    return (8u * g.pointer.row + unsigned(r)) * 80u + 2u * g.pointer.column + unsigned(b);
+}
+
+void select_read_plane(Game& g, int p) {
+    write_register_pair(g, machine::port_graphics_index,
+                        std::uint16_t((p << 8) | machine::graphics_read_map_select));
+}
+
+void select_write_plane(Game& g, int p) {
+    write_register_pair(g, machine::port_sequencer_index,
+                        std::uint16_t(((1 << p) << 8) | machine::sequencer_map_mask));
+}
+
+void step(Game& g, std::uint16_t& coordinate, int delta) {
+    pointer_erase(g);
+    coordinate = std::uint16_t(coordinate + delta);
+    pointer_place(g);
+}
+
+}  // namespace
+
+void pointer_place(Game& g) {
+    for (int p = 3; p >= 0; --p) {
+        select_read_plane(g, p);
+        for (int r = 0; r < 8; ++r)
+            for (int b = 0; b < 2; ++b) {
+                const std::uint8_t under = g.machine.ega.read(cell_offset(g, r, b));
+                g.pointer.restore_copy[p * 16 + r * 2 + b] = under;
+                g.pointer.blend_copy[p * 16 + r * 2 + b] = under;
+            }
+    }
+    for (int p = 3; p >= 0; --p) {
+        select_write_plane(g, p);
+        for (int r = 0; r < 8; ++r)
+            for (int b = 0; b < 2; ++b) {
+                std::uint8_t value = g.pointer.blend_copy[p * 16 + r * 2 + b] & pointer_mask[r * 2 + b];
+                if (p != 0) value |= pointer_shape[r * 2 + b];
+                g.machine.ega.write(cell_offset(g, r, b), value);
+            }
+    }
+}
+
+void pointer_erase(Game& g) {
+    for (int p = 3; p >= 0; --p) {
+        select_write_plane(g, p);
+        for (int r = 0; r < 8; ++r)
+            for (int b = 0; b < 2; ++b) g.machine.ega.write(cell_offset(g, r, b), g.pointer.restore_copy[p * 16 + r * 2 + b]);
+    }
+}
+
+void pointer_show(Game& g) {
+    g.pointer.visible = 1;
+    pointer_place(g);
+}
+
+void pointer_hide(Game& g) {
+    pointer_erase(g);
+    g.pointer.visible = 0;
+}
+
+void pointer_init(Game& g) {
+    g.pointer.visible = 1;
+    g.pointer.row = first_row;
+    g.pointer.column = first_column;
+    pointer_place(g);
+}
+
+void pointer_move(Game& g, std::uint16_t direction) {
+    const std::uint16_t vertical = direction >> 8;
+    const std::uint16_t horizontal = direction & 0xFF;
+    if (vertical == direction_up_or_left && g.pointer.row != first_row) step(g, g.pointer.row, -1);
+    else if (vertical == direction_down_or_right && g.pointer.row != last_row) step(g, g.pointer.row, +1);
+    if (horizontal == direction_up_or_left && g.pointer.column != first_column) step(g, g.pointer.column, -1);
+    else if (horizontal == direction_down_or_right && g.pointer.column != last_column) step(g, g.pointer.column, +1);
+}
+
+}  // namespace morvantis

@@ -1,0 +1,30 @@
+#pragma once
+// The ten slot files "qavo0" to "qavo9": the StoryState, 340 bytes.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "game/record/story_records.h"
+
+namespace morvantis {
+
+struct Game;
+
+std::uint8_t read_slot_key(Game& g);
+void save_game(Game& g);
+void load_game(Game& g);
+
+// The chapters the game plays: 0-4 and 6-9 (5 names the chapter titles).
+bool playable_chapter(std::uint16_t chapter);
+
+// The slot file's bytes for a state, and back. A slot is accepted only when it is whole and its values
+// keep the story's limits (chapter 0-4 or 6-9, current actor 0-20, every page 0, 99 or inside the
+// scene table); anything else is refused like a missing file.
+std::array<std::uint8_t, slot_file_size> encode_slot(const StoryState& state);
+std::optional<StoryState> decode_slot(std::span<const std::uint8_t> bytes);
+// The values of a whole slot as they stand, whether or not the game would accept them; nothing when
+// the slot is short.
+std::optional<StoryState> read_slot_fields(std::span<const std::uint8_t> bytes);
+
+}  // namespace morvantis

@@ -1,0 +1,30 @@
+#pragma once
+// How hotspots, pages, flags and choices move the story's threads, and the drawing of pictures by number.
+#include <cstdint>
+
+namespace morvantis {
+
+struct Game;
+
+void draw_picture_by_number(Game& g, std::uint16_t n, std::int16_t x, std::int16_t y);
+std::uint16_t find_hotspot_under_pointer(const Game& g);
+std::uint8_t select_previous_actor(Game& g, std::uint8_t a);
+std::uint8_t select_next_actor(Game& g, std::uint8_t a);
+int choose_scene_alternative(const Game& g);
+void set_scene_flags(Game& g);
+void apply_choice(Game& g, int j);
+// The reader of the player's commands, as the driver provides it: keys until Enter or Space, with
+// loading allowed when `allow_load` is 1; returns 1 when a load switched the chapter.
+using CommandReader = std::uint8_t (*)(Game& g, std::uint16_t allow_load);
+
+// A page's choice loop reads the player's commands through `read_commands`, with loading disabled.
+bool play_current_scene(Game& g, CommandReader read_commands);
+int show_previous_choice(Game& g, int j, std::uint8_t m);
+int show_next_choice(Game& g, int j, std::uint8_t m);
+void start_hotspot_actors(Game& g, std::uint16_t h);
+
+// current_page := the current actor's page, current_scene := its scene index (the page is 0 while no
+// actor is current).
+void take_current_actor_page(Game& g);
+
+}  // namespace morvantis

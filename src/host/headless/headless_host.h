@@ -1,0 +1,42 @@
+#pragma once
+// The headless runner's keyboard: the bytes of a key script, typed one at a time at the moment the game
+// asks for one, on virtual time.
+//
+// A script's waits run when the game next asks for a byte: every wait before that byte lets its ticks
+// pass on the system timer, then the byte is delivered. Waits at the end of the script run when the game
+// asks for the byte that is not there; then no key will ever come. The game's own work takes no virtual
+// time, and neither do the keys themselves. Nothing is typed ahead, so a flush finds nothing to discard.
+#include <cstddef>
+#include <functional>
+
+#include "machine/host.h"
+#include "host/key_script.h"
+
+namespace morvantis::machine {
+class SystemTimer;
+}  // namespace morvantis::machine
+
+namespace morvantis::host {
+
+
+class HeadlessHost final : public machine::Host {
+  public:
+    HeadlessHost(machine::SystemTimer& timer, KeyScript script) : timer_(timer), script_(std::move(script)) {}
+
+    machine::KeyWait wait_key_byte() override;
+    void flush_keys() override {}
+
+    // Called each time the game starts waiting for a key, before any of the script's waits run.
+    void set_wait_observer(std::function<void()> observer) { wait_observer_ = std::move(observer); }
+
+    std::size_t bytes_delivered() const { return bytes_delivered_; }
+
+  private:
+    machine::SystemTimer& timer_;
+    KeyScript script_;
+    std::size_t next_ = 0;
+    std::size_t bytes_delivered_ = 0;
+    std::function<void()> wait_observer_;
+};
+
+}  // namespace morvantis::host

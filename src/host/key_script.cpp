@@ -1,0 +1,124 @@
+#include "host/key_script.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <optional>
+
+namespace morvantis::host {
+
+namespace {
+
+struct NamedKey {
+    std::string_view name;
+    bool extended = false;  // delivered as 0, then `code`
+    std::uint8_t code = 0;
+};
+
+// The extended keys carry their PC scan codes, so the command reader sees exactly what a keyboard and
+// the BIOS would give it.
+constexpr std::array<NamedKey, 25> named_keys = {{
+    {"enter", false, 13},    {"space", false, 32}, {"esc", false, 27},   {"tab", false, 9},
+    {"backspace", false, 8}, {"up", true, 0x48},   {"down", true, 0x50}, {"left", true, 0x4B},
+    {"right", true, 0x4D},   {"home", true, 0x47}, {"end", true, 0x4F},  {"pgup", true, 0x49},
+    {"pgdn", true, 0x51},    {"ins", true, 0x52},  {"del", true, 0x53},  {"f1", true, 0x3B},
+    {"f2", true, 0x3C},      {"f3", true, 0x3D},   {"f4", true, 0x3E},   {"f5", true, 0x3F},
+    {"f6", true, 0x40},      {"f7", true, 0x41},   {"f8", true, 0x42},   {"f9", true, 0x43},
+    {"f10", true, 0x44},
+}};
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool starts_ignoring_case(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && same_ignoring_case(text.substr(0, prefix.size()), prefix);
+}
+
+std::optional<std::uint8_t> hex_byte(std::string_view digits) {
+    if (digits.empty() || digits.size() > 2) return std::nullopt;
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+    return std::uint8_t(value);
+}
+
+std::optional<std::uint32_t> tick_count(std::string_view digits) {
+    if (digits.empty()) return std::nullopt;
+    for (const char c : digits)
+        if (c < '0' || c > '9') return std::nullopt;
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 10);
+    if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
+// Adds the bytes or wait of one token; the error text when the token means nothing.
+std::optional<std::string> add_token(std::string_view token, KeyScript& script) {
+    if (token.size() == 1) {
+        script.tokens.push_back(KeyToken{KeyToken::Kind::byte, std::uint8_t(token[0]), 0});
+        return std::nullopt;
+    }
+    for (const NamedKey& key : named_keys) {
+        if (!same_ignoring_case(token, key.name)) continue;
+        if (key.extended) script.tokens.push_back(KeyToken{KeyToken::Kind::byte, 0, 0});
+        script.tokens.push_back(KeyToken{KeyToken::Kind::byte, key.code, 0});
+        return std::nullopt;
+    }
+    if (starts_ignoring_case(token, "0x")) {
+        if (const auto byte = hex_byte(token.substr(2))) {
+            script.tokens.push_back(KeyToken{KeyToken::Kind::byte, *byte, 0});
+            return std::nullopt;
+        }
+        return "\"" + std::string(token) + "\" is not a byte: write 0x and one or two hex digits";
+    }
+    if (starts_ignoring_case(token, "wait:")) {
+        if (const auto ticks = tick_count(token.substr(5))) {
+            script.tokens.push_back(KeyToken{KeyToken::Kind::wait, 0, *ticks});
+            return std::nullopt;
+        }
+        return "\"" + std::string(token) + "\" is not a wait: write wait: and a number of ticks";
+    }
+    return "unknown key \"" + std::string(token) + "\"";
+}
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+}  // namespace
+
+std::variant<KeyScript, KeyScriptError> parse_key_script(std::string_view text) {
+    KeyScript script;
+    int line = 1;
+    std::size_t line_start = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            line_start = ++i;
+            continue;
+        }
+        if (is_space(c)) {
+            ++i;
+            continue;
+        }
+        if (c == '#') {
+            while (i < text.size() && text[i] != '\n') ++i;
+            continue;
+        }
+        // A token runs to the next white space or to a '#', which starts a comment even inside it.
+        const std::size_t start = i;
+        while (i < text.size() && !is_space(text[i]) && text[i] != '#') ++i;
+        if (auto error = add_token(text.substr(start, i - start), script))
+            return KeyScriptError{line, int(start - line_start) + 1, std::move(*error)};
+    }
+    return script;
+}
+
+}  // namespace morvantis::host

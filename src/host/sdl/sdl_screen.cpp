@@ -1,0 +1,115 @@
+#include "host/sdl/sdl_screen.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "host/sdl/screen_layout.h"
+
+namespace morvantis::host {
+
+namespace {
+
+constexpr int min_window_width = 160;
+constexpr int min_window_height = 100;
+
+}  // namespace
+
+std::unique_ptr<SdlScreen> SdlScreen::open(const WindowOptions& options, std::string& error) {
+    std::unique_ptr<SdlScreen> screen(new SdlScreen);
+    screen->aspect_ = options.aspect;
+    screen->integer_scaling_ = options.integer_scaling;
+
+    SDL_Rect desktop{};
+    PixelSize room{};
+    if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) room = PixelSize{desktop.w, desktop.h};
+    const PixelSize size = starting_window_size(options.scale, options.aspect, room);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    screen->window_ = SDL_CreateWindow("Morvantis", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       size.width, size.height, flags);
+    if (screen->window_ == nullptr) {
+        error = std::string("SDL could not make it: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(screen->window_, min_window_width, min_window_height);
+
+    // No vertical sync: a picture is presented once, the moment the game has drawn it.
+    screen->renderer_ = SDL_CreateRenderer(screen->window_, -1, SDL_RENDERER_ACCELERATED);
+    if (screen->renderer_ == nullptr)
+        screen->renderer_ = SDL_CreateRenderer(screen->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (screen->renderer_ == nullptr) {
+        error = std::string("SDL could not draw in it: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    screen->texture_ = SDL_CreateTexture(screen->renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, machine::Ega::width_pixels, machine::Ega::height_pixels);
+    if (screen->texture_ == nullptr) {
+        error = std::string("SDL could not make the screen texture: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(screen->texture_, SDL_ScaleModeNearest);
+    screen->redraw();
+    return screen;
+}
+
+SdlScreen::~SdlScreen() {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+}
+
+bool SdlScreen::show(const machine::Ega& ega) {
+    bool same = anything_shown_;
+    for (int p = 0; p < machine::Ega::plane_count && same; ++p) same = ega.plane(p) == shown_[std::size_t(p)];
+    if (same) return false;
+
+    for (int p = 0; p < machine::Ega::plane_count; ++p) shown_[std::size_t(p)] = ega.plane(p);
+    std::array<std::uint32_t, 16> colours{};
+    for (std::size_t c = 0; c < colours.size(); ++c) colours[c] = 0xFF000000u | machine::ega_palette_rgb[c];
+    // Eight pixels per plane byte, bit 7 leftmost; plane p gives bit p of the colour number.
+    std::size_t out = 0;
+    for (std::size_t offset = 0; offset < machine::Ega::plane_bytes; ++offset) {
+        const unsigned b0 = shown_[0][offset], b1 = shown_[1][offset], b2 = shown_[2][offset],
+                       b3 = shown_[3][offset];
+        for (int bit = 7; bit >= 0; --bit) {
+            const unsigned colour = ((b0 >> bit) & 1u) | (((b1 >> bit) & 1u) << 1) |
+                                    (((b2 >> bit) & 1u) << 2) | (((b3 >> bit) & 1u) << 3);
+            pixels_[out++] = colours[colour];
+        }
+    }
+    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), machine::Ega::width_pixels * int(sizeof(std::uint32_t)));
+    anything_shown_ = true;
+    redraw();
+    return true;
+}
+
+void SdlScreen::redraw() {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (anything_shown_) {
+        const PixelRect r = picture_rect(PixelSize{width, height}, aspect_, integer_scaling_);
+        const SDL_Rect target{r.x, r.y, r.width, r.height};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlScreen::toggle_fullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    redraw();
+}
+
+void SdlScreen::set_title(const std::string& title) {
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+std::uint32_t SdlScreen::window_id() const {
+    return SDL_GetWindowID(window_);
+}
+
+}  // namespace morvantis::host

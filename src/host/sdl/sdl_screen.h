@@ -1,0 +1,48 @@
+#pragma once
+// The window that shows the planes: a streaming texture of the 640 x 200 colour numbers in the EGA
+// palette, drawn nearest-neighbour into the largest rectangle of the chosen shape, black round it.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine/ega.h"
+#include "host/window.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace morvantis::host {
+
+class SdlScreen final {
+  public:
+    // Needs SDL's video subsystem. Null, with `error`, when no window can be made.
+    static std::unique_ptr<SdlScreen> open(const WindowOptions& options, std::string& error);
+    ~SdlScreen();
+    SdlScreen(const SdlScreen&) = delete;
+    SdlScreen& operator=(const SdlScreen&) = delete;
+
+    // Presents the planes if they differ from the picture presented last; returns whether it did.
+    bool show(const machine::Ega& ega);
+    // Presents the last picture again (after the window was uncovered, resized or changed mode).
+    void redraw();
+    void toggle_fullscreen();
+    void set_title(const std::string& title);
+    std::uint32_t window_id() const;
+
+  private:
+    SdlScreen() = default;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    WindowAspect aspect_ = WindowAspect::four_three;
+    bool integer_scaling_ = false;
+    bool anything_shown_ = false;
+    std::array<machine::Ega::Plane, machine::Ega::plane_count> shown_{};
+    std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(machine::Ega::width_pixels * machine::Ega::height_pixels);
+};
+
+}  // namespace morvantis::host

@@ -1,0 +1,382 @@
+// The window front end: the game's key waits pump SDL's events, so the main thread sleeps in
+// SDL_WaitEvent whenever the game waits and never polls; the audio callback (or, without an audio
+// device, an SDL timer) drives the timer tick.
+#include "host/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "host/screen_dump.h"
+#include "machine/machine.h"
+#include "host/sdl/key_mapping.h"
+#include "host/sdl/latency_probe.h"
+#include "host/sdl/sdl_screen.h"
+#include "host/sdl/session_recorder.h"
+#include "host/sdl/tick_clock.h"
+
+namespace morvantis::host {
+
+namespace {
+
+// The BIOS keyboard buffer holds 15 keystrokes; keys typed into a full buffer are lost.
+constexpr std::size_t typeahead_keystrokes = 15;
+// The audio buffer: 512 frames at 48 kHz, about 10.7 ms.
+constexpr Uint16 audio_buffer_frames = 512;
+// The renderer's level at volume 100: loud enough, with room for the band-limited steps' overshoot.
+constexpr double full_volume = 0.25;
+
+static_assert(int(KeyPosition::a) == SDL_SCANCODE_A && int(KeyPosition::z) == SDL_SCANCODE_Z);
+static_assert(int(KeyPosition::digit_1) == SDL_SCANCODE_1 && int(KeyPosition::digit_0) == SDL_SCANCODE_0);
+static_assert(int(KeyPosition::enter) == SDL_SCANCODE_RETURN &&
+              int(KeyPosition::backslash) == SDL_SCANCODE_BACKSLASH);
+static_assert(int(KeyPosition::f1) == SDL_SCANCODE_F1 && int(KeyPosition::f12) == SDL_SCANCODE_F12);
+static_assert(int(KeyPosition::insert) == SDL_SCANCODE_INSERT && int(KeyPosition::up) == SDL_SCANCODE_UP);
+static_assert(int(KeyPosition::keypad_divide) == SDL_SCANCODE_KP_DIVIDE);
+static_assert(int(KeyPosition::keypad_1) == SDL_SCANCODE_KP_1 &&
+              int(KeyPosition::keypad_0) == SDL_SCANCODE_KP_0);
+static_assert(int(KeyPosition::keypad_period) == SDL_SCANCODE_KP_PERIOD);
+
+KeyPress key_press_from(const SDL_KeyboardEvent& event) {
+    const SDL_Keysym& key = event.keysym;
+    KeyPress press;
+    press.position = KeyPosition(std::uint16_t(key.scancode));
+    if ((key.sym & SDLK_SCANCODE_MASK) == 0 && key.sym > 0) press.layout_character = char32_t(key.sym);
+    press.modifiers.shift = (key.mod & KMOD_SHIFT) != 0;
+    press.modifiers.ctrl = (key.mod & KMOD_CTRL) != 0;
+    press.modifiers.alt = (key.mod & KMOD_LALT) != 0;
+    press.modifiers.alt_gr = (key.mod & (KMOD_RALT | KMOD_MODE)) != 0;
+    press.modifiers.num_lock = (key.mod & KMOD_NUM) != 0;
+    press.repeat = event.repeat != 0;
+    return press;
+}
+
+std::string screenshot_name() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::array<char, 64> stamp{};
+    std::strftime(stamp.data(), stamp.size(), "morvantis-%Y%m%d-%H%M%S", &local);
+    std::string name = std::string(stamp.data()) + ".png";
+    for (int n = 2; std::filesystem::exists(name); ++n)
+        name = std::string(stamp.data()) + "-" + std::to_string(n) + ".png";
+    return name;
+}
+
+class SdlWindowHost final : public WindowHost {
+  public:
+    SdlWindowHost(const WindowOptions& options, KeyScript scripted)
+        : options_(options), script_(std::move(scripted)) {}
+    ~SdlWindowHost() override {
+        shut_down();
+        SDL_Quit();
+    }
+
+    bool start(std::string& error);
+    void attach(machine::Machine& machine) override;
+    void shut_down() override;
+    machine::KeyWait wait_key_byte() override;
+    void flush_keys() override;
+
+  private:
+    static void SDLCALL audio_callback(void* host, Uint8* stream, int bytes);
+    static Uint32 SDLCALL timer_callback(Uint32 interval, void* host);
+    void tick_due();
+    void open_audio();
+
+    void wait_for_events(bool until_tick);
+    void handle(const SDL_Event& event);
+    void take_keystroke(const KeyBytes& key);
+    void front_end_key(FrontEndKey key);
+    void show_title();
+    machine::KeyWait deliver(std::uint8_t byte);
+
+    WindowOptions options_;
+    KeyScript script_;
+    std::size_t next_token_ = 0;
+    std::optional<std::uint64_t> wait_until_;  // the scripted wait now running ends at this tick
+
+    machine::Machine* machine_ = nullptr;
+    std::unique_ptr<SdlScreen> screen_;
+    bool redraw_needed_ = false;
+    bool closed_ = false;
+    bool shut_ = false;
+
+    std::unique_ptr<TickGate> gate_;
+    std::unique_ptr<AudioClock> audio_;
+    SDL_AudioDeviceID audio_device_ = 0;
+    SDL_TimerID tick_timer_ = 0;
+    // SDL_RemoveTimer does not wait for a callback already running; this does.
+    std::mutex timer_mutex_;
+    bool timer_stopped_ = false;
+    Uint64 timer_start_ = 0;
+    std::uint64_t timer_ticks_due_ = 0;  // the timer thread's own count
+    Uint32 tick_event_ = 0;
+    std::atomic<bool> wake_on_tick_{false};
+
+    KeyTranslator translator_;
+    std::deque<KeyBytes> typed_;
+    std::optional<std::uint8_t> second_byte_;  // the scan code of an extended key whose 0 was read
+
+    SessionRecorder recorder_;
+    LatencyProbe latency_;
+};
+
+bool SdlWindowHost::start(std::string& error) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+        error = std::string("no display (") + SDL_GetError() + ")";
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing; only a user who asks for one by
+    // SDL_VIDEODRIVER gets it.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        error = "no display to open a window on";
+        return false;
+    }
+    screen_ = SdlScreen::open(options_, error);
+    if (!screen_) return false;
+    tick_event_ = SDL_RegisterEvents(1);
+    if (!options_.record_path.empty() && !recorder_.open(options_.record_path, error)) return false;
+    open_audio();
+    show_title();
+    SDL_StartTextInput();
+    return true;
+}
+
+void SdlWindowHost::open_audio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "morvantis: no sound (%s)\n", SDL_GetError());
+        return;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = int(audio_sample_rate_hz);
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = audio_buffer_frames;
+    wanted.callback = &SdlWindowHost::audio_callback;
+    wanted.userdata = this;
+    SDL_AudioSpec got{};
+    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (audio_device_ == 0) {
+        std::fprintf(stderr, "morvantis: no sound (%s)\n", SDL_GetError());
+        return;
+    }
+    const double volume = full_volume * std::clamp(options_.volume_percent, 0, 100) / 100.0;
+    audio_ = std::make_unique<AudioClock>(std::uint32_t(got.freq), volume, [this] { tick_due(); });
+    audio_->set_muted(options_.mute);
+}
+
+void SdlWindowHost::attach(machine::Machine& machine) {
+    machine_ = &machine;
+    machine.host = this;
+    gate_ = std::make_unique<TickGate>(machine.timer);
+    screen_->show(machine.ega);
+    if (audio_) {
+        machine.speaker.set_listener([this](const machine::SpeakerChange& change) { audio_->push(change); });
+        SDL_PauseAudioDevice(audio_device_, 0);
+    } else {
+        timer_start_ = SDL_GetPerformanceCounter();
+        tick_timer_ = SDL_AddTimer(1, &SdlWindowHost::timer_callback, this);
+    }
+}
+
+void SdlWindowHost::shut_down() {
+    if (shut_) return;
+    shut_ = true;
+    // The tick stops first, so nothing reaches into the machine once this returns.
+    if (tick_timer_ != 0) {
+        SDL_RemoveTimer(tick_timer_);
+        std::lock_guard lock(timer_mutex_);
+        timer_stopped_ = true;
+    }
+    if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
+    tick_timer_ = 0;
+    audio_device_ = 0;
+    if (machine_ != nullptr) machine_->speaker.set_listener(nullptr);
+    std::string error;
+    if (!recorder_.close(error)) std::fprintf(stderr, "morvantis: %s\n", error.c_str());
+    latency_.report();
+    screen_.reset();
+}
+
+void SDLCALL SdlWindowHost::audio_callback(void* host, Uint8* stream, int bytes) {
+    auto& self = *static_cast<SdlWindowHost*>(host);
+    self.audio_->fill(
+        std::span<std::int16_t>(reinterpret_cast<std::int16_t*>(stream), std::size_t(bytes) / 2));
+}
+
+Uint32 SDLCALL SdlWindowHost::timer_callback(Uint32, void* host) {
+    auto& self = *static_cast<SdlWindowHost*>(host);
+    std::lock_guard lock(self.timer_mutex_);
+    if (self.timer_stopped_) return 0;
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 elapsed = SDL_GetPerformanceCounter() - self.timer_start_;
+    // Ticks fall due on the timer's own clock, counted from the start, so they never drift.
+    const auto cycles = std::uint64_t(double(elapsed) * double(machine::pit_clock_hz) / double(frequency));
+    while (self.timer_ticks_due_ < cycles / machine::tick_period_cycles) {
+        ++self.timer_ticks_due_;
+        self.tick_due();
+    }
+    const std::uint64_t next = (self.timer_ticks_due_ + 1) * machine::tick_period_cycles;
+    const double wait_ms = double(next - cycles) * 1000.0 / double(machine::pit_clock_hz);
+    return Uint32(std::max(1.0, std::ceil(wait_ms)));
+}
+
+void SdlWindowHost::tick_due() {
+    gate_->tick_due();
+    if (wake_on_tick_.load()) {
+        SDL_Event event{};
+        event.type = tick_event_;
+        SDL_PushEvent(&event);
+    }
+}
+
+void SdlWindowHost::show_title() {
+    screen_->set_title(audio_ && audio_->muted() ? "Morvantis (muted: Ctrl+M)" : "Morvantis");
+}
+
+machine::KeyWait SdlWindowHost::deliver(std::uint8_t byte) {
+    const std::uint64_t ticks = gate_->game_works();
+    recorder_.byte_read(byte, ticks);
+    return machine::KeyWait{machine::KeyWait::Kind::byte, byte};
+}
+
+machine::KeyWait SdlWindowHost::wait_key_byte() {
+    gate_->game_waits();
+    latency_.presenting();
+    latency_.game_waits(screen_->show(machine_->ega), second_byte_.has_value());
+    for (;;) {
+        if (closed_) {
+            recorder_.window_closed(gate_->ticks());
+            return machine::KeyWait{machine::KeyWait::Kind::closed, 0};
+        }
+        if (next_token_ < script_.tokens.size()) {
+            const KeyToken& token = script_.tokens[next_token_];
+            if (token.kind == KeyToken::Kind::byte) {
+                ++next_token_;
+                return deliver(token.byte);
+            }
+            if (!wait_until_) wait_until_ = gate_->ticks() + token.ticks;
+            // Asked to be woken before looking, so a tick between the look and the sleep still wakes.
+            wake_on_tick_.store(true);
+            if (gate_->ticks() >= *wait_until_) {
+                wake_on_tick_.store(false);
+                wait_until_.reset();
+                ++next_token_;
+                continue;
+            }
+            wait_for_events(true);
+            continue;
+        }
+        if (second_byte_) {
+            const std::uint8_t scan = *second_byte_;
+            second_byte_.reset();
+            return deliver(scan);
+        }
+        if (!typed_.empty()) {
+            const KeyBytes key = typed_.front();
+            typed_.pop_front();
+            if (key.count == 2) second_byte_ = key.bytes[1];
+            return deliver(key.bytes[0]);
+        }
+        wait_for_events(false);
+    }
+}
+
+void SdlWindowHost::flush_keys() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event);
+    typed_.clear();
+    second_byte_.reset();
+}
+
+void SdlWindowHost::wait_for_events(bool until_tick) {
+    wake_on_tick_.store(until_tick);
+    SDL_Event event;
+    if (SDL_WaitEvent(&event)) {
+        handle(event);
+        while (SDL_PollEvent(&event)) handle(event);
+    }
+    wake_on_tick_.store(false);
+    if (redraw_needed_) {
+        redraw_needed_ = false;
+        screen_->redraw();
+    }
+}
+
+void SdlWindowHost::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            closed_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                redraw_needed_ = true;
+            break;
+        case SDL_KEYDOWN: {
+            latency_.key_event();
+            const KeyDownResult result = translator_.key_down(key_press_from(event.key));
+            if (result.front_end != FrontEndKey::none) front_end_key(result.front_end);
+            if (result.key.count > 0) take_keystroke(result.key);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            for (const KeyBytes& key : translator_.text_input(event.text.text)) take_keystroke(key);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlWindowHost::take_keystroke(const KeyBytes& key) {
+    if (typed_.size() < typeahead_keystrokes) typed_.push_back(key);
+}
+
+void SdlWindowHost::front_end_key(FrontEndKey key) {
+    switch (key) {
+        case FrontEndKey::toggle_fullscreen:
+            screen_->toggle_fullscreen();
+            break;
+        case FrontEndKey::screenshot: {
+            if (machine_ == nullptr) break;
+            const std::string name = screenshot_name();
+            std::string error;
+            if (write_screen_png(machine_->ega, name, error))
+                std::fprintf(stderr, "morvantis: screenshot %s\n", name.c_str());
+            else
+                std::fprintf(stderr, "morvantis: %s\n", error.c_str());
+            break;
+        }
+        case FrontEndKey::toggle_mute:
+            if (audio_) audio_->set_muted(!audio_->muted());
+            show_title();
+            break;
+        case FrontEndKey::none:
+            break;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, KeyScript scripted_keys,
+                                             std::string& error) {
+    auto host = std::make_unique<SdlWindowHost>(options, std::move(scripted_keys));
+    if (!host->start(error)) return nullptr;
+    return host;
+}
+
+}  // namespace morvantis::host

@@ -1,0 +1,233 @@
+#include "host/speaker_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace morvantis::host {
+
+namespace {
+
+// The band-limited step. Its kernel is a sinc with its cut-off at the output's Nyquist frequency under
+// a Kaiser window `step_half_width` samples either side. With beta 10 the window's side lobes stay
+// about 100 dB down, and its transition band (about 17-31 kHz at 48 kHz) ends before 32 kHz, the
+// lowest frequency that folds back below 16 kHz; what folds between 16 and 24 kHz is out of hearing.
+constexpr int step_half_width = 12;  // samples
+constexpr double kaiser_beta = 10.0;
+constexpr double cutoff = 0.5;  // of the sample rate
+// The step is kept at this many points per sample and read by linear interpolation; the error of
+// that reading stays below 1e-6 of a step, more than 100 dB under the wave.
+constexpr int table_phases = 512;
+constexpr int table_points = 2 * step_half_width * table_phases + 1;
+constexpr int integration_substeps = 8;  // Simpson's rule points between two table points (even)
+
+// A wave whose frequency is above the output's Nyquist frequency has no audible edge left: it is
+// drawn as its mean level. That also bounds the edges a sample has to add up.
+constexpr std::uint64_t min_audible_period_samples = 2;
+
+double bessel_i0(double x) {
+    double sum = 1, term = 1;
+    const double q = x * x / 4;
+    for (int k = 1; k < 200 && term > sum * 1e-17; ++k) {
+        term *= q / (double(k) * double(k));
+        sum += term;
+    }
+    return sum;
+}
+
+double kernel(double x) {
+    const double r = x / step_half_width;
+    if (r <= -1 || r >= 1) return 0;
+    const double window = bessel_i0(kaiser_beta * std::sqrt(1 - r * r)) / bessel_i0(kaiser_beta);
+    const double a = 2 * cutoff * x;
+    const double sinc = a == 0 ? 1.0 : std::sin(std::numbers::pi * a) / (std::numbers::pi * a);
+    return 2 * cutoff * sinc * window;
+}
+
+struct StepTable {
+    std::vector<double> value = std::vector<double>(table_points + 1);
+
+    StepTable() {
+        // The running integral of the kernel, from 0 at -half_width, scaled to end at exactly 1.
+        const double h = 1.0 / (double(table_phases) * integration_substeps);
+        double sum = 0;
+        value[0] = 0;
+        for (int i = 1; i < table_points; ++i) {
+            const double x0 = -step_half_width + double(i - 1) / table_phases;
+            double simpson = kernel(x0) + kernel(x0 + integration_substeps * h);
+            for (int j = 1; j < integration_substeps; ++j) simpson += (j % 2 ? 4 : 2) * kernel(x0 + j * h);
+            sum += simpson * h / 3;
+            value[std::size_t(i)] = sum;
+        }
+        for (double& v : value) v /= sum;
+        // Exactly symmetric about the middle, so a rise and a fall cancel where they should.
+        for (int i = 0; i <= table_points / 2; ++i) {
+            const double mean = (value[std::size_t(i)] + 1 - value[std::size_t(table_points - 1 - i)]) / 2;
+            value[std::size_t(i)] = mean;
+            value[std::size_t(table_points - 1 - i)] = 1 - mean;
+        }
+        value[table_points] = 1;  // a guard for the interpolation at the very end
+    }
+};
+
+const StepTable& step_table() {
+    static const StepTable table;
+    return table;
+}
+
+// Samples are rendered in blocks: every step a block's samples reach is drawn before the block.
+constexpr std::size_t block_samples = 512;
+
+// std::round half away from zero, held to the 16-bit range, without a library call per sample. The
+// value is held first, which gives the same result: rounding never leaves the range it is held to.
+std::int16_t to_sample(double v) {
+    const double held = std::clamp(v, -32768.0, 32767.0);
+    const auto whole = std::int32_t(held);
+    const double rest = held - double(whole);                           // exact
+    return std::int16_t(whole + int(rest >= 0.5) - int(rest <= -0.5));  // no branch on the sound
+}
+
+}  // namespace
+
+SpeakerRenderer::SpeakerRenderer(std::uint32_t sample_rate_hz, double volume)
+    : sample_rate_(sample_rate_hz), amplitude_(std::clamp(volume, 0.0, 1.0) * 32767.0) {}
+
+std::uint64_t SpeakerRenderer::lookahead_cycles() const {
+    return (std::uint64_t(step_half_width) * machine::pit_clock_hz + sample_rate_ - 1) / sample_rate_ + 1;
+}
+
+std::uint64_t SpeakerRenderer::earliest_exact_change_cycles() const {
+    if (samples_ == 0) return 0;
+    return (samples_ * machine::pit_clock_hz + sample_rate_ - 1) / sample_rate_ + lookahead_cycles();
+}
+
+std::uint64_t SpeakerRenderer::samples_for(std::uint64_t cycles) const {
+    return (cycles * sample_rate_) / machine::pit_clock_hz;
+}
+
+void SpeakerRenderer::push(const machine::SpeakerChange& change) {
+    machine::SpeakerChange c = change;
+    // A change that comes too late for its whole step is drawn at the first moment it can be.
+    c.at_cycles = std::max(c.at_cycles, earliest_exact_change_cycles());
+    if (!pending_.empty()) c.at_cycles = std::max(c.at_cycles, pending_.back().at_cycles);
+    pending_.push_back(c);
+}
+
+void SpeakerRenderer::add_step(std::uint64_t at_cycles, double new_level) {
+    const double size = new_level - level_;
+    level_ = new_level;
+    if (size == 0) return;
+    if (steps_settled_ < steps_.size() && steps_.back().at_cycles == at_cycles) {
+        steps_.back().size += size;
+        return;
+    }
+    // Times in units of 1 / (pit_clock_hz x sample rate) s: sample s is at s x pit_clock_hz, the step at
+    // at_cycles x rate, and it reaches the samples less than step_half_width samples either side.
+    const std::uint64_t centre = at_cycles * sample_rate_;
+    const std::uint64_t reach = std::uint64_t(step_half_width) * machine::pit_clock_hz;
+    Step step{at_cycles, size};
+    step.first_sample = centre < reach ? 0 : (centre - reach) / machine::pit_clock_hz + 1;
+    step.settled_sample = (centre + reach + machine::pit_clock_hz - 1) / machine::pit_clock_hz;
+    const double x =
+        double(std::int64_t(step.first_sample * machine::pit_clock_hz) - std::int64_t(centre)) / double(machine::pit_clock_hz);
+    const double position = (x + step_half_width) * table_phases;
+    step.first_point = std::size_t(position);
+    step.fraction = position - double(step.first_point);
+    steps_.push_back(step);
+}
+
+std::uint64_t SpeakerRenderer::next_edge_cycles() const {
+    if (!wave_running_) return std::numeric_limits<std::uint64_t>::max();
+    // Edge k of a wave: odd edges fall to low after the high part, even ones rise at each full count.
+    return wave_start_ + (wave_next_edge_ / 2) * wave_divisor_ + (wave_next_edge_ % 2) * wave_high_cycles_;
+}
+
+void SpeakerRenderer::apply(const machine::SpeakerChange& change) {
+    wave_running_ = false;
+    if (!change.sounding) {
+        add_step(change.at_cycles, 0);
+        return;
+    }
+    const std::uint64_t divisor = std::max<std::uint32_t>(change.divisor, 1);
+    const std::uint64_t high = (divisor + 1) / 2;
+    if (divisor * sample_rate_ < min_audible_period_samples * machine::pit_clock_hz) {
+        add_step(change.at_cycles, double(high) * 2 / double(divisor) - 1);
+        return;
+    }
+    // A new count starts the wave high.
+    add_step(change.at_cycles, 1);
+    wave_running_ = true;
+    wave_start_ = change.at_cycles;
+    wave_divisor_ = divisor;
+    wave_high_cycles_ = high;
+    wave_next_edge_ = 1;
+}
+
+void SpeakerRenderer::generate_until(std::uint64_t horizon_cycles) {
+    if (horizon_cycles <= generated_until_) return;
+    for (;;) {
+        const std::uint64_t change_at =
+            pending_.empty() ? std::numeric_limits<std::uint64_t>::max() : pending_.front().at_cycles;
+        const std::uint64_t edge_at = next_edge_cycles();
+        if (std::min(change_at, edge_at) >= horizon_cycles) break;
+        if (change_at <= edge_at) {
+            apply(pending_.front());
+            pending_.pop_front();
+        } else {
+            add_step(edge_at, wave_next_edge_ % 2 ? -1.0 : 1.0);
+            ++wave_next_edge_;
+        }
+    }
+    generated_until_ = horizon_cycles;
+}
+
+std::int16_t SpeakerRenderer::next_sample() {
+    const std::uint64_t s = samples_++;
+    while (steps_settled_ < steps_.size() && steps_[steps_settled_].settled_sample <= s)
+        settled_level_ += steps_[steps_settled_++].size;
+    const std::vector<double>& value = step_table().value;
+    double level = settled_level_;
+    for (std::size_t k = steps_settled_; k < steps_.size(); ++k) {
+        const Step& step = steps_[k];
+        if (step.first_sample > s) break;  // in time order: no later step reaches this sample either
+        const std::size_t i = step.first_point + std::size_t(s - step.first_sample) * table_phases;
+        level += step.size * (value[i] + step.fraction * (value[i + 1] - value[i]));
+    }
+    return to_sample(amplitude_ * level);
+}
+
+void SpeakerRenderer::render_block(std::span<std::int16_t> out) {
+    if (out.empty()) return;
+    steps_.erase(steps_.begin(), steps_.begin() + std::ptrdiff_t(steps_settled_));
+    steps_settled_ = 0;
+    // Every step whose reach covers the block's last sample, that is every step before it plus
+    // half_width samples.
+    const std::uint64_t reach = (samples_ + out.size() - 1 + step_half_width) * machine::pit_clock_hz;
+    generate_until(reach / sample_rate_ + (reach % sample_rate_ != 0 ? 1 : 0));
+    for (std::int16_t& sample : out) sample = next_sample();
+}
+
+void SpeakerRenderer::render_until(std::uint64_t end_cycles, std::vector<std::int16_t>& out) {
+    const std::uint64_t end = samples_for(end_cycles);
+    while (samples_ < end) {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(end - samples_, block_samples));
+        const std::size_t at = out.size();
+        out.resize(at + n);
+        render_block(std::span(out).subspan(at, n));
+    }
+}
+
+std::size_t SpeakerRenderer::render_into(std::uint64_t end_cycles, std::span<std::int16_t> out) {
+    const std::uint64_t end = samples_for(end_cycles);
+    std::size_t n = 0;
+    while (samples_ < end && n < out.size()) {
+        const std::size_t count =
+            std::size_t(std::min<std::uint64_t>({end - samples_, block_samples, out.size() - n}));
+        render_block(out.subspan(n, count));
+        n += count;
+    }
+    return n;
+}
+
+}  // namespace morvantis::host

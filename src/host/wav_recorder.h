@@ -1,0 +1,35 @@
+#pragma once
+// The speaker's sound over the virtual time, as a 16-bit mono PCM WAV file at audio_sample_rate_hz.
+// Samples are rendered and written as time passes, a tick behind it: the main program's changes come
+// stamped with the time of the last tick, and the renderer draws each change whole only when it learns
+// of it before rendering the samples around it. The header's sizes are filled in when it closes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/output_file.h"
+#include "machine/speaker.h"
+#include "host/speaker_renderer.h"
+
+namespace morvantis::host {
+
+class WavRecorder final {
+  public:
+    bool open(const std::string& path, std::string& error);
+    // The speaker's changes, in time order (the speaker's listener).
+    void push(const machine::SpeakerChange& change) { renderer_.push(change); }
+    // Virtual time has reached `cycles` on the timer's clock: renders and writes what can no longer change.
+    void advance_to(std::uint64_t cycles);
+    // Renders up to `end_cycles`, completes the header and closes the file.
+    bool close(std::uint64_t end_cycles, std::string& error);
+
+  private:
+    void write_until(std::uint64_t cycles);
+
+    OutputFile file_;
+    SpeakerRenderer renderer_;
+    std::vector<std::int16_t> samples_;
+    std::uint64_t data_bytes_ = 0;
+};
+
+}  // namespace morvantis::host

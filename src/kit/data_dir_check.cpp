@@ -1,0 +1,274 @@
+#include "kit/data_dir_check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "kit/message_source.h"
+#include "kit/output_files.h"
+#include "kit/picture_files.h"
+#include "kit/score_source.h"
+#include "kit/story_analysis.h"
+#include "game/story/chapter0_tables.h"
+
+namespace morvantis::kit {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int screen_columns = 40;
+constexpr int screen_height = 200;
+constexpr int panel_y = 144;
+constexpr int frame_rows = 144;
+constexpr int title_rows = 200;
+constexpr int ending_x = 8;
+constexpr int ending_y = 8;
+constexpr int portrait_x = 6;
+constexpr int portrait_y = 144;
+constexpr int last_single_picture = 49;
+constexpr int save_prompt_message = 3;
+constexpr int after_prompt_message = 2;
+constexpr int last_chapter = 9;
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+// draw_bank_picture's rounding of x to a cell column: halves upwards.
+int cell_column_for(int x) {
+    const int m = x & 7;
+    return (m < 4 ? x - m : x + 8 - m) / 8;
+}
+
+class DirectoryCheck {
+  public:
+    explicit DirectoryCheck(std::string directory) : directory_(std::move(directory)) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(directory_, ec))
+            if (entry.is_regular_file(ec))
+                names_.emplace(lower(entry.path().filename().string()), entry.path().string());
+    }
+
+    void run();
+    std::vector<DirFinding>& findings() { return findings_; }
+
+  private:
+    struct Use {
+        int number = 0;
+        int x = 0, y = 0;
+        std::string record;
+    };
+
+    std::optional<Bytes> open(const std::string& name);
+    // The value, or nothing with the problem as a finding.
+    template <typename T>
+    std::optional<T> accept(Result<T> result) {
+        if (result.ok()) return std::move(result).value();
+        add(result.problem());
+        return std::nullopt;
+    }
+    // The file `name` read by `reader`, or nothing with why as a finding.
+    template <typename Reader>
+    auto read(const std::string& name, Reader reader) -> decltype(accept(reader(Bytes{}, name))) {
+        const auto bytes = open(name);
+        if (!bytes) return std::nullopt;
+        return accept(reader(*bytes, path(name)));
+    }
+    std::string path(const std::string& name) const {
+        const auto found = names_.find(lower(name));
+        return found != names_.end() ? found->second : (fs::path(directory_) / name).string();
+    }
+    void add(const std::string& name, std::string record, std::string text) {
+        findings_.push_back({path(name), std::move(record), std::move(text)});
+    }
+    void add(const Problem& problem) { findings_.push_back({problem.file, "", problem.detail()}); }
+    void fits(const std::string& name, const std::string& record, const SourcePicture& p, int column, int y);
+    void fills_width(const std::string& name, const std::string& record, const SourcePicture& p, int rows,
+                     const std::string& what);
+    void check_chapter(int chapter);
+    void check_story_uses(int chapter, const ChapterStory& story, const std::string& story_name);
+
+    std::string directory_;
+    std::map<std::string, std::string> names_;
+    std::vector<DirFinding> findings_;
+    std::optional<MessageSet> titles_;
+};
+
+std::optional<Bytes> DirectoryCheck::open(const std::string& name) {
+    if (!names_.count(lower(name))) {
+        add(name, "",
+            "missing: the game opens this file and waits at the disk-error prompt until it is there");
+        return std::nullopt;
+    }
+    auto bytes = read_input(path(name));
+    if (!bytes.ok()) {
+        add(bytes.problem());
+        return std::nullopt;
+    }
+    return std::move(bytes).value();
+}
+
+void DirectoryCheck::fits(const std::string& name, const std::string& record, const SourcePicture& p,
+                          int column, int y) {
+    if (column < 0 || y < 0 || column + p.columns > screen_columns || y + p.rows > screen_height)
+        add(name, record,
+            std::to_string(p.columns * 8) + " x " + std::to_string(p.rows) + " drawn at cell column " +
+                std::to_string(column) + ", row " + std::to_string(y) +
+                " crosses the screen's edge and is cut off");
+}
+
+// A picture drawn from the top left over the whole width is meant to be exactly that size.
+void DirectoryCheck::fills_width(const std::string& name, const std::string& record, const SourcePicture& p,
+                                 int rows, const std::string& what) {
+    if (p.columns != screen_columns || p.rows != rows)
+        add(name, record,
+            "is " + std::to_string(p.columns * 8) + " x " + std::to_string(p.rows) + "; " + what +
+                " fills 320 x " + std::to_string(rows));
+}
+
+void DirectoryCheck::run() {
+    read("Palette.dat", read_palette_file);
+    if (const auto title = read("garde0.bin", read_single_picture_file))
+        fills_width("garde0.bin", "the title picture", *title, title_rows, "the title");
+    if (const auto ending = read("final1.bin", read_single_picture_file))
+        fits("final1.bin", "the ending picture", *ending, ending_x / 8, ending_y);
+    titles_ = read("texte5.bin", read_message_file);
+    for (const int chapter : played_chapters()) check_chapter(chapter);
+}
+
+void DirectoryCheck::check_chapter(int chapter) {
+    const std::string digit = std::to_string(chapter);
+    if (titles_ && int(titles_->messages.size()) < chapter + 1)
+        add("texte5.bin", "message " + std::to_string(chapter + 1),
+            "chapter " + digit + "'s title does not exist: the file holds " +
+                std::to_string(titles_->messages.size()) + " messages");
+
+    const std::string prese = "prese" + digit + ".bin";
+    if (auto bytes = open(prese)) {
+        // The frame is taken at the start of the pictures, whatever its table entry says.
+        if (const auto frame = accept(decode_picture_in(picture_file_body(*bytes), picture_bank_data_offset,
+                                                        path(prese), "picture 1, the frame,")))
+            fills_width(prese, "picture 1, the frame", *frame, frame_rows, "the frame");
+        if (const auto panel = accept(read_bank_picture(*bytes, 2, path(prese))))
+            fits(prese, "picture 2, the panel", *panel, 0, panel_y);
+    }
+
+    ChapterStory story;
+    std::string story_name = "the built-in tables";
+    bool have_story = true;
+    if (chapter == 0) {
+        story.actors = chapter0_actors();
+        story.image_sets = chapter0_image_sets();
+        story.hotspots = chapter0_hotspots();
+        story.scenes = chapter0_scenes();
+    } else {
+        story_name = "str" + digit + ".dat";
+        have_story = false;
+        if (auto file_story = read(story_name, read_story_file)) {
+            story = std::move(*file_story);
+            have_story = true;
+            for (const StoryFinding& f : story_limit_breaks(story, {})) add(story_name, f.record, f.text);
+        }
+    }
+
+    const std::string music = "music" + digit + ".bin";
+    read(music, read_score_file);
+    if (have_story) check_story_uses(chapter, story, story_name);
+}
+
+void DirectoryCheck::check_story_uses(int chapter, const ChapterStory& story, const std::string& story_name) {
+    const std::string digit = std::to_string(chapter);
+    const std::string of = " of " + story_name;
+
+    // Messages: the save and load prompts of every chapter, and every message a used scene shows.
+    std::vector<Use> messages = {{after_prompt_message, 0, 0, "the prompt after a save or load"},
+                                 {save_prompt_message, 0, 0, "the save and load prompt"}};
+    std::vector<Use> pictures;
+    std::set<int> sets_used;
+    if (chapter == last_chapter) sets_used.insert(first_image_set);  // shown before the ending
+    for (int s = 0; s < scene_count; ++s) {
+        const SceneRecord& scene = story.scenes[std::size_t(s)];
+        if (scene_is_empty(scene)) continue;
+        for (std::size_t k = 0; k < 2; ++k) {
+            const std::string record = "scene " + std::to_string(s) + (k == 0 ? " show" : " otherwise") + of;
+            const MessagePicture& alt = scene.alternatives[k];
+            if (alt.message != 0) messages.push_back({alt.message, 0, 0, record});
+            if (alt.picture != 0 && alt.picture <= last_single_picture)
+                pictures.push_back({alt.picture, scene.positions[k].x.get_signed(),
+                                    scene.positions[k].y.get_signed(), record});
+            else if (alt.picture >= first_image_set && alt.picture < first_image_set + image_set_count)
+                sets_used.insert(alt.picture);
+        }
+        for (std::size_t j = 0; j < 3; ++j)
+            if (scene.choice_messages[j] != 0)
+                messages.push_back({scene.choice_messages[j], 0, 0,
+                                    "scene " + std::to_string(s) + " choice " + std::to_string(j) + of});
+    }
+    for (const int n : sets_used) {
+        const ImageSetRecord& set = story.image_sets[std::size_t(n - first_image_set)];
+        for (std::size_t k = 0; k < std::min<std::size_t>(set.count, image_set_count); ++k)
+            if (set.pictures[k] != 0)
+                pictures.push_back(
+                    {set.pictures[k], set.picture_x[k].get_signed(), set.picture_y[k].get_signed(),
+                     "image-set " + std::to_string(n) + " picture " + std::to_string(k + 1) + of});
+    }
+    // Portraits: every actor a thread can show is drawn beside the panel.
+    std::set<int> actors;
+    for (const ThreadPage& p : thread_starts(story)) actors.insert(p.first);
+    for (const SceneRecord& scene : story.scenes)
+        for (const PageMove& m : scene_moves(scene))
+            if (m.actor >= 1 && m.actor <= actor_count && m.page != 0) actors.insert(m.actor);
+    for (const int a : actors)
+        pictures.push_back({a, portrait_x, portrait_y, "the portrait of actor " + std::to_string(a)});
+
+    const std::string texts = "texte" + digit + ".bin";
+    if (const auto set = read(texts, read_message_file))
+        for (const Use& use : messages)
+            if (use.number > int(set->messages.size()))
+                add(texts, "message " + std::to_string(use.number) + ", used by " + use.record,
+                    "does not exist: the file holds " + std::to_string(set->messages.size()) + " messages");
+
+    const std::string images = "image" + digit + ".bin";
+    const auto bytes = open(images);
+    if (!bytes) return;
+    const int count = bank_picture_count(picture_file_body(*bytes));
+    std::map<int, Result<SourcePicture>> decoded;
+    for (const Use& use : pictures) {
+        const std::string record = "picture " + std::to_string(use.number) + ", used by " + use.record;
+        if (use.number > count) {
+            add(images, record, "does not exist: the bank holds " + std::to_string(count) + " pictures");
+            continue;
+        }
+        auto found = decoded.find(use.number);
+        if (found == decoded.end()) {
+            found = decoded.emplace(use.number, read_bank_picture(*bytes, use.number, path(images))).first;
+            if (!found->second.ok()) add(found->second.problem());
+        }
+        if (found->second.ok()) fits(images, record, found->second.value(), cell_column_for(use.x), use.y);
+    }
+}
+
+}  // namespace
+
+std::string DirFinding::describe() const {
+    return file + ": " + (record.empty() ? "" : record + ": ") + text;
+}
+
+std::vector<int> played_chapters() {
+    return {0, 1, 2, 3, 4, 6, 7, 8, 9};
+}
+
+std::vector<DirFinding> check_data_directory(const std::string& directory) {
+    std::error_code ec;
+    if (!fs::is_directory(directory, ec)) return {DirFinding{directory, "", "is not a directory"}};
+    DirectoryCheck check(directory);
+    check.run();
+    return std::move(check.findings());
+}
+
+}  // namespace morvantis::kit

@@ -1,0 +1,366 @@
+#include "kit/message_source.h"
+
+#include <algorithm>
+
+#include "game/display/messages.h"
+#include "kit/font_codes.h"
+#include "kit/source_tokens.h"
+
+namespace morvantis::kit {
+
+namespace {
+
+constexpr std::uint8_t colour_base_low = 56;    // "8": colour index 0
+constexpr std::uint8_t colour_base_high = 112;  // the second spelling of index 0
+constexpr std::uint8_t row_base = 64;
+constexpr std::uint8_t column_base = 65;
+constexpr int text_rows = 25;
+constexpr int text_columns = 40;
+
+const Bytes kit_header = bin_header('T');
+
+bool blank(std::string_view line) {
+    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+// "[N]" alone on its line (a comment may follow); gives N.
+std::optional<long> header_number(std::string_view line) {
+    if (line.empty() || line[0] != '[') return std::nullopt;
+    const std::size_t close = line.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    std::string_view rest = line.substr(close + 1);
+    const std::size_t comment = rest.find('#');
+    if (!blank(rest.substr(0, comment))) return std::nullopt;
+    const std::string_view digits = line.substr(1, close - 1);
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return parse_number(digits.substr(0, std::min<std::size_t>(digits.size(), 9)));
+}
+
+std::string trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return std::string(s);
+}
+
+// The bytes of one markup (the text between the braces); nullopt with `error` set when it is not one.
+std::optional<Bytes> markup_bytes(std::string_view inside, std::string& error) {
+    const std::string content = trim(inside);
+    const std::size_t space = content.find_first_of(" \t");
+    const std::string word = content.substr(0, space);
+    const std::string argument = space == std::string::npos ? std::string() : trim(content.substr(space));
+    const auto number_in = [&](long min, long max, std::string_view what) -> std::optional<long> {
+        const auto n = parse_number(argument);
+        if (!n || *n < min || *n > max) {
+            error = "{" + word + "} needs " + std::string(what) + " from " + std::to_string(min) + " to " +
+                    std::to_string(max) + (argument.empty() ? "" : ", not " + argument);
+            return std::nullopt;
+        }
+        return n;
+    };
+    if (word == "colour" || word == "color") {
+        const auto n = number_in(0, 15, "a colour index");
+        if (!n) return std::nullopt;
+        return Bytes{code_colour, std::uint8_t(colour_base_low + *n)};
+    }
+    if (word == "colour-byte" || word == "color-byte") {
+        // 127 would also count as the message's end when the game finds the messages' starts.
+        const auto n = number_in(colour_base_high, message_terminator - 1, "a colour byte");
+        if (!n) return std::nullopt;
+        return Bytes{code_colour, std::uint8_t(*n)};
+    }
+    if (word == "at") {
+        const std::size_t comma = argument.find(',');
+        const auto row = parse_number(trim(std::string_view(argument).substr(0, comma)));
+        const auto column = comma == std::string::npos
+                                ? std::nullopt
+                                : parse_number(trim(std::string_view(argument).substr(comma + 1)));
+        if (!row || !column || *row < 0 || *row >= text_rows || *column < 0 || *column >= text_columns) {
+            error =
+                "{at R,C} needs a row 0-24 and a column 0-39" + (argument.empty() ? "" : ", not " + argument);
+            return std::nullopt;
+        }
+        return Bytes{code_move, std::uint8_t(row_base + *row), std::uint8_t(column_base + *column)};
+    }
+    if (word == "nl" || word == "newline") {
+        if (!argument.empty()) {
+            error = "{nl} takes no argument";
+            return std::nullopt;
+        }
+        return Bytes{code_newline};
+    }
+    if (word == "code") {
+        const auto n = number_in(first_glyph_byte, last_glyph_byte, "a font byte");
+        if (!n) return std::nullopt;
+        if (*n == message_terminator) {
+            error = "{code 127} is the end of a message, not a glyph";
+            return std::nullopt;
+        }
+        return Bytes{std::uint8_t(*n)};
+    }
+    error = "unknown markup {" + content +
+            "}; the markup is {colour N}, {at R,C}, {nl}, {code N} and {colour-byte B}";
+    return std::nullopt;
+}
+
+std::string character_name(char32_t c) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string code = "U+";
+    for (int shift = c > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) code.push_back(hex[(c >> shift) & 15]);
+    if (c < 32 || c == 127) return code;
+    std::string shown = "'";
+    append_utf8(shown, c);
+    return shown + "' (" + code + ")";
+}
+
+std::optional<Problem> append_line(std::string_view line, int line_number, const std::string& file,
+                                   Bytes& out) {
+    int column = 1;
+    for (std::size_t i = 0; i < line.size(); ++column) {
+        const Utf8Char c = *decode_utf8(line, i);
+        if (c.code == '{') {
+            const std::size_t close = line.find('}', i);
+            if (close == std::string_view::npos)
+                return source_problem(file, line_number, column, "this { is not closed by } on its line");
+            std::string error;
+            const auto bytes = markup_bytes(line.substr(i + 1, close - i - 1), error);
+            if (!bytes) return source_problem(file, line_number, column, error);
+            out.insert(out.end(), bytes->begin(), bytes->end());
+            // The markup's characters, for the columns of what follows.
+            for (std::size_t j = i + 1; j <= close; j += std::size_t(decode_utf8(line, j)->length)) ++column;
+            i = close + 1;
+            continue;
+        }
+        const auto b = font_byte_for(c.code);
+        if (!b)
+            return source_problem(file, line_number, column,
+                                  "the font has no glyph for " + character_name(c.code));
+        out.push_back(*b);
+        i += std::size_t(c.length);
+    }
+    return std::nullopt;
+}
+
+// A message's text lines as the game's bytes: the lines joined by newlines.
+std::optional<Problem> compile_lines(const std::vector<TextLine>& lines, const std::string& file,
+                                     Bytes& out) {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (k > 0) out.push_back(code_newline);
+        if (auto problem = append_line(lines[k].text, lines[k].number, file, out)) return problem;
+    }
+    return std::nullopt;
+}
+
+void drop_trailing_blank_lines(std::vector<TextLine>& lines) {
+    while (!lines.empty() && blank(lines.back().text)) lines.pop_back();
+}
+
+}  // namespace
+
+Result<MessageSet> parse_message_source(std::string_view source, const std::string& file) {
+    auto lines = split_lines(source, file);
+    if (!lines.ok()) return lines.problem();
+    MessageSet set;
+    long current = 0;  // the number of the message being read, 0 before the first
+    int current_line = 0;
+    std::vector<TextLine> text;
+    std::size_t body_size = 0;
+
+    const auto finish = [&]() -> std::optional<Problem> {
+        if (current == 0) return std::nullopt;
+        drop_trailing_blank_lines(text);
+        Bytes bytes;
+        if (auto problem = compile_lines(text, file, bytes)) return problem;
+        while (long(set.messages.size()) < current - 1) {
+            set.messages.emplace_back();
+            ++body_size;
+        }
+        body_size += bytes.size() + 1;
+        if (body_size > message_body_limit)
+            return source_problem(file, current_line, 1,
+                                  "message " + std::to_string(current) + " ends " +
+                                      std::to_string(body_size) +
+                                      " bytes into the messages; the game reads only the first 8192");
+        set.messages.push_back(std::move(bytes));
+        text.clear();
+        return std::nullopt;
+    };
+
+    for (const TextLine& line : lines.value()) {
+        if (!line.text.empty() && line.text[0] == '#') continue;
+        if (const auto n = header_number(line.text)) {
+            if (auto problem = finish()) return *problem;
+            if (*n < 1 || *n > max_messages)
+                return source_problem(file, line.number, 2,
+                                      "message numbers are 1 to 99: a file holds at most 99");
+            if (*n <= current)
+                return source_problem(file, line.number, 2,
+                                      "message " + std::to_string(*n) + " comes after message " +
+                                          std::to_string(current) + "; numbers must rise");
+            current = *n;
+            current_line = line.number;
+            continue;
+        }
+        if (current != 0) {
+            text.push_back(line);
+            continue;
+        }
+        if (line.text.substr(0, 7) == "%header") {
+            TokenLine tokens{line.number, {}};
+            auto split = tokenize(line.text.substr(7), file);
+            if (split.ok() && !split.value().empty()) tokens = split.value()[0];
+            std::array<std::uint8_t, 5> header{};
+            for (std::size_t k = 0; k < header.size(); ++k) {
+                if (k >= tokens.tokens.size())
+                    return source_problem(file, line.number, 1, "%header needs five byte values");
+                const auto v = parse_number(tokens.tokens[k].text);
+                if (!v || *v < 0 || *v > 255)
+                    return source_problem(file, line.number, tokens.tokens[k].column + 7,
+                                          "a header byte is 0 to 255, not " + tokens.tokens[k].text);
+                header[k] = std::uint8_t(*v);
+            }
+            if (tokens.tokens.size() > header.size())
+                return source_problem(file, line.number, tokens.tokens[5].column + 7,
+                                      "%header takes five bytes");
+            set.header = header;
+            continue;
+        }
+        if (!blank(line.text))
+            return source_problem(file, line.number, 1, "text before the first message number such as [1]");
+    }
+    if (auto problem = finish()) return *problem;
+    return set;
+}
+
+Result<Bytes> compile_message_text(std::string_view text, const std::string& file) {
+    auto lines = split_lines(text, file);
+    if (!lines.ok()) return lines.problem();
+    Bytes out;
+    if (auto problem = compile_lines(lines.value(), file, out)) return *problem;
+    return out;
+}
+
+Bytes message_set_file(const MessageSet& set) {
+    Bytes out = message_file(set.messages);
+    if (set.header) std::copy(set.header->begin(), set.header->end(), out.begin());
+    return out;
+}
+
+Result<MessageSet> read_message_file(std::span<const std::uint8_t> bytes, const std::string& file) {
+    if (bytes.size() < data_file_header_size)
+        return file_problem(file, "too short for a message file: " + std::to_string(bytes.size()) +
+                                      " bytes, less than the 5-byte header");
+    const std::size_t body = bytes.size() - data_file_header_size;
+    if (body > message_body_limit)
+        return byte_problem(
+            file, long(data_file_header_size + message_body_limit),
+            "the messages take " + std::to_string(body) + " bytes; the game reads only the first 8192");
+    MessageSet set;
+    if (!std::equal(kit_header.begin(), kit_header.end(), bytes.begin()))
+        set.header = std::array<std::uint8_t, 5>{bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]};
+
+    Bytes current;
+    for (std::size_t i = data_file_header_size; i < bytes.size(); ++i) {
+        const std::uint8_t b = bytes[i];
+        const long at = long(i);
+        const std::string which = "message " + std::to_string(set.messages.size() + 1);
+        if (b == message_terminator) {
+            if (set.messages.size() == std::size_t(max_messages))
+                return byte_problem(file, at, "a 100th message: a file holds at most 99");
+            set.messages.push_back(std::move(current));
+            current.clear();
+        } else if (b == code_colour) {
+            const bool ok = i + 1 < bytes.size() &&
+                            ((bytes[i + 1] >= colour_base_low && bytes[i + 1] < colour_base_low + 16) ||
+                             (bytes[i + 1] >= colour_base_high && bytes[i + 1] < message_terminator));
+            if (!ok)
+                return byte_problem(file, at,
+                                    which + ": a colour code without a colour byte 56-71 or 112-126");
+            current.push_back(b);
+            current.push_back(bytes[++i]);
+        } else if (b == code_move) {
+            const bool ok = i + 2 < bytes.size() && bytes[i + 1] >= row_base &&
+                            bytes[i + 1] < row_base + text_rows && bytes[i + 2] >= column_base &&
+                            bytes[i + 2] < column_base + text_columns;
+            if (!ok)
+                return byte_problem(file, at,
+                                    which + ": a move code without a row 64-88 and a column 65-104");
+            current.insert(current.end(), {b, bytes[i + 1], bytes[i + 2]});
+            i += 2;
+        } else if (b == code_newline || is_glyph_byte(b)) {
+            current.push_back(b);
+        } else {
+            return byte_problem(file, at,
+                                which + ": byte " + std::to_string(b) + " has no glyph and is no code");
+        }
+    }
+    if (!current.empty())
+        return byte_problem(
+            file, long(bytes.size()),
+            "message " + std::to_string(set.messages.size() + 1) + " is not closed by the byte 127");
+    return set;
+}
+
+namespace {
+
+// One message as the source lines that parse back to its bytes.
+std::vector<std::string> message_lines(const Bytes& message) {
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        const std::uint8_t b = message[i];
+        std::string& line = lines.back();
+        if (b == code_newline) {
+            lines.emplace_back();
+        } else if (b == code_colour && i + 1 < message.size()) {
+            const std::uint8_t a = message[++i];
+            if (a >= colour_base_low && a < colour_base_low + 16)
+                line += "{colour " + std::to_string(a - colour_base_low) + "}";
+            else
+                line += "{colour-byte " + std::to_string(a) + "}";
+        } else if (b == code_move && i + 2 < message.size()) {
+            line += "{at " + std::to_string(message[i + 1] - row_base) + "," +
+                    std::to_string(message[i + 2] - column_base) + "}";
+            i += 2;
+        } else if (const auto c = character_for_font_byte(b)) {
+            append_utf8(line, *c);
+        } else {
+            line += "{code " + std::to_string(b) + "}";
+        }
+    }
+    // What the parser would take for something else: a comment, a message number, the header line, or
+    // trailing spaces that an editor may strip.
+    for (std::string& line : lines) {
+        if (!line.empty() && (line[0] == '#' || line[0] == '[' || line[0] == '%'))
+            line.replace(0, 1, "{code " + std::to_string(int(std::uint8_t(line[0]))) + "}");
+        if (!line.empty() && line.back() == ' ') line.replace(line.size() - 1, 1, "{code 32}");
+    }
+    // Trailing empty lines would be taken for the blank lines between messages: write their newlines
+    // as markup on the last line that has text.
+    std::size_t last = lines.size();
+    while (last > 0 && lines[last - 1].empty()) --last;
+    const std::size_t trailing = lines.size() - std::max<std::size_t>(last, 1);
+    lines.resize(std::max<std::size_t>(last, 1));
+    for (std::size_t k = 0; k < trailing; ++k) lines.back() += "{nl}";
+    if (lines.size() == 1 && lines[0].empty()) lines.clear();
+    return lines;
+}
+
+}  // namespace
+
+std::string print_message_source(const MessageSet& set) {
+    std::string out =
+        "# Messages: [N] begins message N. {colour N}, {at R,C}, {nl}, {code N}: the game's codes.\n";
+    if (set.header) {
+        out += "%header";
+        for (const std::uint8_t b : *set.header) out += " " + std::to_string(b);
+        out += "\n";
+    }
+    for (std::size_t n = 0; n < set.messages.size(); ++n) {
+        out += "\n[" + std::to_string(n + 1) + "]\n";
+        for (const std::string& line : message_lines(set.messages[n])) out += line + "\n";
+    }
+    return out;
+}
+
+}  // namespace morvantis::kit

@@ -1,0 +1,179 @@
+#include "kit/picture_files.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "game/display/dithered_drawing.h"
+#include "game/display/picture_decoder.h"
+#include "machine/ega.h"
+
+namespace morvantis::kit {
+
+namespace {
+
+constexpr int bank_entries = int(picture_bank_data_offset / 2);
+constexpr std::size_t cell_row_bytes = 4;
+
+// What the decoder wrote into the strip layout, back to one byte per source pixel.
+SourcePicture from_strips(const DecodeBuffer& strips, int width, int height) {
+    const int columns = width / 8;
+    SourcePicture picture = make_source_picture(columns, height);
+    for (int s = 0; s < columns; ++s)
+        for (int j = 0; j < height; ++j) {
+            const std::uint8_t* row =
+                strips.data() + (std::size_t(s) * std::size_t(height) + std::size_t(j)) * cell_row_bytes;
+            for (int i = 0; i < 4; ++i) {
+                picture.at(8 * s + 2 * i, j) = std::uint8_t(row[i] >> 4);
+                picture.at(8 * s + 2 * i + 1, j) = std::uint8_t(row[i] & 15);
+            }
+        }
+    return picture;
+}
+
+}  // namespace
+
+std::array<DitherTable, 2> dither_tables_from(const PaletteBytes& palette) {
+    std::array<DitherTable, 2> tables{};
+    for (std::size_t t = 0; t < 2; ++t)
+        for (std::size_t s = 0; s < 16; ++s)
+            for (std::size_t k = 0; k < 2; ++k)
+                tables[t][s][k] = std::uint8_t(palette[t * 32 + 2 * s + k] << 4);
+    return tables;
+}
+
+const DitherTable& dither_table_for_chapter(const std::array<DitherTable, 2>& tables, int chapter) {
+    const bool second = chapter == 1 || chapter == 2 || chapter == 4 || chapter == 7;
+    return tables[second ? 1 : 0];
+}
+
+std::span<const std::uint8_t> picture_file_body(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() <= data_file_header_size) return {};
+    return bytes.subspan(data_file_header_size,
+                         std::min(bytes.size() - data_file_header_size, picture_bank_size));
+}
+
+Result<SourcePicture> decode_picture_in(std::span<const std::uint8_t> body, std::size_t offset,
+                                        const std::string& file, const std::string& what) {
+    const long at = long(data_file_header_size + offset);
+    if (offset + 3 > body.size())
+        return byte_problem(file, at, what + " would start beyond the bytes the game loads");
+    auto strips = std::make_unique<DecodeBuffer>();
+    const DecodedPicture decoded = decode_picture(body, offset, *strips);
+    if (!decoded.ok) {
+        const int columns = body[offset + 1] + 1;
+        const int rows = (body[offset + 2] + 1) * 8;
+        if (columns > 40 || rows > 200)
+            return byte_problem(file, at,
+                                what + " claims " + std::to_string(columns) + " cell columns by " +
+                                    std::to_string(rows) + " rows, larger than the screen");
+        return byte_problem(file, at,
+                            what + " does not decode: its run-length streams do not yield " +
+                                std::to_string(columns) + " x " + std::to_string(rows) +
+                                " bytes each within the bytes the game loads");
+    }
+    return from_strips(*strips, decoded.width, decoded.height);
+}
+
+Result<SourcePicture> read_single_picture_file(std::span<const std::uint8_t> bytes, const std::string& file) {
+    if (bytes.size() < data_file_header_size + 3)
+        return file_problem(file, "too short for a picture file: " + std::to_string(bytes.size()) + " bytes");
+    return decode_picture_in(picture_file_body(bytes), 0, file, "the picture");
+}
+
+int bank_picture_count(std::span<const std::uint8_t> body) {
+    if (body.size() < picture_bank_data_offset) return 0;
+    int count = 1;
+    for (int n = 2; n <= bank_entries; ++n)
+        if (body[std::size_t(2 * (n - 1))] != 0 || body[std::size_t(2 * (n - 1) + 1)] != 0) count = n;
+    return count;
+}
+
+Result<SourcePicture> read_bank_picture(std::span<const std::uint8_t> bytes, int n, const std::string& file) {
+    const auto body = picture_file_body(bytes);
+    if (body.size() < picture_bank_data_offset + 3)
+        return file_problem(file, "too short for a table bank: " + std::to_string(bytes.size()) +
+                                      " bytes, with a 256-byte offset table after the 5-byte header");
+    const auto offset = bank_picture_offset(body, n);
+    if (!offset) return file_problem(file, "a bank has pictures 1 to 128, not " + std::to_string(n));
+    return decode_picture_in(body, *offset, file, "picture " + std::to_string(n));
+}
+
+Result<std::vector<SourcePicture>> read_bank_file(std::span<const std::uint8_t> bytes,
+                                                  const std::string& file) {
+    std::vector<SourcePicture> pictures;
+    const int count = std::max(1, bank_picture_count(picture_file_body(bytes)));
+    for (int n = 1; n <= count; ++n) {
+        auto picture = read_bank_picture(bytes, n, file);
+        if (!picture.ok()) return picture.problem();
+        pictures.push_back(std::move(picture).value());
+    }
+    return pictures;
+}
+
+Result<Bytes> encode_source_picture(const SourcePicture& picture, const std::string& file) {
+    EncodedPicture encoded = encode_picture(picture);
+    if (encoded.error != PictureError::none)
+        return file_problem(file, std::string(describe(encoded.error)) + " (at pixel " +
+                                      std::to_string(encoded.error_x) + "," +
+                                      std::to_string(encoded.error_y) + ")");
+    return std::move(encoded.bytes);
+}
+
+Result<Bytes> build_single_picture_file(const Bytes& picture, const std::string& file) {
+    if (picture.size() > picture_bank_size)
+        return file_problem(file, "the picture takes " + std::to_string(picture.size()) +
+                                      " bytes; the game loads only 26000 of a picture file");
+    return single_picture_file(picture);
+}
+
+Result<Bytes> build_bank_file(const std::vector<Bytes>& pictures, const std::string& file) {
+    if (pictures.empty()) return file_problem(file, "a bank needs at least one picture");
+    if (pictures.size() > std::size_t(bank_entries))
+        return file_problem(file,
+                            "a bank holds 128 pictures at most, not " + std::to_string(pictures.size()));
+    std::size_t body = picture_bank_data_offset;
+    for (std::size_t n = 0; n < pictures.size(); ++n) {
+        body += pictures[n].size();
+        if (body > picture_bank_size)
+            return file_problem(file, "the bank's pictures 1 to " + std::to_string(n + 1) + " take " +
+                                          std::to_string(body) +
+                                          " bytes with the offset table; the game loads only 26000");
+    }
+    return table_bank_file(pictures);
+}
+
+bool write_source_png(const std::string& path, const SourcePicture& picture, const SourcePalette& palette,
+                      std::string& error) {
+    return host::write_indexed_png(path, picture.width_pixels(), picture.rows, picture.pixels,
+                                       std::vector<std::uint32_t>(palette.begin(), palette.end()), error);
+}
+
+std::vector<std::uint8_t> screen_view(const SourcePicture& picture, const DitherTable& table) {
+    const int width = 2 * picture.width_pixels();
+    std::vector<std::uint8_t> out(std::size_t(width) * std::size_t(picture.rows));
+    for (int y = 0; y < picture.rows; ++y)
+        for (int column = 0; column < picture.columns; ++column) {
+            std::array<std::uint8_t, cell_row_bytes> cell{};
+            for (int i = 0; i < 4; ++i)
+                cell[std::size_t(i)] = std::uint8_t(picture.at(8 * column + 2 * i, y) << 4 |
+                                                    picture.at(8 * column + 2 * i + 1, y));
+            const std::array<std::uint16_t, 4> planes = convert_cell(cell.data(), y & 1, table);
+            for (int q = 0; q < 16; ++q) {
+                int colour = 0;
+                for (int p = 0; p < 4; ++p) colour |= ((planes[std::size_t(p)] >> (15 - q)) & 1) << p;
+                out[std::size_t(y) * std::size_t(width) + std::size_t(16 * column + q)] =
+                    std::uint8_t(colour);
+            }
+        }
+    return out;
+}
+
+bool write_screen_png(const std::string& path, const SourcePicture& picture, const DitherTable& table,
+                      std::string& error) {
+    return host::write_indexed_png(
+        path, 2 * picture.width_pixels(), picture.rows, screen_view(picture, table),
+        std::vector<std::uint32_t>(machine::ega_palette_rgb.begin(), machine::ega_palette_rgb.end()),
+        error);
+}
+
+}  // namespace morvantis::kit

@@ -1,0 +1,57 @@
+#pragma once
+// Picture files as the kit reads and writes them: single-picture files (the title, the ending) and table
+// banks (pictures 1..n behind a 256-byte big-endian offset table). Reading goes through the engine's
+// own decoder over the bytes the game would load (the first 26,000 after the header), so a picture that
+// reads here is a picture the game draws.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "game/record/display_state.h"
+#include "kit/kit_result.h"
+#include "kit/palette_source.h"
+#include "kit/picture_encoder.h"
+#include "kit/quantiser.h"
+
+namespace morvantis::kit {
+
+// The dithering tables of a Palette.dat (each colour in the high four bits, as the engine keeps them).
+std::array<DitherTable, 2> dither_tables_from(const PaletteBytes& palette);
+// The table a chapter draws with: the second for chapters 1, 2, 4 and 7 (and the title and ending,
+// which use chapter 1's), the first for the others.
+const DitherTable& dither_table_for_chapter(const std::array<DitherTable, 2>& tables, int chapter);
+
+// The body the game loads from a picture file: the bytes after the header, at most 26,000.
+std::span<const std::uint8_t> picture_file_body(std::span<const std::uint8_t> bytes);
+
+// The picture at `offset` of `body`; the problem names its byte offset in the file.
+Result<SourcePicture> decode_picture_in(std::span<const std::uint8_t> body, std::size_t offset,
+                                        const std::string& file, const std::string& what);
+Result<SourcePicture> read_single_picture_file(std::span<const std::uint8_t> bytes, const std::string& file);
+
+// A bank's pictures run from 1 to the last offset-table entry that is not 0.
+int bank_picture_count(std::span<const std::uint8_t> body);
+Result<SourcePicture> read_bank_picture(std::span<const std::uint8_t> bytes, int n, const std::string& file);
+Result<std::vector<SourcePicture>> read_bank_file(std::span<const std::uint8_t> bytes,
+                                                  const std::string& file);
+
+// A quantised or decoded picture in the picture format; `file` names its source in a problem.
+Result<Bytes> encode_source_picture(const SourcePicture& picture, const std::string& file);
+// The files, refused when the game could not load them whole (more than 26,000 bytes after the header,
+// more than 128 pictures in a bank).
+Result<Bytes> build_single_picture_file(const Bytes& picture, const std::string& file);
+Result<Bytes> build_bank_file(const std::vector<Bytes>& pictures, const std::string& file);
+
+// PNG files of a picture: one pixel per source pixel in the palette's colours (index = source colour),
+// or the screen's 640-wide view through a dithering table (index = EGA colour), drawn from an even
+// screen row.
+bool write_source_png(const std::string& path, const SourcePicture& picture, const SourcePalette& palette,
+                      std::string& error);
+bool write_screen_png(const std::string& path, const SourcePicture& picture, const DitherTable& table,
+                      std::string& error);
+// The screen view's EGA colours, row after row, 16 x columns across.
+std::vector<std::uint8_t> screen_view(const SourcePicture& picture, const DitherTable& table);
+
+}  // namespace morvantis::kit

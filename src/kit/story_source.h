@@ -1,0 +1,63 @@
+#pragma once
+// Story sources and story files (strN.dat): a chapter's actor, image-set, hotspot and scene tables.
+//
+//   flag lamp_lit 3                      name flag 3 ("flag lamp_lit" alone takes the lowest free number)
+//   actor 1 keeper first-scene 0         [started B] [page P|end] [spare B]
+//   image-set 50                         then lines: picture P at X,Y (up to five, in drawing order),
+//                                        count N (default: the pictures listed), spare B
+//   hotspot 7 at 280,92 to 304,123 actors keeper gull     [spare B]
+//   scene 5                              then lines:
+//     requires lamp_lit                  flags alternative 0 needs (up to five)
+//     show message 18 picture 9 at 50,50      alternative 0 (any of the three parts)
+//     otherwise message 17                    alternative 1, shown while a required flag is missing
+//     sets met_gull                      flags set when alternative 0 plays
+//     choice message 40 requires f pass keeper:4 gull:end fail keeper:9 sets g
+//                                        up to three choice lines, in order; without a message the
+//                                        first choice is applied at once
+//     spare a b c d e                    the record's five spare bytes
+// Flags and actors are names or numbers; lists are positional, "-" is an empty entry (0, or 0:0 in
+// page moves); a page move's page is a number or "end" (the end marker 99). "#" begins a comment.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "kit/data_file_writers.h"
+#include "kit/kit_result.h"
+#include "game/record/story_records.h"
+
+namespace morvantis::kit {
+
+struct ChapterStory {
+    ActorTable actors{};
+    ImageSetTable image_sets{};
+    HotspotTable hotspots{};
+    SceneTable scenes{};
+};
+
+// The source's names, for messages about the tables: by flag number and by actor number.
+struct StoryNames {
+    std::map<int, std::string> flags;
+    std::map<int, std::string> actors;
+    std::string flag(int n) const;   // "flag 3 (lamp_lit)" or "flag 3"
+    std::string actor(int n) const;  // "actor 1 (keeper)" or "actor 1"
+};
+
+struct StorySource {
+    ChapterStory story;
+    StoryNames names;
+};
+
+Result<StorySource> parse_story_source(std::string_view source, const std::string& file);
+Bytes story_bytes(const ChapterStory& story);
+// Exactly 8,164 bytes: the engine reads the four tables in that order.
+Result<ChapterStory> read_story_file(std::span<const std::uint8_t> bytes, const std::string& file);
+// The source that parses back to exactly `story`; numbers stand for flags and actors.
+std::string print_story_source(const ChapterStory& story);
+
+// A source or a story file, told apart by its name (".dat") or its bytes.
+Result<StorySource> load_story(std::span<const std::uint8_t> bytes, const std::string& file);
+
+}  // namespace morvantis::kit

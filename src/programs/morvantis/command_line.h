@@ -1,0 +1,43 @@
+#pragma once
+// The program's options. The game itself takes none; these say where its "current directory" is, where
+// its keys come from, and what the runner writes out at the end of a run.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "host/window.h"
+
+namespace morvantis {
+
+inline constexpr std::string_view program_name = "morvantis";
+inline constexpr std::string_view program_version = "0.1.0";
+inline constexpr std::uint32_t default_memory_kb = 600;
+
+struct CommandLine {
+    std::string data_directory = ".";
+    bool headless = false;
+    std::string keys_file;  // empty: no script; "-": standard input
+    std::string screen_png;
+    std::string screen_raw;
+    std::string state_json;
+    std::string audio_wav;         // headless only
+    std::string speaker_log;       // headless only
+    std::string frames_directory;  // headless only
+    std::uint32_t memory_kb = default_memory_kb;
+    host::WindowOptions window;
+    bool help = false;
+    bool version = false;
+};
+
+struct CommandLineError {
+    std::string message;
+};
+
+// `arguments` without the program's own name.
+std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const std::string_view> arguments);
+
+std::string usage_text();
+
+}  // namespace morvantis
