@@ -17,6 +17,7 @@
 #include "kit/tool_command_line.h"
 #include "memcpy_reference.h"
 #include "host/png_file.h"
+#include "game/record/rules.h"
 
 namespace morvantis {
 namespace {
@@ -125,7 +126,7 @@ struct ChapterCommands {
         const std::string game = std::string(MORVANTIS_SOURCE_DIR) + "/game";
         const std::string source = game + "/chapter" + std::to_string(chapter);
         const std::string n = std::to_string(chapter);
-        const bool second_table = chapter == 1 || chapter == 2 || chapter == 4 || chapter == 7;
+        const bool second_table = dither_table_of_chapter(std::uint16_t(chapter)) == 1;
         const std::string colours =
             game + (second_table ? "/art/colours-second.txt" : "/art/colours-first.txt");
         out = (std::filesystem::temp_directory_path() / ("morvantis-kit-bench-chapter" + n)).string();

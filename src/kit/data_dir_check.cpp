@@ -13,6 +13,7 @@
 #include "kit/score_source.h"
 #include "kit/story_analysis.h"
 #include "game/story/chapter0_tables.h"
+#include "game/record/rules.h"
 
 namespace morvantis::kit {
 
@@ -27,12 +28,8 @@ constexpr int frame_rows = 144;
 constexpr int title_rows = 200;
 constexpr int ending_x = 8;
 constexpr int ending_y = 8;
-constexpr int portrait_x = 6;
-constexpr int portrait_y = 144;
-constexpr int last_single_picture = 49;
 constexpr int save_prompt_message = 3;
 constexpr int after_prompt_message = 2;
-constexpr int last_chapter = 9;
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -138,7 +135,7 @@ void DirectoryCheck::run() {
     if (const auto ending = read("final1.bin", read_single_picture_file))
         fits("final1.bin", "the ending picture", *ending, ending_x / 8, ending_y);
     titles_ = read("texte5.bin", read_message_file);
-    for (const int chapter : played_chapters()) check_chapter(chapter);
+    for (const std::uint16_t chapter : played_chapters) check_chapter(chapter);
 }
 
 void DirectoryCheck::check_chapter(int chapter) {
@@ -257,10 +254,6 @@ void DirectoryCheck::check_story_uses(int chapter, const ChapterStory& story, co
 
 std::string DirFinding::describe() const {
     return file + ": " + (record.empty() ? "" : record + ": ") + text;
-}
-
-std::vector<int> played_chapters() {
-    return {0, 1, 2, 3, 4, 6, 7, 8, 9};
 }
 
 std::vector<DirFinding> check_data_directory(const std::string& directory) {

@@ -17,7 +17,4 @@ struct DirFinding {
 
 std::vector<DirFinding> check_data_directory(const std::string& directory);
 
-// The chapters the game plays, in order, and the data files each opens.
-std::vector<int> played_chapters();
-
 }  // namespace morvantis::kit

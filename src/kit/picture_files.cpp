@@ -6,6 +6,7 @@
 #include "game/display/dithered_drawing.h"
 #include "game/display/picture_decoder.h"
 #include "machine/ega.h"
+#include "game/record/rules.h"
 
 namespace morvantis::kit {
 
@@ -42,8 +43,7 @@ std::array<DitherTable, 2> dither_tables_from(const PaletteBytes& palette) {
 }
 
 const DitherTable& dither_table_for_chapter(const std::array<DitherTable, 2>& tables, int chapter) {
-    const bool second = chapter == 1 || chapter == 2 || chapter == 4 || chapter == 7;
-    return tables[second ? 1 : 0];
+    return tables[std::size_t(dither_table_of_chapter(std::uint16_t(chapter)))];
 }
 
 std::span<const std::uint8_t> picture_file_body(std::span<const std::uint8_t> bytes) {

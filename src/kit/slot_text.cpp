@@ -2,6 +2,7 @@
 
 #include "game/story/saved_games.h"
 #include "game/record/story_records.h"
+#include "game/record/rules.h"
 
 namespace morvantis::kit {
 
@@ -17,7 +18,7 @@ Result<SlotReport> describe_slot(std::span<const std::uint8_t> bytes, const std:
     out += file + ": " + std::to_string(bytes.size()) + " bytes";
     if (bytes.size() > slot_file_size) out += " (the game reads the first 340)";
     out += "\nchapter " + std::to_string(state.chapter) +
-           (playable_chapter(state.chapter) ? "" : "   <- not a chapter the game plays") + "\nactor_chosen " +
+           (is_played_chapter(state.chapter) ? "" : "   <- not a chapter the game plays") + "\nactor_chosen " +
            std::to_string(state.actor_chosen) + "\ncurrent_actor " + std::to_string(state.current_actor) +
            (state.current_actor > actor_count ? "   <- not 0-20" : "") + "\nflags set:";
     int set = 0;

@@ -1,4 +1,5 @@
 #include "kit/story_analysis.h"
+#include "game/record/rules.h"
 
 #include <algorithm>
 #include <deque>
@@ -7,9 +8,6 @@
 namespace morvantis::kit {
 
 namespace {
-
-constexpr int last_picture_number = 54;
-constexpr int first_actor_hotspot = 7;
 
 bool valid_actor(int a) {
     return a >= 1 && a <= actor_count;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "kit/story_analysis.h"
+#include "game/record/rules.h"
 
 namespace morvantis::kit {
 
@@ -72,7 +73,7 @@ std::string story_graph_dot(const ChapterStory& story, const StoryNames& names) 
         out += "];\n";
     }
 
-    for (int h = 7; h <= hotspot_count; ++h) {
+    for (int h = first_actor_hotspot; h <= hotspot_count; ++h) {
         const HotspotRecord& hotspot = story.hotspots[std::size_t(h - 1)];
         bool declared = false;
         for (const std::uint8_t a : hotspot.actor_numbers) {

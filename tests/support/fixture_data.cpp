@@ -7,6 +7,7 @@
 #include "kit/output_files.h"
 #include "kit/picture_encoder.h"
 #include "game/story/chapter0_tables.h"
+#include "game/record/rules.h"
 
 namespace morvantis::testing {
 
@@ -228,7 +229,7 @@ std::uint8_t fixture_picture_colour(int n) {
 }
 
 std::uint8_t fixture_screen_colour(int chapter, std::uint8_t s) {
-    const bool second_table = chapter == 1 || chapter == 2 || chapter == 4 || chapter == 7;
+    const bool second_table = dither_table_of_chapter(std::uint16_t(chapter)) == 1;
     if (second_table && s == 0) return 1;
     return s;
 }

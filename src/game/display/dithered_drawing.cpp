@@ -9,6 +9,7 @@
 #include "game/record/game.h"
 #include "game/files/data_files.h"
 #include "game/screen/pointer.h"
+#include "game/record/rules.h"
 
 namespace morvantis {
 
@@ -142,8 +143,7 @@ void load_dither_tables(Game& g) {
 }
 
 void select_dither_table(Game& g) {
-    const std::uint16_t chapter = g.story.chapter;
-    g.dither.dither_choice = (chapter == 1 || chapter == 2 || chapter == 4 || chapter == 7) ? 1 : 0;
+    g.dither.dither_choice = std::uint16_t(dither_table_of_chapter(g.story.chapter));
 }
 
 void draw_picture_at(Game& g, std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height) {

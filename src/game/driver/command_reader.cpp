@@ -16,6 +16,7 @@
 #include "game/sound/music_player.h"
 #include "game/story/saved_games.h"
 #include "game/story/scene_progression.h"
+#include "game/record/rules.h"
 
 namespace morvantis {
 
@@ -54,8 +55,6 @@ constexpr std::array<CommandKey, 15> command_keys = {{
 
 constexpr std::uint16_t message_slot_prompt = 3;
 constexpr std::uint16_t message_after_slot = 2;
-constexpr std::int16_t portrait_x = 6;
-constexpr std::int16_t portrait_y = 144;
 
 std::uint8_t upper_case(std::uint8_t c) {
     return c >= 'a' && c <= 'z' ? std::uint8_t(c - 'a' + 'A') : c;

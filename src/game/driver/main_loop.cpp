@@ -8,18 +8,12 @@
 #include "game/screen/pointer.h"
 #include "game/story/scene_progression.h"
 #include "game/story/story_file.h"
+#include "game/record/rules.h"
 
 namespace morvantis {
 
 namespace {
 
-constexpr std::uint16_t hotspot_previous_actor = 3;
-constexpr std::uint16_t hotspot_next_actor = 4;
-constexpr std::uint16_t hotspot_continue = 5;
-constexpr std::uint16_t first_actor_hotspot = 7;
-constexpr std::uint16_t last_actor_hotspot = 12;
-constexpr std::uint16_t last_chapter = 9;
-constexpr std::uint16_t final_image_set = 50;
 
 // Right after a confirmed choice the page it led to is shown without being played; the next use of the
 // continue hotspot plays it. A thread the choice finished shows nothing: the chapter is about to end.
@@ -99,8 +93,7 @@ bool check_chapter_complete(Game& g) {
     for (const ActorRecord& actor : g.story.actors)
         if (actor.page == page_end_marker) finished = true;
     if (!finished) return false;
-    g.story.chapter = std::uint16_t(g.story.chapter + 1);
-    if (g.story.chapter == 5) g.story.chapter = 6;  // 5 names the chapter titles, never a chapter
+    g.story.chapter = chapter_after(g.story.chapter);
     g.work.loaded_chapter_changed = 0;
     reload_chapter(g);
     return true;

@@ -13,6 +13,7 @@
 #include "game/input/keyboard.h"
 #include "game/screen/pointer.h"
 #include "game/sound/music_player.h"
+#include "game/record/rules.h"
 
 namespace morvantis {
 
@@ -21,8 +22,6 @@ namespace {
 constexpr std::uint8_t key_enter = 13;
 constexpr std::uint8_t key_escape = 27;
 constexpr std::uint8_t key_space = 32;
-constexpr std::uint16_t chapter_of_second_dither_table = 1;
-constexpr std::uint16_t chapter_titles_digit = 5;
 
 DecodedPicture decode_from_bank(Game& g, std::size_t offset) {
     return decode_picture(g.pictures.buffer, offset, g.screen.decode_buffer);

@@ -10,6 +10,7 @@
 #include "game/record/game.h"
 #include "game/files/data_files.h"
 #include "game/input/keyboard.h"
+#include "game/record/rules.h"
 
 namespace morvantis {
 
@@ -58,10 +59,6 @@ std::size_t read_slot(Game& g, int handle, std::array<std::uint8_t, slot_file_si
 }
 
 }  // namespace
-
-bool playable_chapter(std::uint16_t chapter) {
-    return chapter <= 9 && chapter != 5;
-}
 
 std::uint8_t read_slot_key(Game& g) {
     for (;;) {
@@ -139,7 +136,7 @@ std::optional<StoryState> read_slot_fields(std::span<const std::uint8_t> bytes) 
 std::optional<StoryState> decode_slot(std::span<const std::uint8_t> bytes) {
     const std::optional<StoryState> state = read_slot_fields(bytes);
     if (!state) return std::nullopt;
-    if (!playable_chapter(state->chapter) || state->current_actor > actor_count) return std::nullopt;
+    if (!is_played_chapter(state->chapter) || state->current_actor > actor_count) return std::nullopt;
     for (const ActorRecord& actor : state->actors)
         if (!page_in_scene_table(actor)) return std::nullopt;
     return state;

@@ -15,9 +15,6 @@ std::uint8_t read_slot_key(Game& g);
 void save_game(Game& g);
 void load_game(Game& g);
 
-// The chapters the game plays: 0-4 and 6-9 (5 names the chapter titles).
-bool playable_chapter(std::uint16_t chapter);
-
 // The slot file's bytes for a state, and back. A slot is accepted only when it is whole and its values
 // keep the story's limits (chapter 0-4 or 6-9, current actor 0-20, every page 0, 99 or inside the
 // scene table); anything else is refused like a missing file.

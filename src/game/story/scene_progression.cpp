@@ -10,18 +10,11 @@
 #include "game/screen/text.h"
 #include "game/record/game.h"
 #include "game/screen/pointer.h"
+#include "game/record/rules.h"
 
 namespace morvantis {
 
 namespace {
-
-constexpr std::uint16_t last_picture_number = 54;
-constexpr std::int16_t portrait_x = 6;
-constexpr std::int16_t portrait_y = 144;
-
-constexpr std::uint16_t hotspot_previous_choice = 1;
-constexpr std::uint16_t hotspot_next_choice = 2;
-constexpr std::uint16_t hotspot_confirm_choice = 6;
 
 bool is_actor(std::uint16_t a) {
     return a >= 1 && a <= actor_count;
