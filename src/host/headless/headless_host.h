@@ -11,6 +11,7 @@
 
 #include "machine/host.h"
 #include "host/key_script.h"
+#include "host/script_cursor.h"
 
 namespace morvantis::machine {
 class SystemTimer;
@@ -33,8 +34,7 @@ class HeadlessHost final : public machine::Host {
 
   private:
     machine::SystemTimer& timer_;
-    KeyScript script_;
-    std::size_t next_ = 0;
+    ScriptCursor script_;
     std::size_t bytes_delivered_ = 0;
     std::function<void()> wait_observer_;
 };

@@ -1,6 +1,7 @@
 // The window front end: the game's key waits pump SDL's events, so the main thread sleeps in
 // SDL_WaitEvent whenever the game waits and never polls; the audio callback (or, without an audio
 // device, an SDL timer) drives the timer tick.
+#include "host/script_cursor.h"
 #include "host/window.h"
 
 #include <SDL.h>
@@ -103,8 +104,7 @@ class SdlWindowHost final : public WindowHost {
     machine::KeyWait deliver(std::uint8_t byte);
 
     WindowOptions options_;
-    KeyScript script_;
-    std::size_t next_token_ = 0;
+    ScriptCursor script_;
     std::optional<std::uint64_t> wait_until_;  // the scripted wait now running ends at this tick
 
     machine::Machine* machine_ = nullptr;
@@ -262,19 +262,18 @@ machine::KeyWait SdlWindowHost::wait_key_byte() {
             recorder_.window_closed(gate_->ticks());
             return machine::KeyWait{machine::KeyWait::Kind::closed, 0};
         }
-        if (next_token_ < script_.tokens.size()) {
-            const KeyToken& token = script_.tokens[next_token_];
-            if (token.kind == KeyToken::Kind::byte) {
-                ++next_token_;
-                return deliver(token.byte);
+        if (const KeyToken* token = script_.next()) {
+            if (token->kind == KeyToken::Kind::byte) {
+                script_.advance();
+                return deliver(token->byte);
             }
-            if (!wait_until_) wait_until_ = gate_->ticks() + token.ticks;
+            if (!wait_until_) wait_until_ = gate_->ticks() + token->ticks;
             // Asked to be woken before looking, so a tick between the look and the sleep still wakes.
             wake_on_tick_.store(true);
             if (gate_->ticks() >= *wait_until_) {
                 wake_on_tick_.store(false);
                 wait_until_.reset();
-                ++next_token_;
+                script_.advance();
                 continue;
             }
             wait_for_events(true);
