@@ -8,9 +8,6 @@ namespace morvantis {
 
 struct Game;
 
-inline constexpr std::uint8_t message_terminator = 127;
-inline constexpr int max_messages = 99;
-
 // Fills the message table from the first `bytes_read` bytes of the bank's buffer.
 void scan_message_table(MessageBank& bank, std::uint16_t bytes_read);
 

@@ -9,7 +9,7 @@
 #include "game/screen/screen.h"
 #include "game/screen/text.h"
 #include "game/record/game.h"
-#include "game/driver/main_loop.h"
+#include "game/driver/sequences.h"
 #include "game/input/keyboard.h"
 #include "game/screen/pointer.h"
 #include "game/driver/quit.h"

@@ -7,7 +7,6 @@
 #include "game/driver/quit.h"
 #include "game/screen/pointer.h"
 #include "game/story/scene_progression.h"
-#include "game/story/story_file.h"
 #include "game/record/rules.h"
 
 namespace morvantis {
@@ -97,13 +96,6 @@ bool check_chapter_complete(Game& g) {
     g.work.loaded_chapter_changed = 0;
     reload_chapter(g);
     return true;
-}
-
-void reload_chapter(Game& g) {
-    pointer_hide(g);
-    open_chapter(g);
-    load_story_file(g);
-    pointer_show(g);
 }
 
 }  // namespace morvantis

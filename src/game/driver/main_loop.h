@@ -7,6 +7,5 @@ struct Game;
 [[noreturn]] void run_game(Game& g);
 void clear_story_flags(Game& g);
 bool check_chapter_complete(Game& g);
-void reload_chapter(Game& g);
 
 }  // namespace morvantis

@@ -13,6 +13,7 @@
 #include "game/input/keyboard.h"
 #include "game/screen/pointer.h"
 #include "game/sound/music_player.h"
+#include "game/story/story_file.h"
 #include "game/record/rules.h"
 
 namespace morvantis {
@@ -87,6 +88,13 @@ void open_chapter(Game& g) {
     music_load(g);
     // Chapter 0 always starts with its tune, even after the player switched the music off.
     if (music_was_on || g.story.chapter == 0) music_on(g);
+}
+
+void reload_chapter(Game& g) {
+    pointer_hide(g);
+    open_chapter(g);
+    load_story_file(g);
+    pointer_show(g);
 }
 
 void show_chapter_frame(Game& g) {

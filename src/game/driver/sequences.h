@@ -7,6 +7,8 @@ struct Game;
 void run_start_sequence(Game& g);
 void show_title_picture(Game& g);
 void open_chapter(Game& g);
+// A chapter opened during play: the chapter opening, then its story file, behind the pointer.
+void reload_chapter(Game& g);
 void show_chapter_frame(Game& g);
 [[noreturn]] void run_ending(Game& g);
 

@@ -50,6 +50,10 @@ struct TextState {
     std::uint16_t text_colour = 15;  // a plane mask
 };
 
+// Every message in a bank is closed by this byte; a bank holds at most 99 messages.
+inline constexpr std::uint8_t message_terminator = 127;
+inline constexpr int max_messages = 99;
+
 struct MessageBank {
     std::array<std::uint8_t, message_bank_size> buffer{};
     std::array<std::uint16_t, message_table_entries> message_table{};

@@ -1,7 +1,6 @@
 #include "game/screen/text.h"
 
 #include "game/screen/font.h"
-#include "game/display/messages.h"
 #include "game/screen/screen.h"
 #include "game/record/game.h"
 #include "game/screen/pointer.h"
