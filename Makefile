@@ -14,10 +14,10 @@ build: deps
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build --preset $(PRESET)
 
-$(DATA_DIR): build
-	@scripts/make-play-data $(BUILD_DIR) $(DATA_DIR)
-
-play: build
+# Playing needs the game, the kit and the demo comic's data, not the test suite.
+play: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET) --target morvantis morvantis-tool
 	@scripts/make-play-data $(BUILD_DIR) $(DATA_DIR)
 	$(BUILD_DIR)/morvantis --data $(DATA_DIR) $(ARGS)
 
