@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "game/display/dithered_drawing.h"
+#include "game/record/rules.h"
+#include "host/png_file.h"
 #include "kit/picture_files.h"
 #include "kit/quantiser.h"
 #include "kit/tool_command_line.h"
 #include "memcpy_reference.h"
-#include "host/png_file.h"
-#include "game/record/rules.h"
 
 namespace morvantis {
 namespace {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "game/sound/music_player.h"
+#include "host/speaker_renderer.h"
 #include "kit/output_files.h"
 #include "kit/score_source.h"
-#include "memcpy_reference.h"
 #include "machine/machine.h"
 #include "machine/pc_constants.h"
-#include "host/speaker_renderer.h"
-#include "game/sound/music_player.h"
+#include "memcpy_reference.h"
 
 namespace morvantis {
 namespace {
@@ -55,7 +55,8 @@ struct TuneRig {
 };
 
 std::vector<std::uint8_t> demo_tune(int chapter) {
-    const std::string path = std::string(MORVANTIS_SOURCE_DIR) + "/game/chapter" + std::to_string(chapter) + "/music.txt";
+    const std::string path =
+        std::string(MORVANTIS_SOURCE_DIR) + "/game/chapter" + std::to_string(chapter) + "/music.txt";
     const auto source = kit::read_input(path);
     if (!source.ok()) return {};
     const auto score = kit::parse_score_source(kit::as_text(source.value()), path);
@@ -81,20 +82,30 @@ void ticks_with_audio(benchmark::State& state, const std::vector<std::uint8_t>& 
     state.counters["samples_per_iteration"] = double(samples) / double(state.iterations());
 }
 
-void demo_ticks(benchmark::State& state, int chapter, int ticks) { ticks_with_audio(state, demo_tune(chapter), ticks); }
+void demo_ticks(benchmark::State& state, int chapter, int ticks) {
+    ticks_with_audio(state, demo_tune(chapter), ticks);
+}
 
 BENCHMARK_CAPTURE(demo_ticks, chapter0, 0, 1)->Name("music_tick+audio/chapter0");
 BENCHMARK_CAPTURE(ticks_with_audio, highest_note, highest_note, 1)->Name("music_tick+audio/highest_note");
 BENCHMARK_CAPTURE(memcpy_bytes, tick_samples, second_sample_bytes / ticks_per_second)
     ->Name("memcpy/" + std::to_string(second_sample_bytes / ticks_per_second));
 
-BENCHMARK_CAPTURE(demo_ticks, chapter0, 0, ticks_per_second)->Name("music_second+audio/chapter0")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(demo_ticks, chapter4, 4, ticks_per_second)->Name("music_second+audio/chapter4")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(demo_ticks, chapter9, 9, ticks_per_second)->Name("music_second+audio/chapter9")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(demo_ticks, chapter0, 0, ticks_per_second)
+    ->Name("music_second+audio/chapter0")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(demo_ticks, chapter4, 4, ticks_per_second)
+    ->Name("music_second+audio/chapter4")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(demo_ticks, chapter9, 9, ticks_per_second)
+    ->Name("music_second+audio/chapter9")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ticks_with_audio, highest_note, highest_note, ticks_per_second)
-    ->Name("music_second+audio/highest_note")->Unit(benchmark::kMicrosecond);
+    ->Name("music_second+audio/highest_note")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(memcpy_bytes, second_samples, second_sample_bytes)
-    ->Name("memcpy/" + std::to_string(second_sample_bytes))->Unit(benchmark::kMicrosecond);
+    ->Name("memcpy/" + std::to_string(second_sample_bytes))
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace morvantis

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "memcpy_reference.h"
-#include "machine/machine.h"
 #include "game/sound/music_player.h"
+#include "machine/machine.h"
+#include "memcpy_reference.h"
 
 namespace morvantis {
 namespace {

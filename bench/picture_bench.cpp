@@ -10,12 +10,12 @@
 
 #include "game/display/dithered_drawing.h"
 #include "game/display/picture_decoder.h"
-#include "game/screen/screen.h"
 #include "game/driver/new_game.h"
 #include "game/record/game.h"
+#include "game/screen/screen.h"
 #include "kit/picture_encoder.h"
-#include "memcpy_reference.h"
 #include "machine/machine.h"
+#include "memcpy_reference.h"
 
 namespace morvantis {
 namespace {
@@ -25,8 +25,12 @@ using bench::memcpy_bytes;
 
 constexpr int columns = 40;
 // The DecodeBuffer's strips, and the four planes' bytes, of a full-width picture of `rows` rows.
-constexpr std::size_t decoded_bytes(int rows) { return std::size_t(columns) * std::size_t(rows) * 4; }
-constexpr std::size_t screen_bytes(int rows) { return 4 * std::size_t(rows) * 80; }
+constexpr std::size_t decoded_bytes(int rows) {
+    return std::size_t(columns) * std::size_t(rows) * 4;
+}
+constexpr std::size_t screen_bytes(int rows) {
+    return 4 * std::size_t(rows) * 80;
+}
 
 kit::SourcePicture busy_picture(int rows) {
     kit::SourcePicture picture = kit::make_source_picture(columns, rows);
@@ -50,7 +54,8 @@ kit::SourcePicture busy_picture(int rows) {
 
 // A game in graphics mode with a busy picture of `rows` rows as the loaded single-picture file.
 struct PictureRig {
-    explicit PictureRig(int picture_rows) : rows(picture_rows), machine(".", 600u * 1024u), game(make_game(machine)) {
+    explicit PictureRig(int picture_rows)
+        : rows(picture_rows), machine(".", 600u * 1024u), game(make_game(machine)) {
         set_graphics_mode(*game);
         const kit::EncodedPicture encoded = kit::encode_picture(busy_picture(rows));
         ok = encoded.error == kit::PictureError::none && encoded.bytes.size() <= game->pictures.buffer.size();
@@ -114,14 +119,16 @@ BENCHMARK_CAPTURE(memcpy_bytes, decoded, decoded_bytes(200))->Name("memcpy/32000
 BENCHMARK_CAPTURE(draw_bench, r200, 200)->Name("draw_picture_at/40x200");
 BENCHMARK_CAPTURE(memcpy_bytes, screen, screen_bytes(200))->Name("memcpy/64000");
 BENCHMARK_CAPTURE(decode_and_draw_bench, r200, 200)->Name("decode_picture+draw_picture_at/40x200");
-BENCHMARK_CAPTURE(memcpy_bytes, decoded_and_screen, decoded_bytes(200) + screen_bytes(200))->Name("memcpy/96000");
+BENCHMARK_CAPTURE(memcpy_bytes, decoded_and_screen, decoded_bytes(200) + screen_bytes(200))
+    ->Name("memcpy/96000");
 
 BENCHMARK_CAPTURE(decode_bench, r144, 144)->Name("decode_picture/40x144");
 BENCHMARK_CAPTURE(memcpy_bytes, decoded, decoded_bytes(144))->Name("memcpy/23040");
 BENCHMARK_CAPTURE(draw_bench, r144, 144)->Name("draw_picture_at/40x144");
 BENCHMARK_CAPTURE(memcpy_bytes, screen, screen_bytes(144))->Name("memcpy/46080");
 BENCHMARK_CAPTURE(decode_and_draw_bench, r144, 144)->Name("decode_picture+draw_picture_at/40x144");
-BENCHMARK_CAPTURE(memcpy_bytes, decoded_and_screen, decoded_bytes(144) + screen_bytes(144))->Name("memcpy/69120");
+BENCHMARK_CAPTURE(memcpy_bytes, decoded_and_screen, decoded_bytes(144) + screen_bytes(144))
+    ->Name("memcpy/69120");
 
 BENCHMARK_CAPTURE(render_bench, title, render_title_to_scene, 200)->Name("render_title_to_scene");
 BENCHMARK_CAPTURE(memcpy_bytes, scene, screen_bytes(200))->Name("memcpy/64000");

@@ -3,12 +3,12 @@
 // and left in turn across the middle of the screen. Beside it a memcpy of the 128 bytes written.
 #include <benchmark/benchmark.h>
 
-#include "game/screen/screen.h"
 #include "game/driver/new_game.h"
 #include "game/record/game.h"
 #include "game/screen/pointer.h"
-#include "memcpy_reference.h"
+#include "game/screen/screen.h"
 #include "machine/machine.h"
+#include "memcpy_reference.h"
 
 namespace morvantis {
 namespace {

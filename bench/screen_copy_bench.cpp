@@ -1,12 +1,12 @@
 // Restoring the chapter frame: the picture area of the four planes from the SceneBuffer to the screen.
 #include <benchmark/benchmark.h>
 
-#include "game/record/display_state.h"
-#include "game/screen/screen.h"
 #include "game/driver/new_game.h"
+#include "game/record/display_state.h"
 #include "game/record/game.h"
-#include "memcpy_reference.h"
+#include "game/screen/screen.h"
 #include "machine/machine.h"
+#include "memcpy_reference.h"
 
 namespace morvantis {
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <span>
 
-#include "memcpy_reference.h"
-#include "machine/pc_constants.h"
 #include "host/speaker_renderer.h"
+#include "machine/pc_constants.h"
+#include "memcpy_reference.h"
 
 namespace morvantis {
 namespace {
@@ -32,9 +32,11 @@ void render_one_second(benchmark::State& state, std::uint32_t divisor) {
         const std::uint64_t end = rendered_until + one_second_cycles;
         while (rendered_until < end) {
             // Changes for the coming ticks go in before the samples they reach are rendered.
-            while ((tick + 1) * machine::tick_period_cycles < rendered_until + 2 * machine::tick_period_cycles) {
+            while ((tick + 1) * machine::tick_period_cycles <
+                   rendered_until + 2 * machine::tick_period_cycles) {
                 ++tick;
-                renderer.push(machine::SpeakerChange{tick * machine::tick_period_cycles, tick % 2 == 1, divisor});
+                renderer.push(
+                    machine::SpeakerChange{tick * machine::tick_period_cycles, tick % 2 == 1, divisor});
             }
             const std::uint64_t until = std::min(end, tick * machine::tick_period_cycles);
             if (renderer.render_into(until, std::span(buffer)) < buffer.size()) rendered_until = until;

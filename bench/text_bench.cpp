@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "game/record/display_state.h"
-#include "game/screen/screen.h"
-#include "game/screen/text.h"
 #include "game/driver/new_game.h"
+#include "game/record/display_state.h"
 #include "game/record/game.h"
 #include "game/screen/pointer.h"
-#include "memcpy_reference.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
 #include "machine/machine.h"
+#include "memcpy_reference.h"
 
 namespace morvantis {
 namespace {

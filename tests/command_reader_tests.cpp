@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "game/screen/text.h"
-#include "game/record/game.h"
 #include "game/driver/command_reader.h"
+#include "game/record/game.h"
+#include "game/screen/text.h"
 #include "game/story/saved_games.h"
 #include "support/story_data.h"
 #include "support/test_rig.h"

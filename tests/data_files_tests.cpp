@@ -5,10 +5,10 @@
 #include <functional>
 #include <string_view>
 
+#include "game/files/data_files.h"
 #include "game/screen/font.h"
 #include "game/screen/screen.h"
 #include "game/screen/text.h"
-#include "game/files/data_files.h"
 #include "support/display_helpers.h"
 #include "support/test_rig.h"
 

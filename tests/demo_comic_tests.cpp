@@ -33,7 +33,8 @@ CommandResult run_command(const std::vector<std::string>& arguments, const TempD
 // The demo's data files, made by game/make-data into a scratch directory.
 struct DemoData {
     DemoData()
-        : built(run_command({game_dir + "/make-data", MORVANTIS_TOOL_BINARY, dir.path().string()}, scratch)) {}
+        : built(run_command({game_dir + "/make-data", MORVANTIS_TOOL_BINARY, dir.path().string()}, scratch)) {
+    }
     TempDir dir;
     TempDir scratch;
     CommandResult built;

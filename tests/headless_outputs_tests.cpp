@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "machine/ega.h"
 #include "host/headless/frame_recorder.h"
 #include "host/headless/headless_host.h"
-#include "host/screen_dump.h"
 #include "host/headless/speaker_log.h"
-#include "host/wav_recorder.h"
 #include "host/key_script.h"
 #include "host/png_file.h"
+#include "host/screen_dump.h"
+#include "host/wav_recorder.h"
+#include "machine/ega.h"
 #include "machine/timer.h"
 #include "support/test_rig.h"
 
@@ -89,7 +89,8 @@ TEST(WavRecorder, WritesTheRenderedSpeakerAsPcm) {
     ASSERT_TRUE(wav.close(4 * machine::tick_period_cycles, error)) << error;
 
     const std::vector<std::uint8_t> file = dir.read("out.wav");
-    const std::uint64_t samples = 4ull * machine::tick_period_cycles * audio_sample_rate_hz / machine::pit_clock_hz;
+    const std::uint64_t samples =
+        4ull * machine::tick_period_cycles * audio_sample_rate_hz / machine::pit_clock_hz;
     ASSERT_EQ(file.size(), 44 + 2 * samples);
     EXPECT_EQ(text_of({file.begin(), file.begin() + 4}), "RIFF");
     EXPECT_EQ(le32(file, 4), 36 + 2 * samples);

@@ -16,9 +16,9 @@
 #include <string>
 #include <variant>
 
+#include "game/driver/main_loop.h"
 #include "game/driver/new_game.h"
 #include "game/record/game.h"
-#include "game/driver/main_loop.h"
 #include "host/headless/headless_host.h"
 #include "host/key_script.h"
 #include "machine/machine.h"
@@ -86,7 +86,9 @@ void* realloc(void* p, std::size_t size) noexcept {
     note_request();
     return __libc_realloc(p, size);
 }
-void free(void* p) noexcept { __libc_free(p); }
+void free(void* p) noexcept {
+    __libc_free(p);
+}
 void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
     note_request();
     return __libc_memalign(alignment, size);
@@ -106,8 +108,12 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) noexcept
 }
 #endif
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return allocate(size);
@@ -115,17 +121,39 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void* operator new(std::size_t size, std::align_val_t alignment) { return allocate_aligned(size, alignment); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return allocate_aligned(size, alignment); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return allocate_aligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return allocate_aligned(size, alignment);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
 
 namespace morvantis::testing {
 namespace {
@@ -194,7 +222,7 @@ TEST(HeapUse, NothingIsTakenFromTheHeapAfterStartUpInAWholePlaythrough) {
 
     ASSERT_TRUE(host.started);
     EXPECT_EQ(end.end, machine::RunEnd::ending);
-    EXPECT_GT(machine.timer.ticks_elapsed(), 100u);   // the waits let the music play
+    EXPECT_GT(machine.timer.ticks_elapsed(), 100u);  // the waits let the music play
     EXPECT_EQ(script.bytes_delivered(), key_bytes);  // the whole walkthrough was typed
     EXPECT_EQ(counted_allocations, 0u) << "bench/measure-heap shows where a whole run allocates";
 }

@@ -38,13 +38,19 @@ void print_script(const char* text, std::ostream* os) {
     static constexpr char hex[] = "0123456789abcdef";
     for (const char* p = text; *p != '\0'; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        if (c == '\n') *os << "\\n";
-        else if (c == '\t') *os << "\\t";
-        else if (c < 0x20 || c >= 0x7F) *os << "\\x" << hex[c >> 4] << hex[c & 15];
-        else *os << *p;
+        if (c == '\n')
+            *os << "\\n";
+        else if (c == '\t')
+            *os << "\\t";
+        else if (c < 0x20 || c >= 0x7F)
+            *os << "\\x" << hex[c >> 4] << hex[c & 15];
+        else
+            *os << *p;
     }
 }
-void PrintTo(const TokenCase& c, std::ostream* os) { print_script(c.text, os); }
+void PrintTo(const TokenCase& c, std::ostream* os) {
+    print_script(c.text, os);
+}
 
 class KeyScriptTokens : public ::testing::TestWithParam<TokenCase> {};
 
@@ -76,7 +82,9 @@ struct ErrorCase {
     int line;
     int column;
 };
-void PrintTo(const ErrorCase& c, std::ostream* os) { print_script(c.text, os); }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    print_script(c.text, os);
+}
 
 class KeyScriptErrors : public ::testing::TestWithParam<ErrorCase> {};
 

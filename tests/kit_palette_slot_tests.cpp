@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "game/story/saved_games.h"
 #include "kit/palette_source.h"
 #include "kit/slot_text.h"
-#include "game/story/saved_games.h"
 
 namespace morvantis::kit {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "game/sound/music_player.h"
+#include "host/speaker_renderer.h"
 #include "kit/score_render.h"
 #include "kit/score_source.h"
-#include "host/speaker_renderer.h"
-#include "game/sound/music_player.h"
 #include "support/test_rig.h"
 
 namespace morvantis::kit {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "game/story/chapter0_tables.h"
 #include "kit/story_analysis.h"
 #include "kit/story_graph.h"
 #include "kit/story_source.h"
-#include "game/story/chapter0_tables.h"
 
 namespace morvantis::kit {
 namespace {

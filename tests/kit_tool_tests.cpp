@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "host/png_file.h"
 #include "kit/message_source.h"
 #include "kit/tool_command_line.h"
-#include "host/png_file.h"
 #include "support/fixture_data.h"
 #include "support/test_rig.h"
 
@@ -92,8 +92,8 @@ TEST(Tool, MalformedInputNamesItsPlaceAndLeavesNoOutputBehind) {
     }
     // A PNG of the wrong size, a corrupt picture file.
     std::string error;
-    ASSERT_TRUE(host::write_indexed_png(dir.file("odd.png"), 20, 8, std::vector<std::uint8_t>(160, 0),
-                                            {0}, error));
+    ASSERT_TRUE(
+        host::write_indexed_png(dir.file("odd.png"), 20, 8, std::vector<std::uint8_t>(160, 0), {0}, error));
     ToolRun run = tool({"bank", "build", dir.file("keep.bin"), dir.file("odd.png")});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "game/record/game.h"
 #include "game/driver/main_loop.h"
+#include "game/record/game.h"
 #include "game/story/chapter0_tables.h"
 #include "game/story/saved_games.h"
 #include "support/story_data.h"
@@ -163,10 +163,10 @@ TEST_F(MainLoop, AGameSavedInAnOpenChoiceHasThePageFlagsButNotItsMoveAndPlaysThe
 
     KeyPath keys;
     keys.pick(cells::actors_1_2)
-        .pick(cells::continue_story)  // scene 0: flag 9 set, its choice open
-        .text("s1k")                  // saved inside the choice
-        .pick(cells::confirm_choice)  // actor 1 moves on to page 2
-        .text("c1k")                  // the save of this chapter comes back
+        .pick(cells::continue_story)   // scene 0: flag 9 set, its choice open
+        .text("s1k")                   // saved inside the choice
+        .pick(cells::confirm_choice)   // actor 1 moves on to page 2
+        .text("c1k")                   // the save of this chapter comes back
         .pick(cells::continue_story);  // scene 0 again, waiting in its choice
     play(keys);
 

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <span>
 
-#include "game/driver/command_reader.h"
 #include "game/display/dithered_drawing.h"
 #include "game/display/messages.h"
 #include "game/display/picture_decoder.h"
-#include "game/screen/screen.h"
-#include "game/screen/text.h"
+#include "game/driver/command_reader.h"
 #include "game/record/game.h"
 #include "game/screen/pointer.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
 #include "game/sound/music_player.h"
 #include "game/story/chapter0_tables.h"
 #include "game/story/saved_games.h"

@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "game/display/messages.h"
-#include "game/screen/screen.h"
-#include "game/screen/text.h"
 #include "game/record/game.h"
 #include "game/screen/pointer.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
 #include "kit/data_file_writers.h"
 #include "support/malformed_files.h"
 #include "support/test_rig.h"

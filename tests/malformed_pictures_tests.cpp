@@ -8,11 +8,11 @@
 
 #include "game/display/dithered_drawing.h"
 #include "game/display/picture_decoder.h"
-#include "game/screen/screen.h"
 #include "game/record/game.h"
+#include "game/screen/screen.h"
+#include "game/story/scene_progression.h"
 #include "kit/data_file_writers.h"
 #include "kit/picture_encoder.h"
-#include "game/story/scene_progression.h"
 #include "support/display_helpers.h"
 #include "support/malformed_files.h"
 #include "support/test_rig.h"

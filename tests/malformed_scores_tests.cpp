@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "game/record/game.h"
-#include "kit/data_file_writers.h"
 #include "game/sound/music_player.h"
+#include "kit/data_file_writers.h"
 #include "support/malformed_files.h"
 #include "support/test_rig.h"
 

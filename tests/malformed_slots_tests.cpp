@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "game/display/dithered_drawing.h"
-#include "game/screen/screen.h"
-#include "game/screen/text.h"
+#include "game/driver/command_reader.h"
 #include "game/driver/new_game.h"
 #include "game/record/game.h"
-#include "game/driver/command_reader.h"
 #include "game/screen/pointer.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
 #include "game/story/chapter0_tables.h"
 #include "game/story/saved_games.h"
 #include "game/story/scene_progression.h"

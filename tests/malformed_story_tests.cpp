@@ -7,9 +7,9 @@
 #include <functional>
 #include <map>
 
+#include "game/driver/main_loop.h"
 #include "game/driver/new_game.h"
 #include "game/record/game.h"
-#include "game/driver/main_loop.h"
 #include "game/story/chapter0_tables.h"
 #include "support/story_data.h"
 #include "support/test_rig.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "game/files/data_files.h"
+#include "game/sound/music_player.h"
 #include "kit/data_file_writers.h"
 #include "machine/program_end.h"
-#include "game/sound/music_player.h"
 #include "support/test_rig.h"
 
 namespace morvantis {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "machine/ega.h"
-#include "host/screen_dump.h"
 #include "host/headless/speaker_log.h"
-#include "host/wav_recorder.h"
 #include "host/output_file.h"
+#include "host/screen_dump.h"
+#include "host/wav_recorder.h"
+#include "machine/ega.h"
 #include "machine/pc_constants.h"
 #include "support/test_rig.h"
 #ifdef MORVANTIS_HAVE_SDL

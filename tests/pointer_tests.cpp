@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "game/screen/screen.h"
 #include "game/screen/pointer.h"
+#include "game/screen/screen.h"
 #include "support/display_helpers.h"
 #include "support/test_rig.h"
 

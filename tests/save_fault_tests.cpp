@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "game/record/game.h"
 #include "game/screen/screen.h"
 #include "game/screen/text.h"
-#include "game/record/game.h"
 #include "game/story/chapter0_tables.h"
 #include "game/story/saved_games.h"
 #include "support/fixture_data.h"

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "game/record/game.h"
 #include "game/screen/screen.h"
 #include "game/screen/text.h"
-#include "game/record/game.h"
 #include "game/story/saved_games.h"
 #include "support/story_data.h"
 #include "support/test_rig.h"

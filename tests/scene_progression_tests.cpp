@@ -5,15 +5,15 @@
 
 #include <cstring>
 
-#include "game/driver/command_reader.h"
 #include "game/display/dithered_drawing.h"
 #include "game/display/messages.h"
 #include "game/display/picture_decoder.h"
+#include "game/driver/command_reader.h"
+#include "game/driver/sequences.h"
+#include "game/record/game.h"
+#include "game/screen/pointer.h"
 #include "game/screen/screen.h"
 #include "game/screen/text.h"
-#include "game/record/game.h"
-#include "game/driver/sequences.h"
-#include "game/screen/pointer.h"
 #include "game/story/scene_progression.h"
 #include "support/story_data.h"
 #include "support/test_rig.h"

@@ -4,9 +4,9 @@
 
 #include "game/display/dithered_drawing.h"
 #include "game/display/messages.h"
+#include "game/screen/pointer.h"
 #include "game/screen/screen.h"
 #include "game/screen/text.h"
-#include "game/screen/pointer.h"
 #include "kit/data_file_writers.h"
 #include "support/display_helpers.h"
 #include "support/test_rig.h"

@@ -4,8 +4,8 @@
 #include <array>
 #include <functional>
 
-#include "game/record/game.h"
 #include "game/driver/sequences.h"
+#include "game/record/game.h"
 #include "game/sound/music_player.h"
 #include "support/story_data.h"
 #include "support/test_rig.h"

@@ -44,7 +44,8 @@ TEST(SessionRecorder, ReplaysToTheSameBytesAtTheSameTicks) {
     machine::SystemTimer timer;
     HeadlessHost replay(timer, std::get<KeyScript>(std::move(parsed)));
     std::vector<Read> replayed;
-    for (machine::KeyWait w = replay.wait_key_byte(); w.kind == machine::KeyWait::Kind::byte; w = replay.wait_key_byte())
+    for (machine::KeyWait w = replay.wait_key_byte(); w.kind == machine::KeyWait::Kind::byte;
+         w = replay.wait_key_byte())
         replayed.push_back(Read{w.byte, timer.ticks_elapsed()});
     EXPECT_EQ(replayed, session) << text;
     EXPECT_EQ(timer.ticks_elapsed(), 100u);  // the ticks up to the window's closing

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <vector>
 
-#include "machine/pc_constants.h"
 #include "host/speaker_renderer.h"
+#include "machine/pc_constants.h"
 #include "support/spectrum.h"
 
 namespace morvantis::host {
@@ -34,7 +34,8 @@ std::vector<double> steady_tone(std::uint32_t divisor, std::size_t samples) {
     renderer.push(machine::SpeakerChange{0, true, divisor});
     std::vector<std::int16_t> out;
     const std::uint64_t wanted = settle_samples + samples;
-    renderer.render_until((wanted * machine::pit_clock_hz + audio_sample_rate_hz - 1) / audio_sample_rate_hz + 1, out);
+    renderer.render_until(
+        (wanted * machine::pit_clock_hz + audio_sample_rate_hz - 1) / audio_sample_rate_hz + 1, out);
     return std::vector<double>(out.begin() + std::ptrdiff_t(settle_samples),
                                out.begin() + std::ptrdiff_t(settle_samples + samples));
 }
@@ -117,7 +118,8 @@ TEST(SpeakerRenderer, NotesStartOnTheirTickTimesWithoutDriftAndRestInTrueSilence
     SpeakerRenderer renderer;
     const std::vector<Note> tune = long_tune();
     for (const Note& note : tune) {
-        renderer.push(machine::SpeakerChange{note.start_tick * machine::tick_period_cycles, true, note.divisor});
+        renderer.push(
+            machine::SpeakerChange{note.start_tick * machine::tick_period_cycles, true, note.divisor});
         renderer.push(machine::SpeakerChange{note.stop_tick * machine::tick_period_cycles, false, 0});
     }
     std::vector<std::int16_t> s;
@@ -126,14 +128,14 @@ TEST(SpeakerRenderer, NotesStartOnTheirTickTimesWithoutDriftAndRestInTrueSilence
     const double half = 0.25 * 32767 / 2;  // the default volume's level, halfway up
     double worst = 0;
     for (const Note& note : tune) {
-        const double ideal =
-            double(note.start_tick * machine::tick_period_cycles) * audio_sample_rate_hz / machine::pit_clock_hz;
+        const double ideal = double(note.start_tick * machine::tick_period_cycles) * audio_sample_rate_hz /
+                             machine::pit_clock_hz;
         const double crossing = rising_half_crossing(s, ideal, half);
         ASSERT_GE(crossing, 0) << "no onset near tick " << note.start_tick;
         worst = std::max(worst, std::abs(crossing - ideal));
         // Between a stop and the next start the speaker rests at exactly zero: no hum, no offset.
-        const double stopped =
-            double(note.stop_tick * machine::tick_period_cycles) * audio_sample_rate_hz / machine::pit_clock_hz;
+        const double stopped = double(note.stop_tick * machine::tick_period_cycles) * audio_sample_rate_hz /
+                               machine::pit_clock_hz;
         for (auto i = std::size_t(stopped) + 13; i < std::size_t(stopped) + 2000; ++i)
             ASSERT_EQ(s[i], 0) << i;
     }

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "game/screen/font.h"
 #include "game/display/messages.h"
+#include "game/screen/font.h"
 #include "game/screen/screen.h"
 #include "game/screen/text.h"
 #include "kit/data_file_writers.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "machine/machine.h"
 #include "host/sdl/tick_clock.h"
 #include "host/speaker_renderer.h"
+#include "machine/machine.h"
 
 namespace morvantis::host {
 namespace {

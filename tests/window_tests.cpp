@@ -11,9 +11,9 @@
 #include <sstream>
 #include <thread>
 
-#include "machine/ega.h"
 #include "host/png_file.h"
 #include "host/sdl/screen_layout.h"
+#include "machine/ega.h"
 #include "support/fixture_data.h"
 #include "support/headless_run.h"
 #include "support/xvfb.h"
@@ -177,8 +177,8 @@ TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
     ASSERT_EQ(full.width, 1280);
     ASSERT_EQ(full.height, 1024);
     EXPECT_EQ(differing(scaled_back(full, host::WindowAspect::four_three), headless.screen), 0u);
-    EXPECT_TRUE(all_black_outside(
-        full, host::picture_rect({1280, 1024}, host::WindowAspect::four_three, false)));
+    EXPECT_TRUE(
+        all_black_outside(full, host::picture_rect({1280, 1024}, host::WindowAspect::four_three, false)));
     std::vector<std::string> shots;
     for (const auto& entry : std::filesystem::directory_iterator(work_.path()))
         if (entry.path().filename().string().starts_with("morvantis-"))

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "game/story/chapter0_tables.h"
+#include "game/story/saved_games.h"
 #include "kit/data_file_writers.h"
 #include "kit/message_source.h"
 #include "kit/palette_source.h"
 #include "kit/picture_encoder.h"
 #include "kit/score_source.h"
 #include "kit/story_source.h"
-#include "game/story/chapter0_tables.h"
-#include "game/story/saved_games.h"
 #include "support/fixture_data.h"
 #include "support/fuzz_game.h"
 

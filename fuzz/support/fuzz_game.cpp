@@ -1,4 +1,3 @@
-#include "game/driver/new_game.h"
 #include "support/fuzz_game.h"
 
 #include <fcntl.h>
@@ -9,6 +8,7 @@
 #include <filesystem>
 
 #include "game/display/messages.h"
+#include "game/driver/new_game.h"
 #include "game/screen/text.h"
 #include "game/sound/music_player.h"
 #include "support/fixture_data.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "game/display/messages.h"
-#include "game/screen/screen.h"
-#include "game/screen/text.h"
 #include "game/record/game.h"
 #include "game/screen/pointer.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_game.h"
 #include "support/fuzz_input.h"

@@ -10,10 +10,10 @@
 
 #include "game/display/dithered_drawing.h"
 #include "game/display/picture_decoder.h"
-#include "game/screen/screen.h"
 #include "game/driver/new_game.h"
 #include "game/record/game.h"
 #include "game/screen/pointer.h"
+#include "game/screen/screen.h"
 #include "machine/machine.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_input.h"

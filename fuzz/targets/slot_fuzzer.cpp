@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/driver/main_loop.h"
-#include "kit/slot_text.h"
 #include "game/story/saved_games.h"
+#include "kit/slot_text.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_game.h"
 #include "support/fuzz_input.h"

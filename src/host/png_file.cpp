@@ -16,8 +16,9 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
-bool write_indexed_png(const std::string& path, int width, int height, const std::vector<std::uint8_t>& indices,
-                       const std::vector<std::uint32_t>& palette, std::string& error) {
+bool write_indexed_png(const std::string& path, int width, int height,
+                       const std::vector<std::uint8_t>& indices, const std::vector<std::uint32_t>& palette,
+                       std::string& error) {
     if (width <= 0 || height <= 0 || indices.size() != std::size_t(width) * std::size_t(height) ||
         palette.empty() || palette.size() > 256) {
         error = "bad picture for " + path;
@@ -44,8 +45,8 @@ bool write_indexed_png(const std::string& path, int width, int height, const std
         return false;
     }
     png_init_io(png, file.get());
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> colours(palette.size());
     for (std::size_t i = 0; i < palette.size(); ++i)
         colours[i] = png_color{png_byte(palette[i] >> 16), png_byte(palette[i] >> 8), png_byte(palette[i])};

@@ -15,8 +15,9 @@ struct RgbaImage {
 
 // Writes `indices` (width x height bytes, rows from the top) as an 8-bit indexed PNG with `palette`
 // (0xRRGGBB entries). Returns false, with `error` set, when the file cannot be written.
-bool write_indexed_png(const std::string& path, int width, int height, const std::vector<std::uint8_t>& indices,
-                       const std::vector<std::uint32_t>& palette, std::string& error);
+bool write_indexed_png(const std::string& path, int width, int height,
+                       const std::vector<std::uint8_t>& indices, const std::vector<std::uint32_t>& palette,
+                       std::string& error);
 
 // Reads any PNG (palette, grey, RGB, with or without alpha, 1-16 bits) as 8-bit RGBA.
 bool read_png_rgba(const std::string& path, RgbaImage& image, std::string& error);

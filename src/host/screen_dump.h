@@ -11,7 +11,6 @@ class Ega;
 
 namespace morvantis::host {
 
-
 // 128,000 colour numbers, rows from the top, each row left to right.
 std::vector<std::uint8_t> screen_colour_numbers(const machine::Ega& ega);
 

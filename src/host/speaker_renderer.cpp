@@ -129,8 +129,8 @@ void SpeakerRenderer::add_step(std::uint64_t at_cycles, double new_level) {
     Step step{at_cycles, size};
     step.first_sample = centre < reach ? 0 : (centre - reach) / machine::pit_clock_hz + 1;
     step.settled_sample = (centre + reach + machine::pit_clock_hz - 1) / machine::pit_clock_hz;
-    const double x =
-        double(std::int64_t(step.first_sample * machine::pit_clock_hz) - std::int64_t(centre)) / double(machine::pit_clock_hz);
+    const double x = double(std::int64_t(step.first_sample * machine::pit_clock_hz) - std::int64_t(centre)) /
+                     double(machine::pit_clock_hz);
     const double position = (x + step_half_width) * table_phases;
     step.first_point = std::size_t(position);
     step.fraction = position - double(step.first_point);

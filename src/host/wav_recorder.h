@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/output_file.h"
-#include "machine/speaker.h"
 #include "host/speaker_renderer.h"
+#include "machine/speaker.h"
 
 namespace morvantis::host {
 

@@ -7,11 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "machine/host.h"
 #include "host/key_script.h"
+#include "machine/host.h"
 
-namespace morvantis::machine {
-}
+namespace morvantis::machine {}
 
 namespace morvantis::machine {
 class Machine;

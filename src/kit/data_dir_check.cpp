@@ -7,13 +7,13 @@
 #include <optional>
 #include <set>
 
+#include "game/record/rules.h"
+#include "game/story/chapter0_tables.h"
 #include "kit/message_source.h"
 #include "kit/output_files.h"
 #include "kit/picture_files.h"
 #include "kit/score_source.h"
 #include "kit/story_analysis.h"
-#include "game/story/chapter0_tables.h"
-#include "game/record/rules.h"
 
 namespace morvantis::kit {
 

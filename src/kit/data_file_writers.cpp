@@ -6,7 +6,9 @@
 
 namespace morvantis::kit {
 
-Bytes bin_header(char kind) { return Bytes{'M', 'V', 'T', std::uint8_t(kind), 0}; }
+Bytes bin_header(char kind) {
+    return Bytes{'M', 'V', 'T', std::uint8_t(kind), 0};
+}
 
 Bytes message_file(const std::vector<Bytes>& messages) {
     Bytes out = bin_header('T');

@@ -5,8 +5,8 @@
 
 #include "game/display/dithered_drawing.h"
 #include "game/display/picture_decoder.h"
-#include "machine/ega.h"
 #include "game/record/rules.h"
+#include "machine/ega.h"
 
 namespace morvantis::kit {
 
@@ -145,7 +145,7 @@ Result<Bytes> build_bank_file(const std::vector<Bytes>& pictures, const std::str
 bool write_source_png(const std::string& path, const SourcePicture& picture, const SourcePalette& palette,
                       std::string& error) {
     return host::write_indexed_png(path, picture.width_pixels(), picture.rows, picture.pixels,
-                                       std::vector<std::uint32_t>(palette.begin(), palette.end()), error);
+                                   std::vector<std::uint32_t>(palette.begin(), palette.end()), error);
 }
 
 std::vector<std::uint8_t> screen_view(const SourcePicture& picture, const DitherTable& table) {
@@ -172,8 +172,7 @@ bool write_screen_png(const std::string& path, const SourcePicture& picture, con
                       std::string& error) {
     return host::write_indexed_png(
         path, 2 * picture.width_pixels(), picture.rows, screen_view(picture, table),
-        std::vector<std::uint32_t>(machine::ega_palette_rgb.begin(), machine::ega_palette_rgb.end()),
-        error);
+        std::vector<std::uint32_t>(machine::ega_palette_rgb.begin(), machine::ega_palette_rgb.end()), error);
 }
 
 }  // namespace morvantis::kit

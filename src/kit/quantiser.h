@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "game/record/display_state.h"
+#include "host/png_file.h"
 #include "kit/kit_result.h"
 #include "kit/picture_encoder.h"
-#include "host/png_file.h"
 
 namespace morvantis::kit {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <memory>
 
-#include "kit/output_files.h"
-#include "host/wav_recorder.h"
-#include "machine/machine.h"
 #include "game/sound/music_player.h"
+#include "host/wav_recorder.h"
+#include "kit/output_files.h"
+#include "machine/machine.h"
 
 namespace morvantis::kit {
 

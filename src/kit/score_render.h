@@ -14,7 +14,7 @@ namespace morvantis::kit {
 
 struct ScoreRun {
     std::vector<machine::SpeakerChange> changes;  // what the speaker did, in time order
-    std::uint64_t ticks = 0;                       // timer ticks played
+    std::uint64_t ticks = 0;                      // timer ticks played
 };
 
 // Plays `score` with the music on from the first tick for `seconds`; writes the WAV (16-bit mono,

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "kit/source_tokens.h"
 #include "game/record/music_state.h"
+#include "kit/source_tokens.h"
 
 namespace morvantis::kit {
 

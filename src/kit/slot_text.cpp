@@ -1,8 +1,8 @@
 #include "kit/slot_text.h"
 
-#include "game/story/saved_games.h"
-#include "game/record/story_records.h"
 #include "game/record/rules.h"
+#include "game/record/story_records.h"
+#include "game/story/saved_games.h"
 
 namespace morvantis::kit {
 
@@ -18,9 +18,10 @@ Result<SlotReport> describe_slot(std::span<const std::uint8_t> bytes, const std:
     out += file + ": " + std::to_string(bytes.size()) + " bytes";
     if (bytes.size() > slot_file_size) out += " (the game reads the first 340)";
     out += "\nchapter " + std::to_string(state.chapter) +
-           (is_played_chapter(state.chapter) ? "" : "   <- not a chapter the game plays") + "\nactor_chosen " +
-           std::to_string(state.actor_chosen) + "\ncurrent_actor " + std::to_string(state.current_actor) +
-           (state.current_actor > actor_count ? "   <- not 0-20" : "") + "\nflags set:";
+           (is_played_chapter(state.chapter) ? "" : "   <- not a chapter the game plays") +
+           "\nactor_chosen " + std::to_string(state.actor_chosen) + "\ncurrent_actor " +
+           std::to_string(state.current_actor) + (state.current_actor > actor_count ? "   <- not 0-20" : "") +
+           "\nflags set:";
     int set = 0;
     for (int f = 0; f < flag_count; ++f)
         if (const int value = state.flags[std::size_t(f)]; value != 0) {

@@ -1,9 +1,10 @@
 #include "kit/story_analysis.h"
-#include "game/record/rules.h"
 
 #include <algorithm>
 #include <deque>
 #include <map>
+
+#include "game/record/rules.h"
 
 namespace morvantis::kit {
 

@@ -3,8 +3,8 @@
 #include <map>
 #include <set>
 
-#include "kit/story_analysis.h"
 #include "game/record/rules.h"
+#include "kit/story_analysis.h"
 
 namespace morvantis::kit {
 

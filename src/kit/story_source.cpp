@@ -1,11 +1,12 @@
 // Story sources read into the four tables, and story files read as they stand. A source is read in two
 // passes: the first collects the names of flags and actors, so that a name may be used before the line
 // that gives it. (Writing a source back is story_printer.cpp.)
+#include "kit/story_source.h"
+
 #include <algorithm>
 #include <set>
 
 #include "kit/source_tokens.h"
-#include "kit/story_source.h"
 
 namespace morvantis::kit {
 

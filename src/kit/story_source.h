@@ -24,9 +24,9 @@
 #include <string>
 #include <string_view>
 
+#include "game/record/story_records.h"
 #include "kit/data_file_writers.h"
 #include "kit/kit_result.h"
-#include "game/record/story_records.h"
 
 namespace morvantis::kit {
 

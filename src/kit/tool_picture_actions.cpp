@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "game/display/dithered_drawing.h"
+#include "host/png_file.h"
 #include "kit/output_files.h"
 #include "kit/picture_files.h"
 #include "kit/quantiser.h"
 #include "kit/tool_actions_support.h"
-#include "host/png_file.h"
 
 namespace morvantis::kit {
 

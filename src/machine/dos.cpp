@@ -23,7 +23,8 @@ bool plain_name(const char* name) {
 
 // "directory/" + prefix + name + suffix, or an empty path when that would not fit.
 template <typename Path>
-Path path_in(std::string_view directory, std::string_view prefix, std::string_view name, std::string_view suffix) {
+Path path_in(std::string_view directory, std::string_view prefix, std::string_view name,
+             std::string_view suffix) {
     Path path;
     const std::string_view parts[] = {directory, "/", prefix, name, suffix};
     std::size_t length = 0;
@@ -53,11 +54,16 @@ int retrying_write(int fd, const std::uint8_t* p, std::size_t count) {
 
 const char* run_end_name(RunEnd end) {
     switch (end) {
-        case RunEnd::quit: return "quit";
-        case RunEnd::ending: return "ending";
-        case RunEnd::keys_exhausted: return "keys-exhausted";
-        case RunEnd::fatal: return "fatal";
-        case RunEnd::window_closed: return "window-closed";
+        case RunEnd::quit:
+            return "quit";
+        case RunEnd::ending:
+            return "ending";
+        case RunEnd::keys_exhausted:
+            return "keys-exhausted";
+        case RunEnd::fatal:
+            return "fatal";
+        case RunEnd::window_closed:
+            return "window-closed";
     }
     return "quit";
 }
@@ -245,6 +251,8 @@ void Dos::report_missing_data_file(const char* name) {
     }
 }
 
-void Dos::terminate(int exit_status, RunEnd end) { throw ProgramTerminated{end, exit_status}; }
+void Dos::terminate(int exit_status, RunEnd end) {
+    throw ProgramTerminated{end, exit_status};
+}
 
 }  // namespace morvantis::machine

@@ -38,7 +38,7 @@ struct DosAllocation {
 };
 
 class Dos final {
-public:
+  public:
     explicit Dos(std::string data_directory, std::uint32_t free_memory_bytes = 600u * 1024u);
     ~Dos();
     Dos(const Dos&) = delete;
@@ -77,12 +77,14 @@ public:
     void set_console_sink(std::function<void(std::string_view)> sink) { console_sink_ = std::move(sink); }
     // What the player is told beside the game when a data file will not open (standard error).
     void report_missing_data_file(const char* name);
-    void set_diagnostic_sink(std::function<void(std::string_view)> sink) { diagnostic_sink_ = std::move(sink); }
+    void set_diagnostic_sink(std::function<void(std::string_view)> sink) {
+        diagnostic_sink_ = std::move(sink);
+    }
 
     // 4Ch: end the program. Does not return.
     [[noreturn]] void terminate(int exit_status, RunEnd end);
 
-private:
+  private:
     // A path in the data directory, formed in place, so that opening, saving and closing a file take
     // nothing from the heap while the game runs. One too long for the system stays empty.
     struct Path {

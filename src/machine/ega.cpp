@@ -6,25 +6,35 @@ namespace morvantis::machine {
 
 void Ega::out(std::uint16_t port, std::uint8_t value) {
     switch (port) {
-        case port_sequencer_index: sequencer_index_ = value; break;
+        case port_sequencer_index:
+            sequencer_index_ = value;
+            break;
         case port_sequencer_data:
             if (sequencer_index_ == sequencer_map_mask) map_mask_ = value & 0x0F;
             break;
-        case port_graphics_index: graphics_index_ = value; break;
+        case port_graphics_index:
+            graphics_index_ = value;
+            break;
         case port_graphics_data:
             if (graphics_index_ == graphics_read_map_select) read_map_ = value & 0x03;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 std::uint8_t Ega::in(std::uint16_t port) const {
     switch (port) {
-        case port_sequencer_index: return sequencer_index_;
-        case port_sequencer_data: return sequencer_index_ == sequencer_map_mask ? map_mask_ : 0;
-        case port_graphics_index: return graphics_index_;
-        case port_graphics_data: return graphics_index_ == graphics_read_map_select ? read_map_ : 0;
-        default: return 0xFF;
+        case port_sequencer_index:
+            return sequencer_index_;
+        case port_sequencer_data:
+            return sequencer_index_ == sequencer_map_mask ? map_mask_ : 0;
+        case port_graphics_index:
+            return graphics_index_;
+        case port_graphics_data:
+            return graphics_index_ == graphics_read_map_select ? read_map_ : 0;
+        default:
+            return 0xFF;
     }
 }
 
@@ -41,7 +51,7 @@ void Ega::set_mode(VideoMode mode) {
     read_map_ = 0;
     if (mode == VideoMode::ega_640x200x16) {
         for (auto& p : planes_) p.fill(0);
-        }
+    }
 }
 
 void Ega::set_cursor_shape(std::uint8_t start_line, std::uint8_t end_line) {

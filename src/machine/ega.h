@@ -34,7 +34,7 @@ inline constexpr std::array<std::uint32_t, 16> ega_palette_rgb = {
 };
 
 class Ega final {
-public:
+  public:
     static constexpr int plane_count = 4;
     static constexpr std::size_t plane_bytes = 16'000;
     static constexpr int bytes_per_row = 80;
@@ -54,7 +54,9 @@ public:
     // A run of processor writes (REP MOVSW): `count` bytes from `source` to consecutive offsets.
     void write_block(std::size_t offset, const std::uint8_t* source, std::size_t count);
     // A processor read from video memory: comes from the plane chosen by the read map select.
-    std::uint8_t read(std::size_t offset) const { return offset < plane_bytes ? planes_[read_map_][offset] : 0; }
+    std::uint8_t read(std::size_t offset) const {
+        return offset < plane_bytes ? planes_[read_map_][offset] : 0;
+    }
 
     // BIOS video service, set mode. Mode 0Eh clears all four planes to colour 0; mode 03h leaves the
     // planes as they are (text mode shows other memory) and so keeps the last graphics picture.
@@ -73,7 +75,7 @@ public:
     // All 640 x 200 colour numbers, rows from the top, each row left to right.
     void colour_numbers(std::array<std::uint8_t, width_pixels * height_pixels>& out) const;
 
-private:
+  private:
     std::array<Plane, plane_count> planes_{};
     std::uint8_t sequencer_index_ = 0;
     std::uint8_t graphics_index_ = 0;

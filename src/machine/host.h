@@ -12,7 +12,7 @@ struct KeyWait {
 };
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
     // DOS 07h: the next key byte, waiting as long as it takes. An extended key is 0, then its scan code.
     // `exhausted`: no key will ever come (a finished script); `closed`: the player closed the window.

@@ -7,11 +7,16 @@ void Machine::out(std::uint16_t port, std::uint8_t value) {
         case port_sequencer_index:
         case port_sequencer_data:
         case port_graphics_index:
-        case port_graphics_data: ega.out(port, value); break;
+        case port_graphics_data:
+            ega.out(port, value);
+            break;
         case port_speaker_control:
         case port_pit_command:
-        case port_pit_channel2: speaker.out(port, value); break;
-        default: break;
+        case port_pit_channel2:
+            speaker.out(port, value);
+            break;
+        default:
+            break;
     }
 }
 
@@ -20,9 +25,12 @@ std::uint8_t Machine::in(std::uint16_t port) const {
         case port_sequencer_index:
         case port_sequencer_data:
         case port_graphics_index:
-        case port_graphics_data: return ega.in(port);
-        case port_speaker_control: return speaker.in(port);
-        default: return 0xFF;
+        case port_graphics_data:
+            return ega.in(port);
+        case port_speaker_control:
+            return speaker.in(port);
+        default:
+            return 0xFF;
     }
 }
 

@@ -16,7 +16,7 @@ namespace morvantis::machine {
 inline constexpr std::uint8_t bios_equipment_at_boot = 0x21;
 
 class Machine final {
-public:
+  public:
     Machine(std::string data_directory, std::uint32_t free_memory_bytes, Host* key_host = nullptr)
         : dos(std::move(data_directory), free_memory_bytes), host(key_host) {}
 

@@ -30,11 +30,14 @@ void PcSpeaker::out(std::uint16_t port, std::uint8_t value) {
                 if (sounding()) changed();
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
-std::uint8_t PcSpeaker::in(std::uint16_t port) const { return port == port_speaker_control ? port61_ : 0xFF; }
+std::uint8_t PcSpeaker::in(std::uint16_t port) const {
+    return port == port_speaker_control ? port61_ : 0xFF;
+}
 
 void PcSpeaker::changed() {
     if (listener_) listener_(SpeakerChange{clock_.now_cycles(), sounding(), divisor()});

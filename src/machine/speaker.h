@@ -27,7 +27,7 @@ struct SpeakerChange {
 };
 
 class PcSpeaker final {
-public:
+  public:
     explicit PcSpeaker(const SystemTimer& clock) : clock_(clock) {}
 
     void out(std::uint16_t port, std::uint8_t value);
@@ -42,7 +42,7 @@ public:
 
     void set_listener(std::function<void(const SpeakerChange&)> listener) { listener_ = std::move(listener); }
 
-private:
+  private:
     void changed();
 
     const SystemTimer& clock_;

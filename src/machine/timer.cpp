@@ -2,9 +2,13 @@
 
 namespace morvantis::machine {
 
-TickVector SystemTimer::get_user_tick_vector() const { return vector_; }
+TickVector SystemTimer::get_user_tick_vector() const {
+    return vector_;
+}
 
-void SystemTimer::set_user_tick_vector(TickVector v) { vector_ = v; }
+void SystemTimer::set_user_tick_vector(TickVector v) {
+    vector_ = v;
+}
 
 void SystemTimer::tick() {
     InterruptsDisabled lock(interrupts_);

@@ -21,7 +21,7 @@ struct TickVector {
 };
 
 class SystemTimer final {
-public:
+  public:
     using InterruptsDisabled = std::unique_lock<std::mutex>;
 
     TickVector get_user_tick_vector() const;  // DOS 35h, interrupt 1Ch
@@ -38,9 +38,11 @@ public:
     std::uint64_t now_cycles() const { return ticks_ * tick_period_cycles; }
 
     // Called after every tick's handler has returned, with the tick's number (from 1).
-    void set_tick_observer(std::function<void(std::uint64_t tick)> observer) { observer_ = std::move(observer); }
+    void set_tick_observer(std::function<void(std::uint64_t tick)> observer) {
+        observer_ = std::move(observer);
+    }
 
-private:
+  private:
     std::mutex interrupts_;
     TickVector vector_{};
     std::uint64_t ticks_ = 0;

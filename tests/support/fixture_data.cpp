@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "game/record/rules.h"
+#include "game/story/chapter0_tables.h"
 #include "kit/output_files.h"
 #include "kit/picture_encoder.h"
-#include "game/story/chapter0_tables.h"
-#include "game/record/rules.h"
 
 namespace morvantis::testing {
 

@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <string>
 
-#include "kit/data_file_writers.h"
 #include "game/record/story_records.h"
+#include "kit/data_file_writers.h"
 
 namespace morvantis::testing {
 

@@ -1,13 +1,13 @@
-#include "game/driver/new_game.h"
 #include "support/malformed_files.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "game/screen/screen.h"
-#include "game/screen/text.h"
+#include "game/driver/new_game.h"
 #include "game/files/data_files.h"
 #include "game/screen/disk_error.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
 #include "machine/machine.h"
 #include "support/fixture_data.h"
 #include "support/test_rig.h"

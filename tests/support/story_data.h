@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "game/record/game.h"
-#include "kit/data_file_writers.h"
 #include "game/record/story_records.h"
+#include "kit/data_file_writers.h"
 #include "support/test_rig.h"
 
 namespace morvantis::testing {

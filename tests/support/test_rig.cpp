@@ -1,9 +1,10 @@
-#include "game/driver/new_game.h"
 #include "support/test_rig.h"
 
 #include <fstream>
 #include <iterator>
 #include <random>
+
+#include "game/driver/new_game.h"
 
 namespace morvantis::testing {
 

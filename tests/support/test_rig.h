@@ -16,7 +16,7 @@ namespace morvantis::testing {
 
 // Key bytes given one at a time when the game asks; when they run out the run ends "keys-exhausted".
 class QueueHost final : public machine::Host {
-public:
+  public:
     machine::KeyWait wait_key_byte() override;
     void flush_keys() override { ++flushes; }
     void push(std::initializer_list<std::uint8_t> bytes) { keys.insert(keys.end(), bytes); }
@@ -29,7 +29,7 @@ public:
 
 // A scratch directory removed at the end of the test.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -39,7 +39,7 @@ public:
     void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
     std::vector<std::uint8_t> read(const std::string& name) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -51,7 +51,7 @@ struct TestRig {
 
     TempDir data;
     QueueHost host;
-    std::string console;  // what the game wrote to standard output
+    std::string console;      // what the game wrote to standard output
     std::string diagnostics;  // what it wrote to standard error
     machine::Machine machine;
     std::unique_ptr<Game> game;

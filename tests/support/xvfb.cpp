@@ -121,7 +121,7 @@ host::RgbaImage Xvfb::window_image(const std::string& window_id) const {
         file.size() < pixels_at + std::size_t(bytes_per_line) * std::size_t(screen_height))
         return {};
     host::RgbaImage image{width, height,
-                              std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height))};
+                          std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height))};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const std::uint8_t* p =

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "game/display/picture_decoder.h"
-#include "game/screen/screen.h"
-#include "game/record/game.h"
 #include "game/files/data_files.h"
-#include "game/screen/pointer.h"
+#include "game/record/game.h"
 #include "game/record/rules.h"
+#include "game/screen/pointer.h"
+#include "game/screen/screen.h"
 
 namespace morvantis {
 

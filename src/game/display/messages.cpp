@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "game/record/game.h"
 #include "game/files/data_files.h"
+#include "game/record/game.h"
 
 namespace morvantis {
 

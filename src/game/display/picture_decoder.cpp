@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstring>
 
-#include "game/record/game.h"
 #include "game/files/data_files.h"
+#include "game/record/game.h"
 
 namespace morvantis {
 

@@ -6,17 +6,17 @@
 
 #include <array>
 
-#include "game/screen/screen.h"
-#include "game/screen/text.h"
-#include "game/record/game.h"
+#include "game/driver/quit.h"
 #include "game/driver/sequences.h"
 #include "game/input/keyboard.h"
+#include "game/record/game.h"
+#include "game/record/rules.h"
 #include "game/screen/pointer.h"
-#include "game/driver/quit.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
 #include "game/sound/music_player.h"
 #include "game/story/saved_games.h"
 #include "game/story/scene_progression.h"
-#include "game/record/rules.h"
 
 namespace morvantis {
 

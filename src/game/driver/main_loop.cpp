@@ -1,18 +1,17 @@
 #include "game/driver/main_loop.h"
 
-#include "game/screen/text.h"
-#include "game/record/game.h"
-#include "game/driver/sequences.h"
 #include "game/driver/command_reader.h"
 #include "game/driver/quit.h"
-#include "game/screen/pointer.h"
-#include "game/story/scene_progression.h"
+#include "game/driver/sequences.h"
+#include "game/record/game.h"
 #include "game/record/rules.h"
+#include "game/screen/pointer.h"
+#include "game/screen/text.h"
+#include "game/story/scene_progression.h"
 
 namespace morvantis {
 
 namespace {
-
 
 // Right after a confirmed choice the page it led to is shown without being played; the next use of the
 // continue hotspot plays it. A thread the choice finished shows nothing: the chapter is about to end.

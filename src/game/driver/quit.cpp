@@ -1,7 +1,7 @@
 #include "game/driver/quit.h"
 
-#include "game/screen/screen.h"
 #include "game/record/game.h"
+#include "game/screen/screen.h"
 #include "game/sound/music_player.h"
 
 namespace morvantis {

@@ -6,15 +6,15 @@
 #include "game/display/dithered_drawing.h"
 #include "game/display/messages.h"
 #include "game/display/picture_decoder.h"
-#include "game/screen/screen.h"
-#include "game/screen/text.h"
-#include "game/record/game.h"
 #include "game/files/memory.h"
 #include "game/input/keyboard.h"
+#include "game/record/game.h"
+#include "game/record/rules.h"
 #include "game/screen/pointer.h"
+#include "game/screen/screen.h"
+#include "game/screen/text.h"
 #include "game/sound/music_player.h"
 #include "game/story/story_file.h"
-#include "game/record/rules.h"
 
 namespace morvantis {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "game/input/keyboard.h"
+#include "game/record/game.h"
 #include "game/screen/disk_error.h"
 #include "game/screen/text.h"
-#include "game/record/game.h"
-#include "game/input/keyboard.h"
 
 namespace morvantis {
 

@@ -2,6 +2,8 @@
 
 namespace morvantis {
 
-Game::Game(machine::Machine& m) : machine(m) { music.machine = &m; }
+Game::Game(machine::Machine& m) : machine(m) {
+    music.machine = &m;
+}
 
 }  // namespace morvantis

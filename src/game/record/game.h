@@ -3,9 +3,9 @@
 // Every field is one of the game's own records; the machine underneath is the PC the game runs on.
 #include "game/record/display_state.h"
 #include "game/record/input_state.h"
-#include "machine/machine.h"
 #include "game/record/music_state.h"
 #include "game/record/story_records.h"
+#include "machine/machine.h"
 
 namespace morvantis {
 

@@ -133,7 +133,8 @@ std::span<std::uint8_t, sizeof(T)> record_bytes(T& record) {
 }
 template <typename T>
 std::span<const std::uint8_t, sizeof(T)> record_bytes(const T& record) {
-    return std::span<const std::uint8_t, sizeof(T)>(reinterpret_cast<const std::uint8_t*>(&record), sizeof(T));
+    return std::span<const std::uint8_t, sizeof(T)>(reinterpret_cast<const std::uint8_t*>(&record),
+                                                    sizeof(T));
 }
 
 }  // namespace morvantis

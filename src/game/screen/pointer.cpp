@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "game/screen/registers.h"
 #include "game/record/game.h"
+#include "game/screen/registers.h"
 
 namespace morvantis {
 
@@ -67,7 +67,8 @@ void pointer_erase(Game& g) {
     for (int p = 3; p >= 0; --p) {
         select_write_plane(g, p);
         for (int r = 0; r < 8; ++r)
-            for (int b = 0; b < 2; ++b) g.machine.ega.write(cell_offset(g, r, b), g.pointer.restore_copy[p * 16 + r * 2 + b]);
+            for (int b = 0; b < 2; ++b)
+                g.machine.ega.write(cell_offset(g, r, b), g.pointer.restore_copy[p * 16 + r * 2 + b]);
     }
 }
 
@@ -91,10 +92,14 @@ void pointer_init(Game& g) {
 void pointer_move(Game& g, std::uint16_t direction) {
     const std::uint16_t vertical = direction >> 8;
     const std::uint16_t horizontal = direction & 0xFF;
-    if (vertical == direction_up_or_left && g.pointer.row != first_row) step(g, g.pointer.row, -1);
-    else if (vertical == direction_down_or_right && g.pointer.row != last_row) step(g, g.pointer.row, +1);
-    if (horizontal == direction_up_or_left && g.pointer.column != first_column) step(g, g.pointer.column, -1);
-    else if (horizontal == direction_down_or_right && g.pointer.column != last_column) step(g, g.pointer.column, +1);
+    if (vertical == direction_up_or_left && g.pointer.row != first_row)
+        step(g, g.pointer.row, -1);
+    else if (vertical == direction_down_or_right && g.pointer.row != last_row)
+        step(g, g.pointer.row, +1);
+    if (horizontal == direction_up_or_left && g.pointer.column != first_column)
+        step(g, g.pointer.column, -1);
+    else if (horizontal == direction_down_or_right && g.pointer.column != last_column)
+        step(g, g.pointer.column, +1);
 }
 
 }  // namespace morvantis

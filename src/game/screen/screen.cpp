@@ -23,7 +23,8 @@ void copy_planes(Game& g, std::size_t block_size) {
     if (g.pointer.visible == 1) pointer_erase(g);
     for (int p = 3; p >= 0; --p) {
         select_write_planes(g, std::uint8_t(1u << p));
-        g.machine.ega.write_block(0, g.screen.scene_buffer.data() + std::size_t(3 - p) * block_size, block_size);
+        g.machine.ega.write_block(0, g.screen.scene_buffer.data() + std::size_t(3 - p) * block_size,
+                                  block_size);
     }
     if (g.pointer.visible == 1) pointer_place(g);
 }
@@ -44,8 +45,12 @@ void set_text_mode(Game& g) {
     g.pointer.visible = 0;
 }
 
-void copy_picture_area(Game& g) { copy_planes(g, picture_area_plane_block); }
+void copy_picture_area(Game& g) {
+    copy_planes(g, picture_area_plane_block);
+}
 
-void copy_full_screen(Game& g) { copy_planes(g, full_screen_plane_block); }
+void copy_full_screen(Game& g) {
+    copy_planes(g, full_screen_plane_block);
+}
 
 }  // namespace morvantis

@@ -1,9 +1,9 @@
 #include "game/screen/text.h"
 
-#include "game/screen/font.h"
-#include "game/screen/screen.h"
 #include "game/record/game.h"
+#include "game/screen/font.h"
 #include "game/screen/pointer.h"
+#include "game/screen/screen.h"
 
 namespace morvantis {
 

@@ -7,7 +7,8 @@ namespace morvantis {
 
 struct Game;
 
-inline constexpr std::array<std::uint16_t, 16> colour_table = {0, 15, 2, 15, 12, 5, 6, 7, 8, 15, 10, 11, 12, 13, 14, 15};
+inline constexpr std::array<std::uint16_t, 16> colour_table = {0, 15, 2,  15, 12, 5,  6,  7,
+                                                               8, 15, 10, 11, 12, 13, 14, 15};
 
 void set_cursor(Game& g, std::uint16_t row, std::uint16_t column);
 void new_line(Game& g);

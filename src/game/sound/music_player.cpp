@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/record/game.h"
 #include "game/files/data_files.h"
 #include "game/files/memory.h"
+#include "game/record/game.h"
 #include "machine/machine.h"
 #include "machine/speaker.h"
 

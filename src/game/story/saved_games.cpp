@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "game/screen/disk_error.h"
-#include "game/screen/text.h"
-#include "game/record/game.h"
 #include "game/files/data_files.h"
 #include "game/input/keyboard.h"
+#include "game/record/game.h"
 #include "game/record/rules.h"
+#include "game/screen/disk_error.h"
+#include "game/screen/text.h"
 
 namespace morvantis {
 

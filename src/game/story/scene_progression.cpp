@@ -6,11 +6,11 @@
 #include <algorithm>
 
 #include "game/display/dithered_drawing.h"
+#include "game/record/game.h"
+#include "game/record/rules.h"
+#include "game/screen/pointer.h"
 #include "game/screen/screen.h"
 #include "game/screen/text.h"
-#include "game/record/game.h"
-#include "game/screen/pointer.h"
-#include "game/record/rules.h"
 
 namespace morvantis {
 

@@ -1,7 +1,7 @@
 #include "game/story/story_file.h"
 
-#include "game/record/game.h"
 #include "game/files/data_files.h"
+#include "game/record/game.h"
 #include "game/story/chapter0_tables.h"
 
 namespace morvantis {

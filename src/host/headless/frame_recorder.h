@@ -9,7 +9,6 @@ class Ega;
 
 namespace morvantis::host {
 
-
 class FrameRecorder final {
   public:
     explicit FrameRecorder(std::string directory) : directory_(std::move(directory)) {}

@@ -9,16 +9,15 @@
 #include <cstddef>
 #include <functional>
 
-#include "machine/host.h"
 #include "host/key_script.h"
 #include "host/script_cursor.h"
+#include "machine/host.h"
 
 namespace morvantis::machine {
 class SystemTimer;
 }  // namespace morvantis::machine
 
 namespace morvantis::host {
-
 
 class HeadlessHost final : public machine::Host {
   public:

@@ -43,8 +43,9 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const WindowOptions& options, std::st
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    screen->texture_ = SDL_CreateTexture(screen->renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, machine::Ega::width_pixels, machine::Ega::height_pixels);
+    screen->texture_ =
+        SDL_CreateTexture(screen->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                          machine::Ega::width_pixels, machine::Ega::height_pixels);
     if (screen->texture_ == nullptr) {
         error = std::string("SDL could not make the screen texture: ") + SDL_GetError();
         return nullptr;
@@ -79,7 +80,8 @@ bool SdlScreen::show(const machine::Ega& ega) {
             pixels_[out++] = colours[colour];
         }
     }
-    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), machine::Ega::width_pixels * int(sizeof(std::uint32_t)));
+    SDL_UpdateTexture(texture_, nullptr, pixels_.data(),
+                      machine::Ega::width_pixels * int(sizeof(std::uint32_t)));
     anything_shown_ = true;
     redraw();
     return true;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/ega.h"
 #include "host/window.h"
+#include "machine/ega.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -42,7 +42,8 @@ class SdlScreen final {
     bool integer_scaling_ = false;
     bool anything_shown_ = false;
     std::array<machine::Ega::Plane, machine::Ega::plane_count> shown_{};
-    std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(machine::Ega::width_pixels * machine::Ega::height_pixels);
+    std::vector<std::uint32_t> pixels_ =
+        std::vector<std::uint32_t>(machine::Ega::width_pixels * machine::Ega::height_pixels);
 };
 
 }  // namespace morvantis::host

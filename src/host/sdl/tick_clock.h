@@ -13,15 +13,14 @@
 #include <mutex>
 #include <span>
 
-#include "machine/speaker.h"
 #include "host/speaker_renderer.h"
+#include "machine/speaker.h"
 
 namespace morvantis::machine {
 class SystemTimer;
 }  // namespace morvantis::machine
 
 namespace morvantis::host {
-
 
 class TickGate final {
   public:

@@ -1,9 +1,6 @@
 // The window front end: the game's key waits pump SDL's events, so the main thread sleeps in
 // SDL_WaitEvent whenever the game waits and never polls; the audio callback (or, without an audio
 // device, an SDL timer) drives the timer tick.
-#include "host/script_cursor.h"
-#include "host/window.h"
-
 #include <SDL.h>
 
 #include <algorithm>
@@ -20,12 +17,14 @@
 #include <string>
 
 #include "host/screen_dump.h"
-#include "machine/machine.h"
+#include "host/script_cursor.h"
 #include "host/sdl/key_mapping.h"
 #include "host/sdl/latency_probe.h"
 #include "host/sdl/sdl_screen.h"
 #include "host/sdl/session_recorder.h"
 #include "host/sdl/tick_clock.h"
+#include "host/window.h"
+#include "machine/machine.h"
 
 namespace morvantis::host {
 

@@ -13,18 +13,18 @@
 #include <variant>
 #include <vector>
 
-#include "programs/morvantis/command_line.h"
-#include "game/driver/new_game.h"
 #include "game/driver/main_loop.h"
+#include "game/driver/new_game.h"
 #include "game/driver/state_json.h"
 #include "host/headless/frame_recorder.h"
 #include "host/headless/headless_host.h"
-#include "host/screen_dump.h"
 #include "host/headless/speaker_log.h"
-#include "host/wav_recorder.h"
 #include "host/key_script.h"
-#include "machine/machine.h"
+#include "host/screen_dump.h"
+#include "host/wav_recorder.h"
 #include "host/window.h"
+#include "machine/machine.h"
+#include "programs/morvantis/command_line.h"
 
 namespace {
 
