@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "host/png_file.h"
 #include "kit/message_source.h"
 #include "kit/tool_command_line.h"
-#include "host/png_file.h"
 #include "support/fixture_data.h"
 #include "support/test_rig.h"
 
@@ -55,6 +55,10 @@ TEST(Tool, HelpAtEveryLevelAndUsageErrorsExitTwo) {
          2,
          "--chapter takes a chapter number 0-9, not \"12\""},
         {{"picture", "encode", in, out, "--chapter"}, 2, "--chapter needs a value"},
+        {{"picture", "encode", in, out, "--chapter", "05"}, 2, "not \"05\""},
+        {{"picture", "encode", in, "--chapter", "12"}, 2, "picture encode takes IMAGE.png OUT.bin"},
+        {{"picture", "encode", "--chapter", "--help"}, 2, "picture encode takes IMAGE.png OUT.bin"},
+        {{"picture", "encode", in, out, "--palette", in, "--palette=" + in}, 2, "--palette is given twice"},
         {{"messages", "compile", in, out, "--screen"}, 2, "messages compile has no option --screen"},
         {{"music", "render", in, out}, 2, "--seconds is required"},
         {{"music", "render", in, out, "--seconds", "0"}, 2, "--seconds takes a number of seconds above 0"},
@@ -92,8 +96,8 @@ TEST(Tool, MalformedInputNamesItsPlaceAndLeavesNoOutputBehind) {
     }
     // A PNG of the wrong size, a corrupt picture file.
     std::string error;
-    ASSERT_TRUE(host::write_indexed_png(dir.file("odd.png"), 20, 8, std::vector<std::uint8_t>(160, 0),
-                                            {0}, error));
+    ASSERT_TRUE(
+        host::write_indexed_png(dir.file("odd.png"), 20, 8, std::vector<std::uint8_t>(160, 0), {0}, error));
     ToolRun run = tool({"bank", "build", dir.file("keep.bin"), dir.file("odd.png")});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(
