@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "kit/tool_command_line.h"
 #include "programs/morvantis/command_line.h"
+#include "support/test_rig.h"
 
 namespace morvantis {
 namespace {
@@ -58,6 +64,7 @@ TEST(CommandLine, EveryOptionReachesItsField) {
     EXPECT_EQ(w.window.record_path, "r.keys");
     EXPECT_EQ(w.data_directory, "x y");
     EXPECT_EQ(accepted({"--aspect=4:3"}).window.aspect, host::WindowAspect::four_three);
+    EXPECT_EQ(accepted({"--scale=2", "--scale", "5"}).window.scale, 5);  // the last one counts
 }
 
 TEST(CommandLine, HelpAndVersionNeedNothingElse) {
@@ -101,12 +108,200 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--aspect", "16:9"}, "16:9"},
                       BadCase{{"--headless", "--record", "r.keys"}, "--record"}));
 
-TEST(CommandLine, UsageListsEveryOption) {
-    const std::string usage = usage_text();
-    for (const char* option : {"--data DIR", "--headless", "--keys FILE", "--screen-png FILE",
-                               "--screen-raw FILE", "--state-json FILE", "--audio-wav FILE",
-                               "--speaker-log FILE", "--frames DIR", "--memory-kb N", "--help", "--version"})
-        EXPECT_NE(usage.find(option), std::string::npos) << option;
+// The options a help lists, each with its text: "  --scale N   window: ...", and the lines below that
+// start where that text starts. Options listed together ("  --help, --version") have none.
+std::map<std::string, std::string> listed_options(const std::string& help) {
+    std::map<std::string, std::string> listed;
+    std::vector<std::string> last;  // the options of the lines just read
+    std::size_t column = 0;         // where their text starts
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("  -")) {
+            const std::size_t gap = line.find("  ", 2);
+            column = gap == std::string::npos ? line.size() : line.find_first_not_of(' ', gap);
+            std::string_view options = std::string_view(line).substr(2, gap - 2);
+            last.clear();
+            for (std::size_t comma; (comma = options.find(", ")) != std::string_view::npos;
+                 options.remove_prefix(comma + 2))
+                last.emplace_back(options.substr(0, comma));
+            last.emplace_back(options);
+            for (const std::string& o : last) listed[o] = line.substr(column);
+        } else if (line.size() > column && line.find_first_not_of(' ') == column) {
+            for (const std::string& o : last) listed[o] += "\n" + line.substr(column);
+        } else {
+            last.clear();
+        }
+    }
+    return listed;
+}
+
+std::string written(const options::Option& o) {
+    return std::string(o.name) + (o.value_name.empty() ? "" : " " + std::string(o.value_name));
+}
+
+// The option's text in the help, nothing when the help does not list it.
+std::optional<std::string> listed_text(const std::map<std::string, std::string>& listed,
+                                       const options::Option& o) {
+    const auto entry = listed.find(written(o));
+    if (entry == listed.end()) return std::nullopt;
+    return entry->second;
+}
+
+std::string first_line(std::string_view help) {
+    return std::string(help.substr(0, help.find('\n')));
+}
+
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+std::optional<std::string> refusal(const std::vector<std::string>& arguments) {
+    const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    auto result = parse_command_line(views);
+    if (const auto* error = std::get_if<CommandLineError>(&result)) return error->message;
+    return std::nullopt;
+}
+
+TEST(CommandLine, EveryOptionIsInTheHelpAndTakesWhatItsKindTakes) {
+    const auto listed = listed_options(usage_text());
+    for (const options::Option& o : command_line_options()) {
+        const std::string name(o.name);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(listed_text(listed, o), std::string(o.help));
+        switch (o.kind) {
+            case options::Kind::flag:
+                EXPECT_EQ(refusal({name}), std::nullopt);
+                EXPECT_EQ(refusal({name + "=1"}), name + " takes no value");
+                break;
+            case options::Kind::text:
+                EXPECT_EQ(refusal({name}), name + " needs a value");
+                EXPECT_EQ(refusal({name + "="}), name + " needs a value");
+                break;
+            case options::Kind::number:
+                for (const std::uint32_t bound : {o.low, o.high})
+                    EXPECT_EQ(refusal({name, std::to_string(bound)}), std::nullopt) << bound;
+                for (const std::int64_t outside : {std::int64_t(o.low) - 1, std::int64_t(o.high) + 1}) {
+                    const std::string value = std::to_string(outside);
+                    EXPECT_EQ(refusal({name, value}), name + " needs a whole number from " +
+                                                          std::to_string(o.low) + " to " +
+                                                          std::to_string(o.high) + ", not " + quoted(value));
+                }
+                break;
+            case options::Kind::choice: {
+                for (const std::string_view word : o.words)
+                    EXPECT_EQ(refusal({name + "=" + std::string(word)}), std::nullopt) << word;
+                const std::optional<std::string> refused = refusal({name, "nonsense"});
+                EXPECT_TRUE(refused && refused->starts_with(name + " ") &&
+                            refused->ends_with(", not \"nonsense\""))
+                    << refused.value_or("accepted");
+                break;
+            }
+        }
+    }
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ToolRun tool(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    ToolRun run;
+    run.status = kit::run_tool(arguments, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+// For every command, every option of the tool: listed in the command's usage line and help when the
+// command takes it, refused when it does not, and taking what its kind takes. The commands' arguments
+// name files that do not exist, so an accepted command line ends in exit status 1, not 2.
+TEST(ToolCommandLine, EveryCommandListsTheOptionsItTakesAndRefusesTheOthers) {
+    testing::TempDir dir;
+    for (const kit::Command& c : kit::tool_commands()) {
+        std::vector<std::string> words{std::string(c.group)};
+        if (!c.name.empty()) words.emplace_back(c.name);
+        const std::string command = std::string(c.group) + (c.name.empty() ? "" : " " + std::string(c.name));
+        words.push_back("--help");
+        const ToolRun help = tool(words);
+        words.pop_back();
+        for (std::size_t n = 0; n < c.positional_min; ++n)
+            words.push_back(dir.file("missing/" + std::to_string(n)));
+        const auto listed = listed_options(help.out);
+        const std::string usage = first_line(help.out);
+
+        // The command's words and arguments, and its required options but `except`.
+        const auto command_line = [&](const options::Option& except) {
+            std::vector<std::string> arguments = words;
+            for (const options::Option& o : kit::tool_options())
+                if (o.required && c.options.count(o.name) && o.name != except.name)
+                    arguments.insert(arguments.end(), {std::string(o.name), "1"});
+            return arguments;
+        };
+        // That and `option` with what follows it.
+        const auto run = [&](const options::Option& option, const std::vector<std::string>& rest) {
+            std::vector<std::string> arguments = command_line(option);
+            arguments.emplace_back(option.name);
+            arguments.insert(arguments.end(), rest.begin(), rest.end());
+            return tool(arguments);
+        };
+
+        for (const options::Option& o : kit::tool_options()) {
+            const std::string name(o.name);
+            SCOPED_TRACE(command + " " + name);
+            const bool takes = c.options.count(o.name) != 0;
+            EXPECT_EQ(listed_text(listed, o), takes ? std::optional(std::string(o.help)) : std::nullopt)
+                << help.out;
+            EXPECT_EQ(usage.find(written(o)) != std::string::npos, takes) << usage;
+            if (!takes) {
+                const ToolRun refused = run(o, o.kind == options::Kind::flag ? std::vector<std::string>{}
+                                                                             : std::vector<std::string>{"1"});
+                EXPECT_EQ(refused.status, kit::exit_usage);
+                EXPECT_TRUE(refused.err.starts_with("morvantis-tool: " + command + " has no option " + name))
+                    << refused.err;
+                continue;
+            }
+            switch (o.kind) {
+                case options::Kind::flag:
+                    EXPECT_EQ(run(o, {}).status, kit::exit_problems);
+                    break;
+                case options::Kind::text: {
+                    const ToolRun missing = run(o, {});
+                    EXPECT_EQ(missing.status, kit::exit_usage);
+                    EXPECT_TRUE(missing.err.starts_with("morvantis-tool: " + name + " needs a value"))
+                        << missing.err;
+                    break;
+                }
+                case options::Kind::number:
+                    for (const std::uint32_t bound : {o.low, o.high})
+                        EXPECT_EQ(run(o, {std::to_string(bound)}).status, kit::exit_problems) << bound;
+                    for (const std::int64_t outside : {std::int64_t(o.low) - 1, std::int64_t(o.high) + 1}) {
+                        const ToolRun refused = run(o, {std::to_string(outside)});
+                        EXPECT_EQ(refused.status, kit::exit_usage);
+                        EXPECT_TRUE(refused.err.starts_with("morvantis-tool: " + name + " ")) << refused.err;
+                        EXPECT_NE(refused.err.find(", not " + quoted(std::to_string(outside))),
+                                  std::string::npos)
+                            << refused.err;
+                    }
+                    break;
+                case options::Kind::choice: {
+                    for (const std::string_view word : o.words)
+                        EXPECT_EQ(run(o, {std::string(word)}).status, kit::exit_problems) << word;
+                    const ToolRun refused = run(o, {"nonsense"});
+                    EXPECT_EQ(refused.status, kit::exit_usage);
+                    EXPECT_NE(refused.err.find(", not \"nonsense\""), std::string::npos) << refused.err;
+                    break;
+                }
+            }
+            if (o.required) {
+                const ToolRun refused = tool(command_line(o));
+                EXPECT_EQ(refused.status, kit::exit_usage);
+                EXPECT_TRUE(refused.err.starts_with("morvantis-tool: " + name + " is required"))
+                    << refused.err;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,42 +1,70 @@
 #include "kit/tool_command_line.h"
 
 #include <algorithm>
-#include <set>
+#include <cstddef>
 #include <string_view>
+#include <variant>
 
 namespace morvantis::kit {
 
 namespace {
 
-struct Command {
-    std::string_view group;
-    std::string_view name;  // empty for a command that is its group ("check")
-    std::string_view arguments;
-    std::size_t positional_min;
-    std::size_t positional_max;  // SIZE_MAX: any number
-    std::set<std::string_view> options;
-    std::string_view summary;
-    std::string_view help;
-    int (*run)(const Invocation&);
-};
+// How the tool reads a command's words: "-", "-x" and "--" are arguments (file names); an empty value
+// goes to the command, which says what is wrong with it; a flag's "=value" is ignored; an option given
+// twice is refused, as is a chapter written with more than its one digit; an unknown option at the end
+// is told it needs a value; the values are checked once the number of arguments is right; "--help" and
+// "-h" anywhere among the words (but as a value) ask for the command's help.
+const options::Conventions conventions{.any_dash_word_is_an_option = false,
+                                       .empty_values = true,
+                                       .flag_values_ignored = true,
+                                       .repeats = false,
+                                       .leading_zeros = false,
+                                       .unknown_options_take_values = true,
+                                       .values_checked_as_read = false,
+                                       .stop_words = {"--help", "-h"}};
 
-constexpr std::size_t any_number = std::size_t(-1);
+// Where the help's text of each option starts, past the longest name and value, "--palette FILE".
+constexpr std::size_t help_column = 19;
 
-constexpr std::string_view palette_options_help =
-    "  --palette FILE   a Palette.dat whose dithering tables give the source colours their RGB values\n"
-    "                   (default: the game's built-in tables)\n"
-    "  --chapter N      the chapter whose table is meant (0-9; 1, 2, 4 and 7 use the second table, as do\n"
-    "                   the title and the ending; default 0)\n"
-    "  --colours FILE   the author's own RGB value for each source colour, lines \"S: R G B\"\n";
+}  // namespace
 
-const std::vector<Command>& commands() {
+std::span<const options::Option> tool_options() {
+    static const std::vector<options::Option> table = {
+        {.name = "--palette",
+         .kind = options::Kind::text,
+         .value_name = "FILE",
+         .help = "a Palette.dat whose dithering tables give the source colours their RGB values\n"
+                 "(default: the game's built-in tables)"},
+        {.name = "--chapter",
+         .kind = options::Kind::number,
+         .value_name = "N",
+         .low = 0,
+         .high = 9,
+         .help = "the chapter whose table is meant (0-9; 1, 2, 4 and 7 use the second table, as do\n"
+                 "the title and the ending; default 0)",
+         .expects = "takes a chapter number 0-9"},
+        {.name = "--colours",
+         .kind = options::Kind::text,
+         .value_name = "FILE",
+         .help = "the author's own RGB value for each source colour, lines \"S: R G B\""},
+        {.name = "--screen", .help = "write the screen view instead of the source colours"},
+        {.name = "--seconds",
+         .kind = options::Kind::text,
+         .value_name = "S",
+         .help = "how long to play (required; up to 3600)",
+         .required = true},
+    };
+    return table;
+}
+
+const std::vector<Command>& tool_commands() {
     static const std::vector<Command> table = {
         {"picture",
          "encode",
          "IMAGE.png OUT.bin",
          2,
          2,
-         {"palette", "chapter", "colours"},
+         {"--palette", "--chapter", "--colours"},
          "a PNG into a single-picture file (the title, the ending)",
          "One PNG pixel is one source pixel; 320 x 200 is the whole screen. Width and height must be\n"
          "multiples of 8. Each PNG colour is compared with the source colours' RGB values; each 8-pixel\n"
@@ -47,7 +75,7 @@ const std::vector<Command>& commands() {
          "FILE.bin OUT.png",
          2,
          2,
-         {"palette", "chapter", "colours", "screen"},
+         {"--palette", "--chapter", "--colours", "--screen"},
          "a single-picture file back into a PNG",
          "Without --screen: one pixel per source pixel, palette index = source colour, in the colours\n"
          "the source colours show as (so that \"picture encode\" with the same options reads it back\n"
@@ -58,7 +86,7 @@ const std::vector<Command>& commands() {
          "OUT.bin IMAGE.png...",
          2,
          any_number,
-         {"palette", "chapter", "colours"},
+         {"--palette", "--chapter", "--colours"},
          "a table bank of pictures 1..n, in the order given",
          "A chapter-opening bank (preseN.bin) is the frame (320 x 144) then the panel (drawn at row\n"
          "144); an image bank (imageN.bin) holds the portraits (picture k for actor k) and the scene\n"
@@ -69,7 +97,7 @@ const std::vector<Command>& commands() {
          "FILE.bin DIR",
          2,
          2,
-         {"palette", "chapter", "colours", "screen"},
+         {"--palette", "--chapter", "--colours", "--screen"},
          "every picture of a table bank into DIR/picture001.png ...",
          "The pictures run from 1 to the last entry of the offset table that is not 0. The PNGs are\n"
          "written as by \"picture decode\"; DIR is made if it is not there.\n",
@@ -118,12 +146,12 @@ const std::vector<Command>& commands() {
          "FILE.bin OUT.wav",
          2,
          2,
-         {"seconds"},
+         {"--seconds"},
          "what the speaker plays, as a WAV file",
-         "  --seconds S      how long to play (required; up to 3600)\n"
          "The engine's own music player plays the score from the first tick on the model PC's timer; the\n"
          "speaker's square wave is written as 16-bit mono samples at 48000 Hz.\n",
-         music_render},
+         music_render,
+         true},
         {"story",
          "compile",
          "SOURCE OUT.dat",
@@ -207,27 +235,30 @@ const std::vector<Command>& commands() {
     return table;
 }
 
+namespace {
+
 std::string full_name(const Command& c) {
     return std::string(c.group) + (c.name.empty() ? "" : " " + std::string(c.name));
 }
 
+options::Taken taken_by(const Command& c) {
+    return [&c](const options::Option& o) { return c.options.count(o.name) != 0; };
+}
+
 std::string usage_line(const Command& c) {
     std::string line = "morvantis-tool " + full_name(c) + " " + std::string(c.arguments);
-    for (const std::string_view o : {"palette", "chapter", "colours", "screen", "seconds"}) {
-        if (!c.options.count(o)) continue;
-        if (o == "seconds")
-            line += " --seconds S";
-        else if (o == "screen")
-            line += " [--screen]";
-        else
-            line += " [--" + std::string(o) + (o == "chapter" ? " N]" : " FILE]");
+    for (const options::Option& o : tool_options()) {
+        if (!c.options.count(o.name)) continue;
+        std::string written(o.name);
+        if (!o.value_name.empty()) written += " " + std::string(o.value_name);
+        line += o.required ? " " + written : " [" + written + "]";
     }
     return line;
 }
 
 void print_overview(std::ostream& out) {
     out << "morvantis-tool: makes every data file of the game from readable sources, and back.\n\n";
-    for (const Command& c : commands()) {
+    for (const Command& c : tool_commands()) {
         std::string line = "  " + full_name(c) + " " + std::string(c.arguments);
         line.resize(std::max<std::size_t>(line.size() + 2, 44), ' ');
         out << line << c.summary << "\n";
@@ -238,18 +269,19 @@ void print_overview(std::ostream& out) {
 
 void print_group(std::ostream& out, std::string_view group) {
     out << "morvantis-tool " << group << ":\n";
-    for (const Command& c : commands())
+    for (const Command& c : tool_commands())
         if (c.group == group) out << "  " << usage_line(c) << "\n      " << c.summary << "\n";
 }
 
 void print_command(std::ostream& out, const Command& c) {
     out << "usage: " << usage_line(c) << "\n" << c.summary << ".\n";
-    if (!c.help.empty()) out << "\n" << c.help;
-    if (c.options.count("palette")) {
-        out << "\n" << palette_options_help;
-        if (c.options.count("screen"))
-            out << "  --screen         write the screen view instead of the source colours\n";
+    const std::string listed = options::help(tool_options(), help_column, taken_by(c));
+    if (c.options_first) {
+        out << "\n" << listed << c.help;
+        return;
     }
+    if (!c.help.empty()) out << "\n" << c.help;
+    if (!listed.empty()) out << "\n" << listed;
 }
 
 bool wants_help(const std::string& a) {
@@ -261,6 +293,13 @@ int usage_error(std::ostream& err, const std::string& text, const std::string& u
     if (!usage.empty()) err << "usage: " << usage << "\n";
     err << "(morvantis-tool --help lists the commands)\n";
     return exit_usage;
+}
+
+int usage_error(std::ostream& err, const options::Error& error, const Command& c) {
+    const std::string text = error.problem == options::Problem::unknown_option
+                                 ? full_name(c) + " has no option " + error.option
+                                 : error.message;
+    return usage_error(err, text, usage_line(c));
 }
 
 }  // namespace
@@ -276,64 +315,49 @@ int run_tool(const std::vector<std::string>& arguments, std::ostream& out, std::
     }
     const std::string& group = arguments[0];
     const auto in_group = [&](const Command& c) { return c.group == group; };
-    if (std::none_of(commands().begin(), commands().end(), in_group))
+    if (std::none_of(tool_commands().begin(), tool_commands().end(), in_group))
         return usage_error(err, "unknown command \"" + group + "\"", "");
 
     const Command* command = nullptr;
     std::size_t next = 1;
-    for (const Command& c : commands())
+    for (const Command& c : tool_commands())
         if (c.group == group && c.name.empty()) command = &c;
     if (command == nullptr) {
         if (arguments.size() < 2 || wants_help(arguments[1])) {
             print_group(arguments.size() < 2 ? err : out, group);
             return arguments.size() < 2 ? exit_usage : exit_done;
         }
-        for (const Command& c : commands())
+        for (const Command& c : tool_commands())
             if (c.group == group && c.name == arguments[1]) command = &c;
         if (command == nullptr)
             return usage_error(err, "\"" + group + "\" has no command \"" + arguments[1] + "\"", "");
         next = 2;
     }
 
+    // A command's words are checked in this order: how they are written, how many arguments there
+    // are, then what the options' values are.
+    const std::vector<std::string_view> words(arguments.begin() + std::ptrdiff_t(next), arguments.end());
+    const options::Taken taken = taken_by(*command);
+    auto read = options::parse(words, tool_options(), conventions, taken);
+    if (const auto* error = std::get_if<options::Error>(&read)) return usage_error(err, *error, *command);
+    options::Parsed& parsed = std::get<options::Parsed>(read);
+    if (!parsed.stop_word.empty()) {
+        print_command(out, *command);
+        return exit_done;
+    }
+    if (parsed.arguments.size() < command->positional_min ||
+        parsed.arguments.size() > command->positional_max)
+        return usage_error(err, full_name(*command) + " takes " + std::string(command->arguments),
+                           usage_line(*command));
+    if (auto error = options::check(parsed, tool_options(), conventions, taken))
+        return usage_error(err, *error, *command);
+
     Invocation in;
     in.out = &out;
     in.err = &err;
-    const std::string usage = usage_line(*command);
-    for (std::size_t i = next; i < arguments.size(); ++i) {
-        const std::string& a = arguments[i];
-        if (wants_help(a) && a != "help") {
-            print_command(out, *command);
-            return exit_done;
-        }
-        if (a.size() > 2 && a.substr(0, 2) == "--") {
-            std::string name = a.substr(2);
-            std::string value;
-            const std::size_t equals = name.find('=');
-            const bool flag = name == "screen";
-            if (equals != std::string::npos) {
-                value = name.substr(equals + 1);
-                name = name.substr(0, equals);
-            } else if (!flag) {
-                if (i + 1 >= arguments.size()) return usage_error(err, "--" + name + " needs a value", usage);
-                value = arguments[++i];
-            }
-            if (!command->options.count(name))
-                return usage_error(err, full_name(*command) + " has no option --" + name, usage);
-            if (in.options.count(name)) return usage_error(err, "--" + name + " is given twice", usage);
-            in.options[name] = value;
-            continue;
-        }
-        in.arguments.push_back(a);
-    }
-    if (in.arguments.size() < command->positional_min || in.arguments.size() > command->positional_max)
-        return usage_error(err, full_name(*command) + " takes " + std::string(command->arguments), usage);
-    if (command->options.count("seconds") && !in.has("seconds"))
-        return usage_error(err, "--seconds is required", usage);
-    if (in.has("chapter")) {
-        const std::string& c = in.options["chapter"];
-        if (c.size() != 1 || c[0] < '0' || c[0] > '9')
-            return usage_error(err, "--chapter takes a chapter number 0-9, not \"" + c + "\"", usage);
-    }
+    in.arguments.assign(parsed.arguments.begin(), parsed.arguments.end());
+    for (const options::Given& given : parsed.given)
+        in.options[std::string(tool_options()[given.option].name.substr(2))] = given.value.text;
     return command->run(in);
 }
 

@@ -2,10 +2,16 @@
 // The command line of morvantis-tool: its commands, their arguments and options, the help at every
 // level, and the exit statuses (0 done, 1 a check found problems or an input is malformed, 2 a usage
 // error). The tool's main only hands its arguments to run_tool.
+#include <cstddef>
 #include <map>
 #include <ostream>
+#include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "common/options.h"
 
 namespace morvantis::kit {
 
@@ -21,6 +27,29 @@ struct Invocation {
     std::ostream* out = nullptr;  // what the command reports
     std::ostream* err = nullptr;  // the problems
 };
+
+// One command of the tool: its words ("picture encode"; "check" is a group that is its own command), its
+// arguments, the options it takes and its help.
+struct Command {
+    std::string_view group;
+    std::string_view name;  // empty for a command that is its group ("check")
+    std::string_view arguments;
+    std::size_t positional_min;
+    std::size_t positional_max;          // any_number: no limit
+    std::set<std::string_view> options;  // by their names in tool_options()
+    std::string_view summary;
+    std::string_view help;
+    int (*run)(const Invocation&);
+    bool options_first = false;  // its help lists the options before its text
+};
+
+inline constexpr std::size_t any_number = std::size_t(-1);
+
+const std::vector<Command>& tool_commands();
+
+// Every option of every command, in the order the usage lines and the help list them. An option is
+// written the same way for every command, whether it takes it or not.
+std::span<const options::Option> tool_options();
 
 // `arguments` without the program's name.
 int run_tool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

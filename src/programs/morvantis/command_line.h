@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "common/options.h"
 #include "host/window.h"
 
 namespace morvantis {
@@ -37,6 +38,9 @@ struct CommandLineError {
 
 // `arguments` without the program's own name.
 std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const std::string_view> arguments);
+
+// The options as the parser reads them and the help lists them.
+std::span<const options::Option> command_line_options();
 
 std::string usage_text();
 
