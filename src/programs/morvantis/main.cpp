@@ -24,6 +24,7 @@
 #include "host/wav_recorder.h"
 #include "host/key_script.h"
 #include "machine/machine.h"
+#include "machine/program_end.h"
 #include "host/window.h"
 
 namespace {
@@ -164,12 +165,8 @@ int run(const CommandLine& options) {
     }
 
     const std::unique_ptr<Game> game = make_game(machine);
-    machine::ProgramTerminated termination;
-    try {
-        run_game(*game);
-    } catch (const machine::ProgramTerminated& end) {
-        termination = end;
-    }
+    const machine::ProgramTerminated termination =
+        machine::run_until_terminated([&game] { run_game(*game); }).value_or(machine::ProgramTerminated{});
     if (window) window->shut_down();
 
     const bool recorded = recorders.finish(machine);
