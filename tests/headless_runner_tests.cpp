@@ -627,6 +627,12 @@ TEST(Program, CommandLineErrorsComeBeforeTheGame) {
     EXPECT_EQ(bad_keys.exit_status, 2);
     EXPECT_NE(bad_keys.err.find("bad.keys:2:9:"), std::string::npos) << bad_keys.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("state.json")));
+    // A directory opens as a file and then fails to read.
+    const RunResult unreadable_keys =
+        run_program({"--headless", "--data", dir.path().string(), "--keys", dir.path().string()});
+    EXPECT_EQ(unreadable_keys.exit_status, 2);
+    EXPECT_NE(unreadable_keys.err.find("cannot read the key script"), std::string::npos)
+        << unreadable_keys.err;
 
     const RunResult unknown = run_program({"--sound"});
     EXPECT_EQ(unknown.exit_status, 2);

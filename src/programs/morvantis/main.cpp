@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/read_file.h"
 #include "programs/morvantis/command_line.h"
 #include "game/driver/new_game.h"
 #include "game/driver/main_loop.h"
@@ -51,11 +51,7 @@ std::optional<std::string> read_whole(const std::string& path) {
         if (std::cin.bad()) return std::nullopt;
         return text.str();
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
+    return read_file(path);
 }
 
 // What the headless runner records while the game runs: the speaker tick by tick, its sound, and a
