@@ -57,13 +57,14 @@ TEST(DemoComic, WalkthroughPlaysEveryChapterInOrderToTheEnding) {
     ASSERT_FALSE(keys.empty());
     const RunResult run = run_headless(data.dir, keys);
     EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(json::member(run.json, "end"), "\"ending\"");
+    const Json state = run.state();
+    EXPECT_EQ(state.at("end").get<std::string>(), "ending");
 
     // Every chapter opening loads the chapter's own messages (after the chapter titles of texte5.bin),
     // and every chapter but 0 its story file.
     std::vector<std::string> chapter_texts;
     std::vector<std::string> story_files;
-    for (const std::string& name : json::strings(json::member(run.json, "files_opened"))) {
+    for (const std::string& name : state.at("files_opened").get<std::vector<std::string>>()) {
         if (name.rfind("texte", 0) == 0 && name != "texte5.bin") chapter_texts.push_back(name);
         if (name.rfind("str", 0) == 0) story_files.push_back(name);
     }

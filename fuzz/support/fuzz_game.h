@@ -13,6 +13,7 @@
 #include "game/record/game.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "machine/program_end.h"
 
 namespace morvantis::fuzz {
 
@@ -42,12 +43,7 @@ struct FuzzGame {
     // Runs `step` until it returns or the program ends (the keys ran out, a quit, the ending).
     template <typename Step>
     std::optional<machine::ProgramTerminated> run(Step&& step) {
-        try {
-            step(*game);
-        } catch (const machine::ProgramTerminated& end) {
-            return end;
-        }
-        return std::nullopt;
+        return machine::run_until_terminated([&] { step(*game); });
     }
 };
 

@@ -6,7 +6,8 @@
 
 namespace morvantis {
 
-// The file's bytes, or nothing when it cannot be opened or read. "-" is not special here.
+// The file's bytes, or nothing when it cannot be opened or read; errno then says why (a directory opens
+// and fails to read). "-" is not special here.
 std::optional<std::string> read_file(const std::filesystem::path& path);
 
 }  // namespace morvantis

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <random>
 
+#include "common/read_file.h"
+
 namespace morvantis::kit {
 
 bool write_file(const std::string& path, const Bytes& bytes) {
@@ -15,25 +17,12 @@ bool write_file(const std::string& path, const Bytes& bytes) {
     return (std::fclose(f) == 0) && ok;
 }
 
-bool read_file(const std::string& path, Bytes& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    bytes.clear();
-    std::uint8_t chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
-}
-
 Result<Bytes> read_input(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return file_problem(path, "is a directory, not a file");
-    Bytes bytes;
-    if (!read_file(path, bytes))
-        return file_problem(path, std::string("cannot read: ") + std::strerror(errno));
-    return bytes;
+    const std::optional<std::string> bytes = read_file(path);
+    if (!bytes) return file_problem(path, std::string("cannot read: ") + std::strerror(errno));
+    return Bytes(bytes->begin(), bytes->end());
 }
 
 std::string as_text(const Bytes& bytes) {

@@ -13,10 +13,10 @@
 
 namespace morvantis::kit {
 
-// A whole file in or out as it stands; false when the C library reports an error (errno says which).
+// A whole file out as it stands; false when the C library reports an error (errno says which).
 bool write_file(const std::string& path, const Bytes& bytes);
-bool read_file(const std::string& path, Bytes& bytes);
 
+// A whole input file; a directory, or a file that cannot be read, is a problem that names it and says why.
 Result<Bytes> read_input(const std::string& path);
 std::string as_text(const Bytes& bytes);
 

@@ -1,9 +1,9 @@
 #include "support/test_rig.h"
 
 #include <fstream>
-#include <iterator>
 #include <random>
 
+#include "common/read_file.h"
 #include "game/driver/new_game.h"
 
 namespace morvantis::testing {
@@ -36,13 +36,12 @@ void TempDir::write(const std::string& name, const std::vector<std::uint8_t>& by
 }
 
 std::vector<std::uint8_t> TempDir::read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    const std::string bytes = read_file(path_ / name).value_or(std::string());
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 std::string read_text_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return read_file(path).value_or(std::string());
 }
 
 TestRig::TestRig(std::uint32_t free_memory_bytes)

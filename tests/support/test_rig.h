@@ -11,6 +11,7 @@
 
 #include "game/record/game.h"
 #include "machine/machine.h"
+#include "machine/program_end.h"
 
 namespace morvantis::testing {
 
@@ -59,12 +60,7 @@ struct TestRig {
     // Runs `step` until it returns or the program ends; returns the end if it ended.
     template <typename Step>
     std::optional<machine::ProgramTerminated> run(Step&& step) {
-        try {
-            step(*game);
-        } catch (const machine::ProgramTerminated& end) {
-            return end;
-        }
-        return std::nullopt;
+        return machine::run_until_terminated([&] { step(*game); });
     }
 };
 

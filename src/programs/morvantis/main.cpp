@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/read_file.h"
 #include "game/driver/main_loop.h"
 #include "game/driver/new_game.h"
 #include "game/driver/state_json.h"
@@ -24,6 +24,7 @@
 #include "host/wav_recorder.h"
 #include "host/window.h"
 #include "machine/machine.h"
+#include "machine/program_end.h"
 #include "programs/morvantis/command_line.h"
 
 namespace {
@@ -50,11 +51,7 @@ std::optional<std::string> read_whole(const std::string& path) {
         if (std::cin.bad()) return std::nullopt;
         return text.str();
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
+    return read_file(path);
 }
 
 // What the headless runner records while the game runs: the speaker tick by tick, its sound, and a
@@ -164,12 +161,8 @@ int run(const CommandLine& options) {
     }
 
     const std::unique_ptr<Game> game = make_game(machine);
-    machine::ProgramTerminated termination;
-    try {
-        run_game(*game);
-    } catch (const machine::ProgramTerminated& end) {
-        termination = end;
-    }
+    const machine::ProgramTerminated termination =
+        machine::run_until_terminated([&game] { run_game(*game); }).value_or(machine::ProgramTerminated{});
     if (window) window->shut_down();
 
     const bool recorded = recorders.finish(machine);
