@@ -6,6 +6,7 @@
 
 #include "host/png_file.h"
 #include "kit/message_source.h"
+#include "kit/picture_files.h"
 #include "kit/tool_command_line.h"
 #include "support/fixture_data.h"
 #include "support/test_rig.h"
@@ -147,6 +148,51 @@ TEST(Tool, ChecksExitOneOnProblemsAndZeroWithoutAndTheProgramSaysTheSame) {
     EXPECT_EQ(status("story check " + dir.file("ok.txt")), 0);
     EXPECT_EQ(status("story"), 2);
 #endif
+}
+
+}  // namespace
+}  // namespace morvantis::kit
+
+namespace morvantis::kit {
+namespace {
+
+// Two small pictures built into a bank by the kit, with the offset table then bent as the game never
+// minds: the frame's entry of a chapter-opening bank, an image bank's entry that no story uses.
+TEST(Tool, BankExtractReadsWhatTheGameReadsAndNamesWhatItCannot) {
+    testing::TempDir dir;
+    std::vector<Bytes> pictures;
+    for (std::uint8_t colour : {std::uint8_t(3), std::uint8_t(9)})
+        pictures.push_back(encode_source_picture(make_source_picture(2, 8, colour), "p").value());
+    auto built = build_bank_file(pictures, "bank");
+    ASSERT_TRUE(built.ok()) << built.problem().describe();
+
+    Bytes opening = built.value();
+    opening[5] = 0x7F;  // entry 0: far beyond the loaded bytes; the frame is still at the start
+    dir.write("prese1.bin", opening);
+    ToolRun run = tool({"bank", "extract", dir.file("prese1.bin"), dir.file("opening")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("opening/picture001.png")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("opening/picture002.png")));
+
+    Bytes images = built.value();
+    images.resize(images.size() + 4, 0);
+    images[5 + 2 * 2] = 0x70;  // picture 3's entry: beyond the 26,000 bytes the game loads
+    images[5 + 2 * 2 + 1] = 0x00;
+    dir.write("image1.bin", images);
+    run = tool({"bank", "extract", dir.file("image1.bin"), dir.file("images")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "2 pictures, 1 left out")) << run.out;
+    EXPECT_TRUE(contains(run.err, "picture 3 would start beyond the bytes the game loads (not written)"))
+        << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("images/picture002.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("images/picture003.png")));
+
+    Bytes none = built.value();
+    for (std::size_t i = 5 + 256; i < none.size(); ++i) none[i] = 0xFF;  // nothing decodes
+    dir.write("image2.bin", none);
+    run = tool({"bank", "extract", dir.file("image2.bin"), dir.file("none")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, "no picture of the bank decodes")) << run.err;
 }
 
 }  // namespace
