@@ -128,14 +128,15 @@ TEST(Tool, ChecksExitOneOnProblemsAndZeroWithoutAndTheProgramSaysTheSame) {
         << run.out;
 
     const std::string story =
-        "actor 1 first-scene 0\nhotspot 7 at 0,0 to 9,9 actors 1\n"
+        "actor 1 first-scene 0\nhotspot 5 at 8,144 to 65,193\nhotspot 7 at 152,60 to 215,115 actors 1\n"
         "scene 0\n  show message 1\n  choice pass 1:end\n";
     dir.write("ok.txt", Bytes(story.begin(), story.end()));
     EXPECT_EQ(tool({"story", "check", dir.file("ok.txt")}).status, 0);
     dir.write("dead.txt", Bytes(story.begin(), story.begin() + long(story.size()) - 18));
     run = tool({"story", "check", dir.file("dead.txt")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(contains(run.out, "dead.txt: actor 1: the thread can never reach the end marker")) << run.out;
+    EXPECT_TRUE(contains(run.out, "dead.txt:1: actor 1: the thread can never reach the end marker"))
+        << run.out;
     EXPECT_TRUE(contains(run.out, "dead.txt: chapter: no thread can ever reach the end marker")) << run.out;
 
 #ifdef MORVANTIS_TOOL_BINARY

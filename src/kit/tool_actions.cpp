@@ -147,8 +147,13 @@ int story_check(const Invocation& in) {
     if (!story.ok()) return fail(in, story.problem());
     const std::vector<StoryFinding> found = check_story(story.value().story, story.value().names);
     std::size_t problems = 0;
+    const auto& lines = story.value().lines;
     for (const StoryFinding& f : found) {
-        *in.out << file << ": " << f.record << ": " << (f.note ? "note: " : "") << f.text << "\n";
+        // "scene 5 choice 0 pass" is given on the line of "scene 5".
+        const std::size_t second_word_end = f.record.find(' ', f.record.find(' ') + 1);
+        const auto line = lines.find(f.record.substr(0, second_word_end));
+        const std::string at = line == lines.end() ? "" : ":" + std::to_string(line->second);
+        *in.out << file << at << ": " << f.record << ": " << (f.note ? "note: " : "") << f.text << "\n";
         if (!f.note) ++problems;
     }
     if (problems == 0) {
