@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <sstream>
 
+#include "game/story/chapter0_tables.h"
 #include "host/png_file.h"
 #include "kit/message_source.h"
 #include "kit/picture_files.h"
+#include "kit/story_source.h"
 #include "kit/tool_command_line.h"
 #include "support/fixture_data.h"
 #include "support/test_rig.h"
@@ -194,6 +196,25 @@ TEST(Tool, BankExtractReadsWhatTheGameReadsAndNamesWhatItCannot) {
     run = tool({"bank", "extract", dir.file("image2.bin"), dir.file("none")});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(contains(run.err, "no picture of the bank decodes")) << run.err;
+}
+
+}  // namespace
+}  // namespace morvantis::kit
+
+namespace morvantis::kit {
+namespace {
+
+TEST(Tool, TheBuiltInTablesDecompileToASourceThatCompilesBackToThem) {
+    testing::TempDir dir;
+    ASSERT_EQ(tool({"story", "decompile", "--builtin", dir.file("chapter0.story")}).status, 0);
+    ASSERT_EQ(tool({"story", "compile", dir.file("chapter0.story"), dir.file("str0.dat")}).status, 0);
+    const ChapterStory builtin{chapter0_actors(), chapter0_image_sets(), chapter0_hotspots(),
+                               chapter0_scenes()};
+    EXPECT_EQ(dir.read("str0.dat"), story_bytes(builtin));
+    EXPECT_EQ(tool({"story", "check", dir.file("chapter0.story")}).status, 0);
+
+    EXPECT_EQ(tool({"story", "decompile", dir.file("chapter0.story")}).status, exit_usage);
+    EXPECT_EQ(tool({"story", "decompile", "--builtin", dir.file("a"), dir.file("b")}).status, exit_usage);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "game/story/chapter0_tables.h"
 #include "kit/data_dir_check.h"
 #include "kit/message_source.h"
 #include "kit/output_files.h"
@@ -130,6 +131,19 @@ int story_compile(const Invocation& in) {
 }
 
 int story_decompile(const Invocation& in) {
+    if (in.has("builtin") != (in.arguments.size() == 1)) {
+        *in.err << "morvantis-tool: story decompile takes FILE.dat SOURCE, or --builtin SOURCE\n";
+        return exit_usage;
+    }
+    if (in.has("builtin")) {
+        const ChapterStory builtin{chapter0_actors(), chapter0_image_sets(), chapter0_hotspots(),
+                                   chapter0_scenes()};
+        const std::string source =
+            "# Chapter 0's built-in tables: the game plays these, and no story file changes them.\n" +
+            print_story_source(builtin);
+        if (auto problem = write_output(in.arguments[0], source)) return fail(in, *problem);
+        return written(in, in.arguments[0], "chapter 0's built-in tables as a story source");
+    }
     return transform_file(
         in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
             auto story = read_story_file(file_bytes, file);
