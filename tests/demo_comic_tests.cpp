@@ -77,6 +77,44 @@ TEST(DemoComic, WalkthroughPlaysEveryChapterInOrderToTheEnding) {
     EXPECT_EQ(story_files, stories_in_order);
 }
 
+TEST(DemoComic, TheExplorersWalkthroughAndTourPlayToTheEnding) {
+    DemoData data;
+    ASSERT_EQ(data.built.exit_status, 0) << data.built.output;
+    const std::string walkthrough = data.scratch.file("walkthrough.keys");
+    const std::string tour = data.scratch.file("tour.keys");
+    const std::string json = data.scratch.file("explore.json");
+    const CommandResult explored = run_command({MORVANTIS_TOOL_BINARY, "explore", data.dir.path().string(),
+                                                "--walkthrough", walkthrough, "--tour", tour, "--json", json},
+                                               data.scratch);
+    ASSERT_NE(explored.exit_status, 2) << explored.output;
+    EXPECT_NE(explored.output.find("note: chapter 9: its story is never played"), std::string::npos)
+        << explored.output;
+    EXPECT_NE(read_text_file(json).find("\"chapters\""), std::string::npos);
+
+    std::size_t walkthrough_waits = 0;
+    for (const std::string& keys : {walkthrough, tour}) {
+        const std::string script = read_text_file(keys);
+        ASSERT_FALSE(script.empty()) << keys;
+        const RunResult run = run_headless(data.dir, script);
+        EXPECT_EQ(run.exit_status, 0) << keys << "\n" << run.err;
+        EXPECT_EQ(json::member(run.json, "end"), "\"ending\"") << keys;
+        std::size_t picks = 0;
+        for (std::size_t at = script.find("Enter"); at != std::string::npos;
+             at = script.find("Enter", at + 1))
+            ++picks;
+        if (keys == walkthrough)
+            walkthrough_waits = picks;
+        else
+            EXPECT_GT(picks, walkthrough_waits) << "the tour shows more than the shortest way";
+    }
+    // The explorer's way is no longer than the one written by hand.
+    const std::string by_hand = read_text_file(game_dir + "/walkthrough.keys");
+    std::size_t hand_picks = 0;
+    for (std::size_t at = by_hand.find("Enter"); at != std::string::npos; at = by_hand.find("Enter", at + 1))
+        ++hand_picks;
+    EXPECT_LE(walkthrough_waits, hand_picks);
+}
+
 #endif
 
 }  // namespace

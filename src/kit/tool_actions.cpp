@@ -2,6 +2,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "game/story/chapter0_tables.h"
 #include "kit/data_dir_check.h"
 #include "kit/message_source.h"
 #include "kit/output_files.h"
@@ -130,6 +131,19 @@ int story_compile(const Invocation& in) {
 }
 
 int story_decompile(const Invocation& in) {
+    if (in.has("builtin") != (in.arguments.size() == 1)) {
+        *in.err << "morvantis-tool: story decompile takes FILE.dat SOURCE, or --builtin SOURCE\n";
+        return exit_usage;
+    }
+    if (in.has("builtin")) {
+        const ChapterStory builtin{chapter0_actors(), chapter0_image_sets(), chapter0_hotspots(),
+                                   chapter0_scenes()};
+        const std::string source =
+            "# Chapter 0's built-in tables: the game plays these, and no story file changes them.\n" +
+            print_story_source(builtin);
+        if (auto problem = write_output(in.arguments[0], source)) return fail(in, *problem);
+        return written(in, in.arguments[0], "chapter 0's built-in tables as a story source");
+    }
     return transform_file(
         in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
             auto story = read_story_file(file_bytes, file);
@@ -147,8 +161,13 @@ int story_check(const Invocation& in) {
     if (!story.ok()) return fail(in, story.problem());
     const std::vector<StoryFinding> found = check_story(story.value().story, story.value().names);
     std::size_t problems = 0;
+    const auto& lines = story.value().lines;
     for (const StoryFinding& f : found) {
-        *in.out << file << ": " << f.record << ": " << (f.note ? "note: " : "") << f.text << "\n";
+        // "scene 5 choice 0 pass" is given on the line of "scene 5".
+        const std::size_t second_word_end = f.record.find(' ', f.record.find(' ') + 1);
+        const auto line = lines.find(f.record.substr(0, second_word_end));
+        const std::string at = line == lines.end() ? "" : ":" + std::to_string(line->second);
+        *in.out << file << at << ": " << f.record << ": " << (f.note ? "note: " : "") << f.text << "\n";
         if (!f.note) ++problems;
     }
     if (problems == 0) {

@@ -53,6 +53,26 @@ std::span<const options::Option> tool_options() {
          .value_name = "S",
          .help = "how long to play (required; up to 3600)",
          .required = true},
+        {.name = "--builtin", .help = "chapter 0's built-in tables instead of a story file"},
+        {.name = "--source",
+         .kind = options::Kind::text,
+         .value_name = "DIR",
+         .help = "the comic's source tree (DIR/chapterN/story.txt), to name source lines"},
+        {.name = "--json", .kind = options::Kind::text, .value_name = "FILE", .help = "the findings as JSON"},
+        {.name = "--walkthrough",
+         .kind = options::Kind::text,
+         .value_name = "FILE",
+         .help = "a key script: the shortest way from the title to the ending"},
+        {.name = "--tour",
+         .kind = options::Kind::text,
+         .value_name = "FILE",
+         .help = "a key script that shows every page that can be shown"},
+        {.name = "--max-states",
+         .kind = options::Kind::number,
+         .value_name = "N",
+         .low = 1,
+         .high = 100'000'000,
+         .help = "stop each chapter at N states (default 5000000)"},
     };
     return table;
 }
@@ -163,12 +183,12 @@ const std::vector<Command>& tool_commands() {
          story_compile},
         {"story",
          "decompile",
-         "FILE.dat SOURCE",
+         "[FILE.dat] SOURCE",
+         1,
          2,
-         2,
-         {},
+         {"--builtin"},
          "strN.dat back into a story source",
-         "",
+         "With --builtin and SOURCE alone: chapter 0's built-in tables, which have no story file.\n",
          story_decompile},
         {"story",
          "check",
@@ -231,6 +251,21 @@ const std::vector<Command>& tool_commands() {
          "picture the story tables use exists (chapter 0: the built-in tables) and fits on the screen.\n"
          "Prints each problem with its file and record; exit status 1 when there is any.\n",
          check_directory},
+        {"explore",
+         "",
+         "DIR",
+         1,
+         1,
+         {"--chapter", "--source", "--json", "--walkthrough", "--tour", "--max-states"},
+         "every story state a player can reach",
+         "Plays every chapter (chapter 0 on its built-in tables) from its entry by every hotspot a\n"
+         "player can pick, with the engine's own story steps, and reports pages never shown or never on\n"
+         "the screen while the game waits for a key, choices never offered, scenes never reached,\n"
+         "states from which the chapter can no longer end (with the shortest way there), threads that\n"
+         "never end, flags required but never set, and the messages and pictures nothing shows. What\n"
+         "chapter 0's built-in tables cause, and a dead end marked dead-end in the source, is a note.\n"
+         "Exit status 1 when there is a problem.\n",
+         explore},
     };
     return table;
 }
