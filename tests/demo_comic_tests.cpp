@@ -97,7 +97,7 @@ TEST(DemoComic, TheExplorersWalkthroughAndTourPlayToTheEnding) {
         ASSERT_FALSE(script.empty()) << keys;
         const RunResult run = run_headless(data.dir, script);
         EXPECT_EQ(run.exit_status, 0) << keys << "\n" << run.err;
-        EXPECT_EQ(json::member(run.json, "end"), "\"ending\"") << keys;
+        EXPECT_EQ(run.state().at("end").get<std::string>(), "ending") << keys;
         std::size_t picks = 0;
         for (std::size_t at = script.find("Enter"); at != std::string::npos;
              at = script.find("Enter", at + 1))
