@@ -4,7 +4,8 @@
 // give), the number of key bytes (16-bit) and the keys, then files as records: a byte naming the file
 // (modulo the list below), its length (16-bit) and its bytes. A file named twice keeps the last one;
 // one never named is missing, and the game waits at the disk-error prompt for it. The kit's check of a
-// data directory then reads the same directory.
+// data directory then reads the same directory. The music plays for the first ticks only, as in the
+// score target: its ticks are the score target's to explore.
 #include <unistd.h>
 
 #include <array>
@@ -20,6 +21,8 @@ using namespace morvantis;
 using namespace morvantis::fuzz;
 
 namespace {
+
+constexpr std::size_t max_ticks = 1024;
 
 constexpr std::array<const char*, 16> file_names = {
     "Palette.dat", "garde0.bin", "texte5.bin", "prese0.bin", "image0.bin", "texte0.bin",
@@ -69,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzGame run(directory.path(), keys);
     Game& g = *run.game;
     run.host.set_wait_observer([&g] { check_invariants(g, false); });
+    run.host.set_tick_limit(max_ticks);
     run.run(run_game);
     kit::check_data_directory(directory.path());
     return 0;

@@ -46,7 +46,7 @@ std::array<std::uint8_t, header_size> wav_header(std::uint32_t data_bytes) {
 }  // namespace
 
 bool WavRecorder::open(const std::string& path, std::string& error) {
-    if (!file_.open(path, "wb", error)) return false;
+    if (!file_.open(path, error)) return false;
     const auto header = wav_header(0);
     file_.write(header.data(), header.size());
     return true;
