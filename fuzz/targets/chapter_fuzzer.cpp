@@ -4,10 +4,11 @@
 // give), the number of key bytes (16-bit) and the keys, then files as records: a byte naming the file
 // (modulo the list below), its length (16-bit) and its bytes. A file named twice keeps the last one;
 // one never named is missing, and the game waits at the disk-error prompt for it. The kit's check of a
-// data directory then reads the same directory. The music plays for the first ticks only, as in the
-// score target: its ticks are the score target's to explore.
+// data directory then reads the same directory. Only the first keys are typed, and the music plays for
+// the first ticks only, as in the score target: its ticks are the score target's to explore.
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -22,6 +23,9 @@ using namespace morvantis::fuzz;
 
 namespace {
 
+// Each key can cost a redrawn prompt or picture; past these the run's length says nothing new, and
+// under coverage instrumentation it would pass the fuzzer's time limit.
+constexpr std::size_t max_keys = 4096;
 constexpr std::size_t max_ticks = 1024;
 
 constexpr std::array<const char*, 16> file_names = {
@@ -52,7 +56,8 @@ class RunDirectory {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
     const std::uint8_t control = in.byte();
-    const auto keys = in.bytes(in.word());
+    const auto all_keys = in.bytes(in.word());
+    const auto keys = all_keys.first(std::min(all_keys.size(), max_keys));
     std::map<std::string, std::span<const std::uint8_t>> files;
     while (in.remaining() > 0) {
         const char* name = file_names[in.byte() % file_names.size()];

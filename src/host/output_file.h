@@ -28,6 +28,9 @@ class OutputFile final {
     // Puts the file in place; false, with `error` set, when it or any write before it failed. Closing a
     // file that is not open only says whether the last one failed. A file never closed is left out.
     bool close(std::string& error);
+    // Leaves the file out: nothing is put in place.
+    void abandon() { file_.abandon(); }
+    const std::string& path() const { return path_; }
 
   private:
     ReplacementFile file_;

@@ -55,7 +55,7 @@ class DirectoryCheck {
         for (const auto& entry : fs::directory_iterator(directory_, ec)) {
             const std::string name = entry.path().filename().string();
             if (is_temporary_name(name.c_str()))
-                temporaries_.push_back(entry.path().string());
+                temporaries_.push_back(name);
             else
                 names_.emplace(lower(name), entry.path().string());
         }

@@ -142,6 +142,22 @@ bool write_end_outputs(const CommandLine& options, const Game& game, machine::Ru
     return ok;
 }
 
+// The outputs written at the end, and a window's recording, are tried before the run (a temporary
+// made and removed), so a run is not played only to find its output refused, and a recording that
+// cannot be made is not taken for a display that cannot open.
+bool outputs_can_be_written(const CommandLine& options) {
+    for (const std::string* path :
+         {&options.screen_png, &options.screen_raw, &options.state_json, &options.window.record_path}) {
+        if (path->empty() || *path == "-") continue;
+        ReplacementFile probe;
+        if (std::string reason; !probe.open(*path, reason)) {
+            complain("cannot write " + quote_input(*path) + ": " + reason);
+            return false;
+        }
+    }
+    return true;
+}
+
 int run(const CommandLine& options) {
     host::KeyScript script;
     const bool keys_from_standard_input = options.keys_file == "-" && options.headless;
@@ -176,6 +192,7 @@ int run(const CommandLine& options) {
             complain(error);
             return exit_failure;
         }
+        if (!outputs_can_be_written(options)) return exit_failure;
         headless.emplace(machine.timer, std::move(script));
         headless->set_max_ticks(options.max_ticks);
         if (keys_from_standard_input)
@@ -183,6 +200,7 @@ int run(const CommandLine& options) {
         recorders.attach(machine, *headless);
         machine.host = &*headless;
     } else {
+        if (!outputs_can_be_written(options)) return exit_failure;
         std::string error;
         window = host::WindowHost::open(options.window, std::move(script), error);
         if (!window) {
