@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,13 +31,12 @@ TEST(ReadFile, GivesEveryByteBackWhateverTheSize) {
 
 TEST(ReadFile, NothingForWhatCannotBeOpenedOrRead) {
     testing::TempDir dir;
-    errno = 0;
-    EXPECT_FALSE(read_file(dir.path() / "missing").has_value());
-    EXPECT_EQ(errno, ENOENT);
-    // A directory opens as a file; its first read fails.
-    errno = 0;
+    const std::string missing = (dir.path() / "missing").string();
+    EXPECT_FALSE(read_file(missing).has_value());
+    EXPECT_EQ(read_bounded_file(missing, 10).problem, std::strerror(ENOENT));
+    // A directory would open as a file; it is refused before any read.
     EXPECT_FALSE(read_file(dir.path()).has_value());
-    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(read_bounded_file(dir.path().string(), 10).problem, "is a directory, not a regular file");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // A fresh machine and game for one fuzz input: keys from the input, one timer tick before each key so
 // that the music plays on, console and diagnostics thrown away, and the game's invariants checked
 // every time it waits for a key.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,10 +25,15 @@ class StreamHost final : public machine::Host {
     machine::KeyWait wait_key_byte() override;
     void flush_keys() override {}
     void set_wait_observer(std::function<void()> observer) { observer_ = std::move(observer); }
+    // Past `ticks` ticks the keys come without one: the music's ticks then cost nothing more, so a
+    // long run of keys stays quick even under coverage instrumentation.
+    void set_tick_limit(std::size_t ticks) { tick_limit_ = ticks; }
 
   private:
     std::span<const std::uint8_t> keys_;
     std::size_t next_ = 0;
+    std::size_t ticks_ = 0;
+    std::size_t tick_limit_ = SIZE_MAX;
     machine::SystemTimer& timer_;
     std::function<void()> observer_;
 };

@@ -32,10 +32,10 @@ namespace {
 
 // Reads the input, turns it into the output with `make`, writes the output whole.
 template <typename Make>
-int transform_file(const Invocation& in, Make make) {
+int transform_file(const Invocation& in, Make make, std::size_t limit = default_read_limit) {
     const std::string& input = in.arguments[0];
     const std::string& output = in.arguments[1];
-    auto bytes = read_input(input);
+    auto bytes = read_input(input, limit);
     if (!bytes.ok()) return fail(in, bytes.problem());
     std::string what;
     Result<Bytes> made = make(bytes.value(), input, what);
@@ -68,12 +68,14 @@ int messages_compile(const Invocation& in) {
 
 int messages_decompile(const Invocation& in) {
     return transform_file(
-        in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
+        in,
+        [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
             auto set = read_message_file(file_bytes, file);
             if (!set.ok()) return set.problem();
             what = count_of(set.value().messages.size(), "message");
             return text_bytes(print_message_source(set.value()));
-        });
+        },
+        message_file_limit);
 }
 
 int music_compile(const Invocation& in) {
@@ -88,12 +90,14 @@ int music_compile(const Invocation& in) {
 
 int music_decompile(const Invocation& in) {
     return transform_file(
-        in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
+        in,
+        [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
             auto score = read_score_file(file_bytes, file);
             if (!score.ok()) return score.problem();
             what = count_of(score.value().events.size(), "event byte");
             return text_bytes(print_score_source(score.value()));
-        });
+        },
+        score_file_limit);
 }
 
 int music_render(const Invocation& in) {
@@ -111,7 +115,7 @@ int music_render(const Invocation& in) {
                 << seconds_text << "\"\n";
         return exit_usage;
     }
-    auto bytes = read_input(in.arguments[0]);
+    auto bytes = read_input(in.arguments[0], score_file_limit);
     if (!bytes.ok()) return fail(in, bytes.problem());
     auto score = read_score_file(bytes.value(), in.arguments[0]);
     if (!score.ok()) return fail(in, score.problem());
@@ -145,17 +149,20 @@ int story_decompile(const Invocation& in) {
         return written(in, in.arguments[0], "chapter 0's built-in tables as a story source");
     }
     return transform_file(
-        in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
+        in,
+        [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
             auto story = read_story_file(file_bytes, file);
             if (!story.ok()) return story.problem();
             what = "the story source";
             return text_bytes(print_story_source(story.value()));
-        });
+        },
+        story_file_limit);
 }
 
 int story_check(const Invocation& in) {
     const std::string& file = in.arguments[0];
-    auto bytes = read_input(file);
+    const bool binary = file.size() >= 4 && (file.ends_with(".dat") || file.ends_with(".DAT"));
+    auto bytes = read_input(file, binary ? story_file_limit : default_read_limit);
     if (!bytes.ok()) return fail(in, bytes.problem());
     auto story = load_story(bytes.value(), file);
     if (!story.ok()) return fail(in, story.problem());
@@ -200,16 +207,18 @@ int palette_compile(const Invocation& in) {
 
 int palette_decompile(const Invocation& in) {
     return transform_file(
-        in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
+        in,
+        [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
             auto palette = read_palette_file(file_bytes, file);
             if (!palette.ok()) return palette.problem();
             what = "the palette source";
             return text_bytes(print_palette_source(palette.value()));
-        });
+        },
+        palette_file_limit);
 }
 
 int slot_show(const Invocation& in) {
-    auto bytes = read_input(in.arguments[0]);
+    auto bytes = read_input(in.arguments[0], slot_file_limit);
     if (!bytes.ok()) return fail(in, bytes.problem());
     auto report = describe_slot(bytes.value(), in.arguments[0]);
     if (!report.ok()) return fail(in, report.problem());

@@ -25,7 +25,7 @@ Result<PictureColours> picture_colours(const Invocation& in) {
     std::array<DitherTable, 2> tables = make_builtin_dither_tables();
     if (in.has("palette")) {
         const std::string& file = in.options.at("palette");
-        auto bytes = read_input(file);
+        auto bytes = read_input(file, palette_file_limit);
         if (!bytes.ok()) return bytes.problem();
         auto palette = read_palette_file(bytes.value(), file);
         if (!palette.ok()) return palette.problem();
@@ -49,7 +49,9 @@ Result<PictureColours> picture_colours(const Invocation& in) {
 Result<Bytes> encode_png(const std::string& path, const SourcePalette& palette) {
     host::RgbaImage image;
     std::string error;
-    if (!host::read_png_rgba(path, image, error)) {
+    // Nothing larger than the screen's 320 x 200 grid is a picture: a header claiming more is refused
+    // before anything is allocated for it.
+    if (!host::read_png_rgba(path, image, error, host::PngLimits{320, 200})) {
         // The reader names the file itself.
         if (error.rfind(path + ": ", 0) == 0) error.erase(0, path.size() + 2);
         return file_problem(path, error);
@@ -88,7 +90,7 @@ int picture_encode(const Invocation& in) {
 int picture_decode(const Invocation& in) {
     auto colours = picture_colours(in);
     if (!colours.ok()) return fail(in, colours.problem());
-    auto bytes = read_input(in.arguments[0]);
+    auto bytes = read_input(in.arguments[0], picture_file_limit);
     if (!bytes.ok()) return fail(in, bytes.problem());
     auto picture = read_single_picture_file(bytes.value(), in.arguments[0]);
     if (!picture.ok()) return fail(in, picture.problem());
@@ -118,7 +120,7 @@ int bank_extract(const Invocation& in) {
     auto colours = picture_colours(in);
     if (!colours.ok()) return fail(in, colours.problem());
     const std::string& file = in.arguments[0];
-    auto bytes = read_input(file);
+    auto bytes = read_input(file, picture_file_limit);
     if (!bytes.ok()) return fail(in, bytes.problem());
     const auto body = picture_file_body(bytes.value());
     if (body.size() < picture_bank_data_offset + 3)

@@ -1,5 +1,9 @@
 #include "support/test_rig.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <random>
 
@@ -38,6 +42,31 @@ void TempDir::write(const std::string& name, const std::vector<std::uint8_t>& by
 std::vector<std::uint8_t> TempDir::read(const std::string& name) const {
     const std::string bytes = read_file(path_ / name).value_or(std::string());
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> files_in(const std::filesystem::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    old_soft_ = limit.rlim_cur;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = old_soft_;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, old_handler_);
 }
 
 std::string read_text_file(const std::string& path) {

@@ -44,6 +44,23 @@ class TempDir {
     std::filesystem::path path_;
 };
 
+// Every name in a directory, hidden ones (temporaries) included, sorted.
+std::vector<std::string> files_in(const std::filesystem::path& directory);
+
+// While it lives, no file of this process can grow past `bytes` (writes beyond fail with EFBIG, the
+// signal they would raise ignored): a full disk for one test, without a mount.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(std::uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    std::uint64_t old_soft_ = 0;
+    void (*old_handler_)(int) = nullptr;
+};
+
 // The whole of a file as text, byte for byte; empty when it cannot be read.
 std::string read_text_file(const std::string& path);
 
