@@ -68,6 +68,9 @@ class Ega final {
             }
         }
     }
+    // Plane p's memory, for a writer that forms whole rows in place, plane after plane, as a run of
+    // block writes with that plane alone in the map mask would leave them.
+    std::uint8_t* plane_memory(int p) { return planes_[p].data(); }
     // A processor read from video memory: comes from the plane chosen by the read map select.
     std::uint8_t read(std::size_t offset) const {
         return offset < plane_bytes ? planes_[read_map_][offset] : 0;

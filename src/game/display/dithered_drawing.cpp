@@ -114,35 +114,16 @@ void draw_picture_at(Game& g, std::uint16_t x, std::uint16_t y, std::uint16_t wi
             --columns;
 
     if (rows > 0 && columns > 0) {
-        // The rows are converted a band at a time into plane bytes, and each plane of a band is then
-        // written with one map-mask change: in one block when the picture spans the screen's width.
-        const DitherLookups& lookups = lookups_in_force(g);
-        const std::size_t row_bytes = std::size_t(columns) * 2;
-        constexpr int band_rows = 32;
-        constexpr std::size_t band_plane_bytes = band_rows * bytes_per_row;
-        std::array<std::uint8_t, 4 * band_plane_bytes> band;
+        // The rows are formed straight in the planes' memory, not in a buffer copied there plane by plane
+        // with each plane alone in the map mask (3 down to 0); the map mask is left as that copy leaves it.
+        const std::size_t screen_offset = std::size_t(y) * bytes_per_row + std::size_t(2 * first_column);
         PlaneRows out;
-        for (std::size_t p = 0; p < 4; ++p) out.planes[p] = band.data() + p * band_plane_bytes;
+        for (int p = 0; p < 4; ++p)
+            out.planes[std::size_t(p)] = g.machine.ega.plane_memory(p) + screen_offset;
         out.row_stride = bytes_per_row;
-        for (int first = 0; first < rows; first += band_rows) {
-            const int count = std::min(band_rows, rows - first);
-            convert_cell_rows(lookups, g.dither.draw_path,
-                              g.screen.decode_buffer.data() + std::size_t(first) * cell_row_bytes,
-                              strip_bytes, columns, count, (int(y) + first) & 1, out);
-            const std::size_t screen_offset =
-                (std::size_t(y) + std::size_t(first)) * bytes_per_row + std::size_t(2 * first_column);
-            for (int p = 3; p >= 0; --p) {
-                select_write_planes(g, std::uint8_t(1u << p));
-                const std::uint8_t* plane = band.data() + std::size_t(p) * band_plane_bytes;
-                if (row_bytes == bytes_per_row) {
-                    g.machine.ega.write_block(screen_offset, plane, std::size_t(count) * bytes_per_row);
-                } else {
-                    for (int b = 0; b < count; ++b)
-                        g.machine.ega.write_block(screen_offset + std::size_t(b) * bytes_per_row,
-                                                  plane + std::size_t(b) * bytes_per_row, row_bytes);
-                }
-            }
-        }
+        select_write_planes(g, 0x01);
+        convert_cell_rows(lookups_in_force(g), g.dither.draw_path, g.screen.decode_buffer.data(), strip_bytes,
+                          columns, rows, int(y) & 1, out);
     }
 
     if (g.pointer.visible == 1) pointer_place(g);
