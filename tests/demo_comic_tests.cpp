@@ -1,44 +1,17 @@
 // The demo comic of game/: compiled into a data directory by the authoring kit, checked by it, and
 // played by the real program from the title through every chapter to the ending.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/demo_data.h"
 #include "support/headless_run.h"
 
 namespace morvantis::testing {
 namespace {
 
 #if defined(MORVANTIS_BINARY) && defined(MORVANTIS_TOOL_BINARY)
-
-const std::string game_dir = std::string(MORVANTIS_SOURCE_DIR) + "/game";
-
-struct CommandResult {
-    int exit_status = -1;
-    std::string output;  // standard output and standard error together
-};
-
-// Runs a command other than the game (the kit, the data script) and collects what it printed.
-CommandResult run_command(const std::vector<std::string>& arguments, const TempDir& scratch) {
-    std::string command;
-    for (const std::string& a : arguments) command += "'" + a + "' ";
-    command += ">'" + scratch.file("output") + "' 2>&1";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text_file(scratch.file("output"))};
-}
-
-// The demo's data files, made by game/make-data into a scratch directory.
-struct DemoData {
-    DemoData()
-        : built(run_command({game_dir + "/make-data", MORVANTIS_TOOL_BINARY, dir.path().string()}, scratch)) {
-    }
-    TempDir dir;
-    TempDir scratch;
-    CommandResult built;
-};
 
 TEST(DemoComic, CompilesIntoADataDirectoryThatTheKitFindsComplete) {
     DemoData data;
@@ -53,7 +26,7 @@ TEST(DemoComic, WalkthroughPlaysEveryChapterInOrderToTheEnding) {
     DemoData data;
     ASSERT_EQ(data.built.exit_status, 0) << data.built.output;
 
-    const std::string keys = read_text_file(game_dir + "/walkthrough.keys");
+    const std::string keys = read_text_file(demo_game_dir + "/walkthrough.keys");
     ASSERT_FALSE(keys.empty());
     const RunResult run = run_headless(data.dir, keys);
     EXPECT_EQ(run.exit_status, 0) << run.err;

@@ -17,9 +17,10 @@ from episodes import EPILOGUE, EPISODES
 HERE = os.path.dirname(os.path.abspath(__file__))
 GAME = os.path.dirname(HERE)
 
-# A cell inside each control hotspot (row, column): the pointer's hot point is (8c + 3, 8r + 5).
+# A cell inside each control hotspot (row, column): the pointer's hot point is (8c + 3, 8r + 5). The
+# choice is confirmed from the corner of the text area, where the pointer hides no text.
 CELLS = {"prev-choice": (19, 9), "next-choice": (22, 9), "prev": (19, 7), "next": (22, 7),
-         "go": (20, 3), "confirm": (20, 20)}
+         "go": (20, 3), "confirm": (23, 37)}
 SLOT = "1"  # the tour saves before every dead end into this slot, and restores from it
 
 
