@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,6 +119,10 @@ struct KeyScriptFile {
     const char* name;
     bool pictures;  // the title, the chapter openings and the ending also as PNGs
 };
+
+void PrintTo(const KeyScriptFile& script, std::ostream* out) {
+    *out << script.name;
+}
 
 class DemoComicGolden : public ::testing::TestWithParam<KeyScriptFile> {};
 
