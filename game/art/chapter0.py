@@ -330,13 +330,10 @@ def sooty_lamp():
     return finish(cv)
 
 
-def dawn_harbour():
-    """23: morning over the harbour (a spare picture of the chapter's bank)."""
-    cv = comic(96, 48, T, "orange")
-    sky_bands(cv, 0, 0, 95, 30, ["sky", "sky", "orange", "yellow"])
-    waves(cv, 0, 31, 95, 47, "mblue", "sky", seed=23)
-    ship(cv, 50, 36, 0.7)
-    return finish(cv)
+def unused_place():
+    """23: no page of chapter 0's built-in tables shows picture 23, but the bank numbers its pictures
+    in order, so its place holds one blank cell."""
+    return Canvas(8, 8, T)
 
 
 def pictures():
@@ -345,7 +342,7 @@ def pictures():
         olin_window(), tib_dark_lamp(), dead_end(), great_lamp(), olin_lantern(), ship_at_anchor(),
         cottage_lit(), great_lamp_dying(), marra_signal_closed(), marra_signal_open(),
         tower_signal(False), tower_signal(True), tib_hears_ship(), cliff_path(), ship_on_rocks(),
-        sooty_lamp(), dawn_harbour(), olin_sees_pip(),
+        sooty_lamp(), unused_place(), olin_sees_pip(),
     ]
 
 
@@ -368,5 +365,4 @@ SCREENS = {
     "s08": [(1, 6, 144), (10, 112, 56), (14, 112, 56)],
     "s10": [(1, 6, 144), (12, 176, 16)],
     "set53": [(5, 6, 144), (13, 280, 88), (11, 112, 80)],
-    "p23": [(5, 6, 144), (23, 112, 40)],
 }
