@@ -1,15 +1,17 @@
 """The stories of chapters 1-9: texts, threads and picture places, written out as each chapter's
 story source (story.txt) and prose (prose.txt) for the kit.
 
-Chapters 1-8 are episodes with two threads, the hero's (actor 1, scenes 0-5) and the helper's
-(actor 2, scenes 10-12), started together from hotspot 7 on the chapter's frame. The helper's first
-page lets the hero's second page play (it waits on alternative 1 until then); the hero's second page
-lets the helper go on; the hero's choice passes only once the helper has done their part, and
-otherwise leads to a page that sends the hero back to the choice; the passed choice shows image set
-50, the choice picture finished by a second picture drawn over it; the hero's last page waits for the
-helper's last page and closes the chapter through a single choice that invites the player on, so
-that the page stays on the screen until the player picks it (a page whose only choice has no message
-would move on at once, and the next chapter's opening would replace it unseen).
+Chapters 1-8 are episodes with two threads, the hero's (actor 1, scenes 0-5) and the helper's (actor
+2, scenes 10-12), started together from hotspot 7 on the chapter's frame. The helper's first page
+lets the hero's second page play (it waits on alternative 1 until then); the hero's second page lets
+the helper go on; the hero's choice passes only once the helper has done their part, and otherwise
+leads to a page that sends the hero back to the choice; the passed choice shows image set 50, the
+choice picture finished by a second picture drawn over it; every page names its picture, so that
+whatever another thread left on the screen gives way to the one its text tells of; the hero's last
+page waits for the helper's last page and closes the chapter through a single choice that invites
+the player on, so that the page stays on the screen until the player picks it (a page whose only
+choice has no message would move on at once, and the next chapter's opening would replace it
+unseen).
 
 Chapter 9 is the epilogue: the first Enter or Space after its opening ends the game, so its opening
 (frame, panel and the title card of texte5.bin) is its only page. Its story has no threads and its
@@ -212,8 +214,8 @@ def story_source(n, ep):
         f"  choice pass {hero}:2",
         "scene 1",
         f"  requires {f_help1}",
-        "  show message 5",
-        "  otherwise message 4",
+        f"  show message 5 {at(CHOICE)}",
+        f"  otherwise message 4 {at(OPENING)}",
         f"  sets {f_hero2}",
         f"  choice pass {hero}:3",
         "scene 2",
@@ -230,7 +232,7 @@ def story_source(n, ep):
         "scene 5",
         f"  requires {f_help3}",
         f"  show message 11 {at(ENDING)}",
-        "  otherwise message 10",
+        "  otherwise message 10 picture 50",
         f"  choice message 15 pass {hero}:end",
         "",
         f"# {helper}'s thread",
@@ -240,14 +242,14 @@ def story_source(n, ep):
         f"  choice pass {helper}:2",
         "scene 11",
         f"  requires {f_hero2}",
-        "  show message 13",
-        "  otherwise message 12",
+        f"  show message 13 {at(HELPER)}",
+        f"  otherwise message 12 {at(HELPER)}",
         f"  sets {f_help2}",
         f"  choice pass {helper}:3",
         "scene 12",
         f"  requires {f_outcome}",
-        "  show message 14",
-        "  otherwise message 13",
+        "  show message 14 picture 50",
+        f"  otherwise message 13 {at(HELPER)}",
         f"  sets {f_help3}",
         f"  choice pass {helper}:0",
     ]
