@@ -152,7 +152,7 @@ def chapter0_tour(s):
         ("load", "back to the wick"),
         ("go", "how to set the wick? again"),
     ] + TRIM_THE_WICK)
-    s.comment("Then the cottage: Wren and Olin, with Wren's other choice looked at")
+    s.comment("Then the cottage: Wren and Olin, with Wren's other choices looked at and her two dead ends")
     s.steps(WREN_AND_OLIN_WAKE + [
         ("next-choice", "the other choice: wait for the keepers"), ("prev-choice", "back to the first"),
     ] + TAKE_THE_OIL + [
@@ -171,7 +171,8 @@ def chapter0_tour(s):
 
 
 def episode(s, n, ep, tour):
-    s.comment(f"Chapter {n}, {ep['title']}: {ep['hero']} and {ep['helper']}")
+    note = ", the choice's other answer taken first, to see the setback" if tour else ""
+    s.comment(f"Chapter {n}, {ep['title']}: {ep['hero']} and {ep['helper']}{note}")
     start = cell_in(ep["hotspot"])
     first_choice = [("confirm", "the right choice, but too early: it fails")]
     if tour:
