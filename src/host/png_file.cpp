@@ -1,11 +1,18 @@
 #include "host/png_file.h"
 
+// The web build has no libpng: there a PNG is refused, and the page takes its screenshots from the
+// canvas.
+#if __has_include(<png.h>)
 #include <png.h>
+#define MORVANTIS_HAVE_PNG 1
+#endif
 
 #include <cstdio>
 #include <memory>
 
 namespace morvantis::host {
+
+#ifdef MORVANTIS_HAVE_PNG
 
 namespace {
 
@@ -87,5 +94,20 @@ bool read_png_rgba(const std::string& path, RgbaImage& image, std::string& error
                           (std::uint32_t(buffer[4 * i + 2]) << 8) | buffer[4 * i + 3];
     return true;
 }
+
+#else
+
+bool write_indexed_png(const std::string& path, int, int, const std::vector<std::uint8_t>&,
+                       const std::vector<std::uint32_t>&, std::string& error) {
+    error = "this build writes no PNG files (" + path + ")";
+    return false;
+}
+
+bool read_png_rgba(const std::string& path, RgbaImage&, std::string& error) {
+    error = "this build reads no PNG files (" + path + ")";
+    return false;
+}
+
+#endif
 
 }  // namespace morvantis::host
