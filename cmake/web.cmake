@@ -1,9 +1,16 @@
 # The web build's programs (the `web` preset): the game for a browser page and the headless runner for
 # node, from the same objects as the native build.
 #
-# Both need the C++ exceptions that end the program (ProgramTerminated). The page's key waits suspend
-# the game with Asyncify until the browser has an event for it; node's headless runner never waits for
-# real and goes without it.
+# The program ends by an exception (ProgramTerminated): it is thrown by DOS's terminate and caught by
+# the main loop and by main. Only those three files are built with exceptions (the web preset builds
+# the rest without). The frames between them are then left without running their destructors, as an
+# exit() would leave them while the program ends, and no other call goes through the toolchain's
+# exception trampolines, which made the node runner several times slower.
+#
+# The page's key waits suspend the game with Asyncify until the browser has an event for it; node's
+# headless runner never waits for real and goes without it.
+set_source_files_properties(src/machine/dos.cpp src/game/driver/main_loop.cpp src/programs/morvantis/main.cpp
+                            PROPERTIES COMPILE_OPTIONS -fexceptions)
 set(web_common_link_options -fexceptions -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
 add_executable(morvantis-node src/programs/morvantis/main.cpp)
