@@ -155,6 +155,13 @@ class Page(unittest.TestCase):
         self.assertNotEqual(shown, title)
         self.assert_same_screen(shown, headless_screen(self.data_copy("first"), first, self.scratch))
 
+    def test_the_tune_reaches_the_audio_output_once_a_key_is_pressed(self):
+        self.open(self.url)
+        self.type(["Space"])
+        # A second of sound, as the chapter's tune plays at the speaker renderer's level (0.25).
+        self.wait_for("window.morvantisPage.samplesQueued >= 48000", seconds=10)
+        self.assertGreater(self.browser.execute_script("return window.morvantisPage.loudest"), 0.1)
+
     def test_a_save_made_in_the_page_loads_after_a_reload(self):
         line = self.walkthrough[:self.walkthrough.index("Enter") + 1]
         self.open(self.url)
@@ -172,6 +179,24 @@ class Page(unittest.TestCase):
         self.assert_same_screen(restored, headless_screen(saved, ["Space", "c", "3"], self.scratch))
         # Without the save the same keys show something else, so the check above sees a lost save.
         self.assertNotEqual(restored, headless_screen(self.data_copy("unsaved"), ["Space", "c", "3"], self.scratch))
+
+    def test_a_click_walks_the_pointer_there_and_picks_as_the_keys_would(self):
+        first_pick = self.walkthrough[:self.walkthrough.index("Enter") + 1]
+        cell = (1 + first_pick.count("PgDn"), 1 + first_pick.count("PgDn") + first_pick.count("Right"))
+        self.open(self.url)
+        self.type(["Space"])
+        screen = self.browser.find_element("id", "screen")
+        box = self.browser.execute_script("return document.getElementById('screen').getBoundingClientRect().toJSON()")
+        # The middle of the cell, as an offset from the middle of the canvas.
+        x = (cell[1] * 16 + 8) * box["width"] / 640 - box["width"] / 2
+        y = (cell[0] * 8 + 4) * box["height"] / 200 - box["height"] / 2
+        ActionChains(self.browser).move_to_element_with_offset(screen, int(x), int(y)).click().perform()
+        self.wait_for("window.morvantisPage.bytesRead > 1 && window.morvantisPage.waits > 0")
+        deadline = time.monotonic() + 10
+        expected = headless_screen(self.data_copy("click"), first_pick, self.scratch)
+        while self.canvas_rgb() != expected and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assert_same_screen(self.canvas_rgb(), expected)
 
     def test_the_single_file_page_plays_from_a_file_url(self):
         self.open("file://" + os.path.abspath(SINGLE_FILE))

@@ -27,6 +27,8 @@
     titleMs: null, // performance.now() when the first picture reached the canvas
     waits: 0, // times the game began to wait for a key with nothing typed
     bytesRead: 0, // key bytes the game has read
+    samplesQueued: 0, // the speaker's samples handed to the audio output
+    loudest: 0, // the largest of them, as a share of full scale
     ended: false,
     error: null,
   });
@@ -230,10 +232,16 @@
       if (late * sampleRate >= samples.length) return;
       const buffer = context.createBuffer(1, samples.length, sampleRate);
       const channel = buffer.getChannelData(0);
-      for (let i = 0; i < samples.length; ++i) channel[i] = samples[i] / 32768;
+      let loudest = progress.loudest;
+      for (let i = 0; i < samples.length; ++i) {
+        channel[i] = samples[i] / 32768;
+        loudest = Math.max(loudest, Math.abs(channel[i]));
+      }
+      progress.loudest = loudest;
       const source = context.createBufferSource();
       source.buffer = buffer;
       source.connect(audio.gain);
+      progress.samplesQueued += samples.length;
       if (late > 0) source.start(context.currentTime, late);
       else source.start(when);
     },
