@@ -37,8 +37,8 @@ web:
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build --preset $(PRESET) --target morvantis morvantis-tool
 	@scripts/make-play-data $(BUILD_DIR) $(DATA_DIR)
-	@NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
-	@NODE_PATH=/usr/share/nodejs cmake --build --preset web
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web
 	@$(BUILD_DIR)/morvantis-tool publish $(DATA_DIR) build/web --engine build/wasm >/dev/null
 	@echo "build/web: the demo comic's page (cd build/web && python3 -m http.server)"
 

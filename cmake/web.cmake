@@ -1,5 +1,6 @@
 # The web build's programs (the `web` preset): the game for a browser page and the headless runner for
-# node, from the same objects as the native build.
+# node, from the same objects as the native build. The optimising link runs Debian's acorn under node,
+# which the preset finds through NODE_PATH.
 #
 # The program ends by an exception (ProgramTerminated): it is thrown by DOS's terminate and caught by
 # the main loop and by main. Only those three files are built with exceptions (the web preset builds
