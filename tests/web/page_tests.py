@@ -198,6 +198,13 @@ class Page(unittest.TestCase):
             time.sleep(0.05)
         self.assert_same_screen(self.canvas_rgb(), expected)
 
+    def test_a_confirmed_quit_ends_the_game_and_leaves_its_last_picture(self):
+        self.open(self.url)
+        self.type(["Space"])
+        ActionChains(self.browser).send_keys(Keys.ESCAPE, "y").perform()  # the game waits no more after y
+        self.wait_for("window.morvantisPage.ended")
+        self.assert_same_screen(self.canvas_rgb(), headless_screen(self.data_copy("quit"), ["Space", "Esc", "y"], self.scratch))
+
     def test_the_single_file_page_plays_from_a_file_url(self):
         self.open("file://" + os.path.abspath(SINGLE_FILE))
         self.type(["Space"])

@@ -285,7 +285,10 @@
     gameEnded() {
       progress.ended = true;
       if (engine) keepSlots(engine.FS);
-      status.textContent = 'The end. Reload the page to play again.';
+      // Back at DOS: the last picture stays in the planes, dimmed under the way to play again.
+      canvas.style.opacity = '0.3';
+      status.style.bottom = '45%';
+      status.textContent = 'The game has ended. Reload the page to play again.';
       if (audio) audio.context.close();
     },
   };
