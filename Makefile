@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 DATA_DIR ?= build/demo-data
 
-.PHONY: all deps build play test bench clean
+.PHONY: all deps build play test bench web clean
 
 all: build
 
@@ -29,6 +29,18 @@ bench:
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench
 	@build/bench/bench/morvantis_bench
+
+# The comic in a browser: the engine built to WebAssembly (and the headless runner for node), with the
+# demo comic published into build/web; `python3 -m http.server` there plays it.
+web:
+	@scripts/install-deps --web
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET) --target morvantis morvantis-tool
+	@scripts/make-play-data $(BUILD_DIR) $(DATA_DIR)
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web
+	@$(BUILD_DIR)/morvantis-tool publish $(DATA_DIR) build/web --engine build/wasm >/dev/null
+	@echo "build/web: the demo comic's page (cd build/web && python3 -m http.server)"
 
 clean:
 	rm -rf build

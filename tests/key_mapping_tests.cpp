@@ -1,6 +1,5 @@
-// Window key events into the game's key bytes. Each expectation is written as a key script, so the
-// bytes are those the engine's key names stand for.
-#ifdef MORVANTIS_HAVE_SDL
+// Key events of a real keyboard into the game's key bytes. Each expectation is written as a key script,
+// so the bytes are those the engine's key names stand for.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -8,8 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "host/key_mapping.h"
 #include "host/key_script.h"
-#include "host/sdl/key_mapping.h"
 
 namespace morvantis::host {
 namespace {
@@ -144,4 +143,3 @@ TEST(KeyMapping, TextTypesOneKeystrokePerCharacterAndDropsWhatHasNoCode) {
 
 }  // namespace
 }  // namespace morvantis::host
-#endif

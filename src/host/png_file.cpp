@@ -1,6 +1,11 @@
 #include "host/png_file.h"
 
+// The web build has no libpng: there a PNG is refused, and the page takes its screenshots from the
+// canvas.
+#if __has_include(<png.h>)
 #include <png.h>
+#define MORVANTIS_HAVE_PNG 1
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +15,8 @@
 #include "common/replace_file.h"
 
 namespace morvantis::host {
+
+#ifdef MORVANTIS_HAVE_PNG
 
 namespace {
 
@@ -141,5 +148,26 @@ bool read_png_rgba(const std::string& path, RgbaImage& image, std::string& error
     }
     return read_png_rgba_bytes(*file.bytes, path, image, error, limits);
 }
+
+#else
+
+bool write_indexed_png(const std::string& path, int, int, const std::vector<std::uint8_t>&,
+                       const std::vector<std::uint32_t>&, std::string& error) {
+    error = "this build writes no PNG files (" + path + ")";
+    return false;
+}
+
+bool read_png_rgba(const std::string& path, RgbaImage&, std::string& error, const PngLimits&) {
+    error = "this build reads no PNG files (" + path + ")";
+    return false;
+}
+
+bool read_png_rgba_bytes(std::string_view, const std::string& name, RgbaImage&, std::string& error,
+                         const PngLimits&) {
+    error = "this build reads no PNG files (" + name + ")";
+    return false;
+}
+
+#endif
 
 }  // namespace morvantis::host

@@ -15,6 +15,7 @@
 #include "kit/story_source.h"
 #include "kit/tool_actions_support.h"
 #include "kit/tool_command_line.h"
+#include "kit/web_publish.h"
 
 namespace morvantis::kit {
 
@@ -235,6 +236,19 @@ int check_directory(const Invocation& in) {
     }
     *in.out << in.arguments[0] << ": " << count_of(found.size(), "problem") << "\n";
     return exit_problems;
+}
+
+int publish_comic_page(const Invocation& in) {
+    PublishRequest request{in.arguments[0], in.arguments[1], default_engine_directory()};
+    if (in.has("engine")) request.engine_directory = in.options.at("engine");
+    if (in.has("title")) request.title = in.options.at("title");
+    request.single_file = in.has("single-file");
+    auto published = publish_comic(request);
+    if (!published.ok()) return fail(in, published.problem());
+    const std::size_t count = published.value().size();
+    return written(
+        in, in.arguments[1],
+        request.single_file ? "the comic as one page" : count_of(count, "file") + " of the comic's page");
 }
 
 }  // namespace morvantis::kit

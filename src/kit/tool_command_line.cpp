@@ -73,6 +73,15 @@ std::span<const options::Option> tool_options() {
          .low = 1,
          .high = 100'000'000,
          .help = "stop each chapter at N states (default 5000000)"},
+        {.name = "--single-file", .help = "one HTML file that holds everything and opens from the disk"},
+        {.name = "--title",
+         .kind = options::Kind::text,
+         .value_name = "TEXT",
+         .help = "the page's title (default: Morvantis)"},
+        {.name = "--engine",
+         .kind = options::Kind::text,
+         .value_name = "DIR",
+         .help = "the web build's folder (default: build/wasm beside this program's build)"},
     };
     return table;
 }
@@ -266,6 +275,18 @@ const std::vector<Command>& tool_commands() {
          "chapter 0's built-in tables cause, and a dead end marked dead-end in the source, is a note.\n"
          "Exit status 1 when there is a problem.\n",
          explore},
+        {"publish",
+         "",
+         "DATA OUT",
+         2,
+         2,
+         {"--single-file", "--title", "--engine"},
+         "the comic in DATA as a web page that plays it",
+         "OUT becomes a folder for any static web server: index.html, the engine (page.js, morvantis.js,\n"
+         "morvantis.wasm) and data/ with every file of DATA but the saved games. With --single-file, OUT\n"
+         "is one HTML file holding all of it, which also plays opened straight from the disk. The page\n"
+         "keeps the player's saved games in the browser.\n",
+         publish_comic_page},
     };
     return table;
 }

@@ -98,7 +98,12 @@ Dos::Path Dos::resolve(const char* name) const {
     const int dir = ::open(data_directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return path;
     alignas(dirent64) std::array<char, 8192> entries;
+#ifdef __EMSCRIPTEN__
+    // The web toolchain's libc declares it over dirent, which is its dirent64.
+    for (ssize_t n; (n = ::getdents64(dir, reinterpret_cast<dirent*>(entries.data()), entries.size())) > 0;) {
+#else
     for (ssize_t n; (n = ::getdents64(dir, entries.data(), entries.size())) > 0;) {
+#endif
         for (ssize_t at = 0; at < n;) {
             const auto* entry = reinterpret_cast<const dirent64*>(entries.data() + at);
             if (::strcasecmp(entry->d_name, name) == 0) {

@@ -11,6 +11,16 @@ namespace morvantis {
 
 namespace {
 
+// The web toolchain's library has the compiler's bit cast but not yet std::bit_cast.
+#if defined(__cpp_lib_bit_cast)
+using std::bit_cast;
+#else
+template <class To, class From>
+constexpr To bit_cast(const From& from) noexcept {
+    return __builtin_bit_cast(To, from);
+}
+#endif
+
 constexpr int max_picture_columns = 40;
 constexpr int max_picture_rows = 200;
 constexpr std::size_t picture_header_size = 3;
@@ -28,7 +38,7 @@ constexpr std::array<std::uint32_t, 256> make_nibble_masks() {
             const int low = (m >> (6 - 2 * k)) & 1;
             bytes[std::size_t(k)] = std::uint8_t((high ? 0xF0 : 0) | (low ? 0x0F : 0));
         }
-        masks[std::size_t(m)] = std::bit_cast<std::uint32_t>(bytes);
+        masks[std::size_t(m)] = bit_cast<std::uint32_t>(bytes);
     }
     return masks;
 }
@@ -143,7 +153,7 @@ void expand_streams(StreamReader masks, StreamReader colours, std::size_t total,
 }  // namespace
 
 std::array<std::uint8_t, 4> expand_cell_row(std::uint8_t mask, std::uint8_t colour) {
-    return std::bit_cast<std::array<std::uint8_t, 4>>(expanded_cell_row(mask, colour));
+    return bit_cast<std::array<std::uint8_t, 4>>(expanded_cell_row(mask, colour));
 }
 
 DecodedPicture decode_picture(std::span<const std::uint8_t> bank, std::size_t offset, DecodeBuffer& out) {

@@ -16,9 +16,9 @@
 #include <span>
 #include <string>
 
+#include "host/key_mapping.h"
 #include "host/screen_dump.h"
 #include "host/script_cursor.h"
-#include "host/sdl/key_mapping.h"
 #include "host/sdl/latency_probe.h"
 #include "host/sdl/sdl_screen.h"
 #include "host/sdl/session_recorder.h"

@@ -1,4 +1,4 @@
-#include "host/sdl/key_mapping.h"
+#include "host/key_mapping.h"
 
 namespace morvantis::host {
 

@@ -9,7 +9,9 @@
 // that type something) the text it typed in the user's layout. Characters are taken from the text,
 // so every layout types its own letters; everything else is decided from the key.
 //
-// Knows nothing of SDL: positions are the USB HID usage numbers, which SDL's scancodes are.
+// Shared by every front end that reads a real keyboard, so the window and the browser type the same
+// bytes. Knows nothing of either: positions are the USB HID usage numbers, which SDL's scancodes are and
+// the browser's key codes name.
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -48,7 +50,7 @@ struct KeyPress {
     bool repeat = false;  // held down: the keyboard's typematic repeat
 };
 
-// Keys the window keeps for itself; the game never sees them.
+// Keys the front end keeps for itself; the game never sees them.
 enum class FrontEndKey : std::uint8_t { none, toggle_fullscreen, screenshot, toggle_mute };
 
 // One keystroke's bytes: nothing, one character, or 0 and a scan code.

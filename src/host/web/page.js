@@ -1,0 +1,331 @@
+// The page around the game (the web build's window, src/host/web/web_window_emscripten.cpp): it loads
+// the comic's data files and the engine, shows the planes on the canvas, hands the keyboard's and the
+// pointer's events to the engine, plays the speaker's samples through WebAudio, keeps the clock the
+// ticks run on, and keeps the saved games in the browser's storage.
+//
+// window.morvantisComic, written by `morvantis-tool publish`, says what to load: { title, id, folder,
+// files } for a folder beside the page, or { title, id, embedded: { name: base64 }, wasm: base64 } for a
+// page that holds everything. window.morvantisPage shows the game's progress to the page's own tests.
+(function () {
+  'use strict';
+
+  const comic = window.morvantisComic;
+  const canvas = document.getElementById('screen');
+  const status = document.getElementById('status');
+  const drawing = canvas.getContext('2d');
+  const image = drawing.createImageData(640, 200);
+  const query = new URLSearchParams(location.search);
+
+  // The timer tick: the 8253's clock over the 65,536 counts of channel 0, about 18.2 Hz.
+  const tickSeconds = 65536 / 1193182;
+  // The renderer's sample rate (host/speaker_renderer.h); the audio context resamples when it must.
+  const sampleRate = 48000;
+  // How far ahead of what is heard the ticks run, so that every tick's sound is queued before its time.
+  const audioLeadSeconds = 0.1;
+
+  const progress = (window.morvantisPage = {
+    titleMs: null, // performance.now() when the first picture reached the canvas
+    waits: 0, // times the game began to wait for a key with nothing typed
+    bytesRead: 0, // key bytes the game has read
+    samplesQueued: 0, // the speaker's samples handed to the audio output
+    loudest: 0, // the largest of them, as a share of full scale
+    ended: false,
+    error: null,
+  });
+
+  let square = query.get('aspect') === 'square';
+  let volume = 1;
+  let muted = false;
+
+  // The canvas fills the tab in the display's shape: 4:3, or 640 x 400 with square pixels.
+  function layout() {
+    const shape = square ? 640 / 400 : 4 / 3;
+    let width = innerWidth;
+    let height = width / shape;
+    if (height > innerHeight) {
+      height = innerHeight;
+      width = height * shape;
+    }
+    canvas.style.width = width + 'px';
+    canvas.style.height = height + 'px';
+    canvas.style.left = (innerWidth - width) / 2 + 'px';
+    canvas.style.top = (innerHeight - height) / 2 + 'px';
+  }
+  addEventListener('resize', layout);
+  layout();
+
+  // ---- the clock: the audio stream's once it runs, a timer before that; the switch keeps the time.
+  const timerNow = () => performance.now() / 1000;
+  let clockNow = timerNow;
+  let clockOffset = 0;
+  const gameSeconds = () => clockNow() + clockOffset;
+  function useClock(now) {
+    const seconds = gameSeconds();
+    clockNow = now;
+    clockOffset = seconds - now();
+    // Whole samples, so that the queued buffers meet sample for sample.
+    clockOffset = Math.round(clockOffset * sampleRate) / sampleRate;
+  }
+
+  let audio = null;
+  const audioNow = () => audio.context.currentTime;
+  function audioRunning() {
+    return audio !== null && audio.context.state === 'running' && clockNow === audioNow;
+  }
+  function setGain() {
+    if (audio) audio.gain.gain.value = muted ? 0 : volume;
+    document.title = comic.title + (muted ? ' (muted: Ctrl+M)' : '');
+  }
+  // Browsers let a page make sound only after the player has pressed a key or clicked.
+  function startAudio() {
+    if (audio) {
+      if (audio.context.state === 'suspended') audio.context.resume();
+      return;
+    }
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    let context;
+    try {
+      context = new Context({ latencyHint: 'interactive', sampleRate });
+    } catch (e) {
+      try {
+        context = new Context();
+      } catch (e2) {
+        return;
+      }
+    }
+    const gain = context.createGain();
+    gain.connect(context.destination);
+    audio = { context, gain };
+    setGain();
+    const follow = () => useClock(context.state === 'running' ? audioNow : timerNow);
+    context.onstatechange = follow;
+    context.resume().then(follow, () => {});
+    follow();
+  }
+
+  // ---- events from the player, read by the engine when it looks.
+  const events = [];
+  let wake = null;
+  function push(event) {
+    events.push(event);
+    if (wake) wake();
+  }
+  const altHeld = { AltLeft: false, AltRight: false };
+  function modifiers(e) {
+    const altGr = altHeld.AltRight || e.getModifierState('AltGraph');
+    const alt = e.altKey && !altGr;
+    return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (alt ? 4 : 0) | (altGr ? 8 : 0) |
+      (e.getModifierState('NumLock') ? 16 : 0);
+  }
+  document.addEventListener('keydown', (e) => {
+    if (e.code in altHeld) altHeld[e.code] = true;
+    startAudio();
+    // The system's own keys stay the browser's: Meta combinations and F11 (which the game never saw).
+    if (e.metaKey || e.key === 'F11') return;
+    e.preventDefault();
+    push({ type: 1, code: e.code, key: e.key, modifiers: modifiers(e), repeat: e.repeat });
+  });
+  document.addEventListener('keyup', (e) => {
+    if (e.code in altHeld) altHeld[e.code] = false;
+  });
+  addEventListener('blur', () => {
+    altHeld.AltLeft = altHeld.AltRight = false;
+  });
+  function canvasPoint(e) {
+    const box = canvas.getBoundingClientRect();
+    return {
+      x: Math.floor(((e.clientX - box.left) * 640) / box.width),
+      y: Math.floor(((e.clientY - box.top) * 200) / box.height),
+    };
+  }
+  // The mouse walks the game's pointer to the cell under it; a click or a tap also picks there.
+  canvas.addEventListener('pointermove', (e) => {
+    if (e.pointerType === 'mouse') push({ type: 2, ...canvasPoint(e) });
+  });
+  canvas.addEventListener('pointerdown', (e) => {
+    if (e.button !== 0) return;
+    e.preventDefault();
+    canvas.focus();
+    startAudio();
+    push({ type: 3, ...canvasPoint(e) });
+  });
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // ---- saved games: the slot files of the DOS directory, kept in localStorage under the comic's id.
+  const slotNames = Array.from({ length: 10 }, (_, d) => 'qavo' + d);
+  const slotKey = (name) => 'morvantis:' + comic.id + ':' + name;
+  const keptSlots = {};
+  function toBase64(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+  function fromBase64(text) {
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+  function restoreSlots(FS) {
+    for (const name of slotNames) {
+      let kept = null;
+      try {
+        kept = localStorage.getItem(slotKey(name));
+      } catch (e) {
+        return; // storage refused (a private window, a file: page in some browsers): saves last the visit
+      }
+      if (kept === null) continue;
+      FS.writeFile('/data/' + name, fromBase64(kept));
+      keptSlots[name] = kept;
+    }
+  }
+  function keepSlots(FS) {
+    for (const name of slotNames) {
+      let bytes;
+      try {
+        bytes = FS.readFile('/data/' + name);
+      } catch (e) {
+        continue;
+      }
+      const text = toBase64(bytes);
+      if (keptSlots[name] === text) continue;
+      try {
+        localStorage.setItem(slotKey(name), text);
+        keptSlots[name] = text;
+      } catch (e) {
+        // Full or refused: the slot still holds for this visit.
+      }
+    }
+  }
+
+  // ---- what the engine calls (Module.page).
+  let engine = null;
+  const hooks = {
+    configure(squarePixels, volumeShare, mute) {
+      square = square || squarePixels;
+      volume = volumeShare;
+      muted = mute;
+      layout();
+      setGain();
+    },
+    present(bytes) {
+      image.data.set(bytes);
+      drawing.putImageData(image, 0, 0);
+      if (progress.titleMs === null) {
+        progress.titleMs = performance.now();
+        status.textContent = '';
+      }
+    },
+    ticksDue() {
+      return Math.max(0, Math.floor(gameSeconds() / tickSeconds));
+    },
+    msToTick(tick) {
+      return Math.max(0, (tick * tickSeconds - gameSeconds()) * 1000) + 1;
+    },
+    play(samples, firstSample) {
+      if (!audioRunning()) return;
+      const context = audio.context;
+      const when = firstSample / sampleRate - clockOffset + audioLeadSeconds;
+      const late = context.currentTime - when;
+      if (late * sampleRate >= samples.length) return;
+      const buffer = context.createBuffer(1, samples.length, sampleRate);
+      const channel = buffer.getChannelData(0);
+      let loudest = progress.loudest;
+      for (let i = 0; i < samples.length; ++i) {
+        channel[i] = samples[i] / 32768;
+        loudest = Math.max(loudest, Math.abs(channel[i]));
+      }
+      progress.loudest = loudest;
+      const source = context.createBufferSource();
+      source.buffer = buffer;
+      source.connect(audio.gain);
+      progress.samplesQueued += samples.length;
+      if (late > 0) source.start(context.currentTime, late);
+      else source.start(when);
+    },
+    nextEvent() {
+      return events.shift() || null;
+    },
+    sleep(ms) {
+      if (events.length > 0) return Promise.resolve();
+      return new Promise((resolve) => {
+        const timer = setTimeout(done, ms);
+        wake = done;
+        function done() {
+          clearTimeout(timer);
+          wake = null;
+          resolve();
+        }
+      });
+    },
+    gameWaits(bytesRead) {
+      progress.waits += 1;
+      progress.bytesRead = bytesRead;
+      if (engine) keepSlots(engine.FS);
+    },
+    frontEndKey(key) {
+      if (key === 1) {
+        if (document.fullscreenElement) document.exitFullscreen();
+        else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
+      } else if (key === 2) {
+        canvas.toBlob((blob) => {
+          const link = document.createElement('a');
+          link.href = URL.createObjectURL(blob);
+          link.download = 'morvantis-' + new Date().toISOString().replace(/[:.]/g, '-') + '.png';
+          link.click();
+          setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+        });
+      } else if (key === 3) {
+        muted = !muted;
+        setGain();
+      }
+    },
+    gameEnded() {
+      progress.ended = true;
+      if (engine) keepSlots(engine.FS);
+      // Back at DOS: the last picture stays in the planes, dimmed under the way to play again.
+      canvas.style.opacity = '0.3';
+      status.style.bottom = '45%';
+      status.textContent = 'The game has ended. Reload the page to play again.';
+      if (audio) audio.context.close();
+    },
+  };
+
+  async function loadFiles() {
+    const files = {};
+    if (comic.embedded) {
+      for (const name of Object.keys(comic.embedded)) files[name] = fromBase64(comic.embedded[name]);
+      return files;
+    }
+    await Promise.all(
+      comic.files.map(async (name) => {
+        const response = await fetch(comic.folder + name);
+        if (!response.ok) throw new Error('cannot load ' + comic.folder + name + ' (' + response.status + ')');
+        files[name] = new Uint8Array(await response.arrayBuffer());
+      })
+    );
+    return files;
+  }
+
+  function fail(error) {
+    progress.error = String(error);
+    status.textContent = 'The comic could not start: ' + error;
+  }
+
+  setGain();
+  const settings = { page: hooks, print: (text) => console.log(text), printErr: (text) => console.warn(text) };
+  if (comic.wasm) settings.wasmBinary = fromBase64(comic.wasm);
+  Promise.all([createMorvantis(settings), loadFiles()]).then(([module, files]) => {
+    engine = module;
+    module.FS.mkdir('/data');
+    for (const name of Object.keys(files)) module.FS.writeFile('/data/' + name, files[name]);
+    restoreSlots(module.FS);
+    clockOffset = -timerNow();
+    canvas.focus();
+    const args = ['--data', '/data'];
+    if (square) args.push('--aspect', 'square');
+    module.callMain(args);
+  }, fail);
+})();

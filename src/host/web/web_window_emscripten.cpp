@@ -1,0 +1,259 @@
+// The game in a browser tab, the window of the web build. The page (page.js) owns the canvas, the
+// keyboard, the pointer events, WebAudio and the browser's storage; this side turns them into what the
+// machine knows: key bytes through the shared key mapping, timer ticks, and the speaker's samples
+// through the shared renderer.
+//
+// There is one thread. The game runs until it waits for a key; the wait suspends it (Asyncify) until
+// the page reports an event or the next tick falls due, so due ticks run only while the game waits, as
+// in the window and headless, and a key always comes between two ticks. The tick's clock is the audio
+// stream's once the first key or click has let the page start it, a timer before that.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/key_mapping.h"
+#include "host/script_cursor.h"
+#include "host/speaker_renderer.h"
+#include "host/web/canvas_pixels.h"
+#include "host/web/dom_keys.h"
+#include "host/web/pointer_walk.h"
+#include "host/window.h"
+#include "machine/machine.h"
+
+// clang-format off
+EM_JS(void, morvantis_page_configure, (int square, double volume, int muted), {
+    Module.page.configure(square !== 0, volume, muted !== 0);
+});
+EM_JS(void, morvantis_page_present, (const std::uint8_t* rgba, int bytes), {
+    Module.page.present(HEAPU8.subarray(rgba, rgba + bytes));
+});
+EM_JS(double, morvantis_page_ticks_due, (), {
+    return Module.page.ticksDue();
+});
+EM_JS(double, morvantis_page_ms_to_tick, (double tick), {
+    return Module.page.msToTick(tick);
+});
+EM_JS(void, morvantis_page_play, (const std::int16_t* samples, int count, double first_sample), {
+    Module.page.play(HEAP16.subarray(samples >> 1, (samples >> 1) + count), first_sample);
+});
+// An event: 0 none, 1 key down, 2 pointer moved, 3 pointer pressed. fields: modifiers (bit 0 Shift,
+// 1 Ctrl, 2 Alt, 3 AltGr, 4 Num Lock), repeat, x, y (canvas pixels).
+EM_JS(int, morvantis_page_next_event, (int* fields, char* code, int code_size, char* key, int key_size), {
+    const e = Module.page.nextEvent();
+    if (!e) return 0;
+    HEAP32[fields >> 2] = e.modifiers | 0;
+    HEAP32[(fields >> 2) + 1] = e.repeat ? 1 : 0;
+    HEAP32[(fields >> 2) + 2] = e.x | 0;
+    HEAP32[(fields >> 2) + 3] = e.y | 0;
+    stringToUTF8(e.code || "", code, code_size);
+    stringToUTF8(e.key || "", key, key_size);
+    return e.type;
+});
+EM_ASYNC_JS(void, morvantis_page_sleep, (double ms), {
+    await Module.page.sleep(ms);
+});
+EM_JS(void, morvantis_page_game_waits, (double bytes_read), {
+    Module.page.gameWaits(bytes_read);
+});
+EM_JS(void, morvantis_page_front_end_key, (int key), {
+    Module.page.frontEndKey(key);
+});
+EM_JS(void, morvantis_page_game_ended, (), {
+    Module.page.gameEnded();
+});
+// clang-format on
+
+namespace morvantis::host {
+
+namespace {
+
+constexpr std::size_t typeahead_keystrokes = 15;  // the BIOS keyboard buffer
+constexpr double full_volume = 0.25;              // as the window's: room for the steps' overshoot
+enum EventType { no_event = 0, key_down_event = 1, pointer_move_event = 2, pointer_press_event = 3 };
+
+class WebWindowHost final : public WindowHost {
+  public:
+    WebWindowHost(const WindowOptions& options, KeyScript scripted)
+        : options_(options), script_(std::move(scripted)) {}
+    ~WebWindowHost() override { shut_down(); }
+
+    void attach(machine::Machine& machine) override;
+    void shut_down() override;
+    machine::KeyWait wait_key_byte() override;
+    void flush_keys() override;
+
+  private:
+    void run_due_ticks();
+    void render_sound();
+    void take_events();
+    void take_keystroke(const KeyBytes& key);
+    void walk_pointer(int x, int y, bool pick);
+    void present();
+    machine::KeyWait deliver(std::uint8_t byte);
+
+    WindowOptions options_;
+    ScriptCursor script_;
+    std::optional<std::uint64_t> wait_until_;
+    machine::Machine* machine_ = nullptr;
+    bool shut_ = false;
+
+    SpeakerRenderer renderer_{audio_sample_rate_hz, full_volume};
+    std::vector<std::int16_t> samples_;
+    CanvasPixels canvas_;
+    bool screen_changed_ = true;
+
+    KeyTranslator translator_;
+    std::deque<KeyBytes> typed_;
+    // A mouse walk: its keys come after what was typed, and a new walk replaces one not yet read.
+    std::deque<KeyBytes> walk_;
+    std::optional<PointerCellTarget> walked_to_;
+    std::optional<std::uint8_t> second_byte_;
+    double bytes_read_ = 0;
+};
+
+void WebWindowHost::attach(machine::Machine& machine) {
+    machine_ = &machine;
+    machine.host = this;
+    morvantis_page_configure(options_.aspect == WindowAspect::square ? 1 : 0,
+                             std::clamp(options_.volume_percent, 0, 100) / 100.0, options_.mute ? 1 : 0);
+    machine.speaker.set_listener([this](const machine::SpeakerChange& change) { renderer_.push(change); });
+}
+
+void WebWindowHost::shut_down() {
+    if (shut_) return;
+    shut_ = true;
+    if (machine_ != nullptr) {
+        machine_->speaker.set_listener(nullptr);
+        present();
+    }
+    morvantis_page_game_ended();
+}
+
+void WebWindowHost::run_due_ticks() {
+    const auto due = std::uint64_t(morvantis_page_ticks_due());
+    while (machine_->timer.ticks_elapsed() < due) machine_->timer.tick();
+    render_sound();
+}
+
+void WebWindowHost::render_sound() {
+    // Every change up to now is known, and the next one can come no earlier than now: the speaker
+    // changes only at the game's work, which happens at the current tick's time.
+    const std::uint64_t now = machine_->timer.now_cycles();
+    if (now < renderer_.lookahead_cycles()) return;
+    const std::uint64_t first = renderer_.samples_rendered();
+    samples_.clear();
+    renderer_.render_until(now - renderer_.lookahead_cycles(), samples_);
+    if (!samples_.empty()) morvantis_page_play(samples_.data(), int(samples_.size()), double(first));
+}
+
+void WebWindowHost::present() {
+    if (!screen_changed_ || machine_ == nullptr) return;
+    screen_changed_ = false;
+    canvas_.update(machine_->ega);
+    morvantis_page_present(canvas_.rgba().data(), int(canvas_.rgba().size()));
+}
+
+machine::KeyWait WebWindowHost::deliver(std::uint8_t byte) {
+    screen_changed_ = true;
+    ++bytes_read_;
+    return machine::KeyWait{machine::KeyWait::Kind::byte, byte};
+}
+
+machine::KeyWait WebWindowHost::wait_key_byte() {
+    for (;;) {
+        run_due_ticks();
+        take_events();
+        if (const KeyToken* token = script_.next()) {
+            if (token->kind == KeyToken::Kind::byte) {
+                script_.advance();
+                return deliver(token->byte);
+            }
+            if (!wait_until_) wait_until_ = machine_->timer.ticks_elapsed() + token->ticks;
+            if (machine_->timer.ticks_elapsed() >= *wait_until_) {
+                wait_until_.reset();
+                script_.advance();
+                continue;
+            }
+        } else if (second_byte_) {
+            const std::uint8_t scan = *second_byte_;
+            second_byte_.reset();
+            return deliver(scan);
+        } else if (!typed_.empty() || !walk_.empty()) {
+            std::deque<KeyBytes>& from = typed_.empty() ? walk_ : typed_;
+            const KeyBytes key = from.front();
+            from.pop_front();
+            if (key.count == 2) second_byte_ = key.bytes[1];
+            return deliver(key.bytes[0]);
+        }
+        present();
+        morvantis_page_game_waits(bytes_read_);
+        const double next_tick = double(machine_->timer.ticks_elapsed() + 1);
+        morvantis_page_sleep(morvantis_page_ms_to_tick(next_tick));
+    }
+}
+
+void WebWindowHost::flush_keys() {
+    take_events();
+    typed_.clear();
+    walk_.clear();
+    second_byte_.reset();
+}
+
+void WebWindowHost::take_events() {
+    std::array<int, 4> fields{};
+    std::array<char, 32> code{};
+    std::array<char, 32> key{};
+    for (;;) {
+        const int type = morvantis_page_next_event(fields.data(), code.data(), int(code.size()), key.data(),
+                                                   int(key.size()));
+        if (type == no_event) return;
+        if (type == pointer_move_event || type == pointer_press_event) {
+            walk_pointer(fields[2], fields[3], type == pointer_press_event);
+            continue;
+        }
+        KeyPress press;
+        press.position = key_position_from_code(code.data());
+        press.layout_character = character_of_key_name(key.data());
+        press.modifiers.shift = (fields[0] & 1) != 0;
+        press.modifiers.ctrl = (fields[0] & 2) != 0;
+        press.modifiers.alt = (fields[0] & 4) != 0;
+        press.modifiers.alt_gr = (fields[0] & 8) != 0;
+        press.modifiers.num_lock = (fields[0] & 16) != 0;
+        press.repeat = fields[1] != 0;
+        const KeyDownResult result = translator_.key_down(press);
+        if (result.front_end != FrontEndKey::none) morvantis_page_front_end_key(int(result.front_end));
+        if (result.key.count > 0) take_keystroke(result.key);
+        if (press.layout_character != 0)
+            for (const KeyBytes& typed : translator_.text_input(key.data())) take_keystroke(typed);
+    }
+}
+
+void WebWindowHost::take_keystroke(const KeyBytes& key) {
+    walked_to_.reset();  // the keyboard may move the pointer away from where the mouse left it
+    if (typed_.size() < typeahead_keystrokes) typed_.push_back(key);
+}
+
+void WebWindowHost::walk_pointer(int x, int y, bool pick) {
+    const PointerCellTarget target = pointer_cell_at(x, y);
+    if (!walked_to_ || walked_to_->row != target.row || walked_to_->column != target.column) {
+        const std::vector<KeyBytes> keys = walk_pointer_to(target);
+        walk_.assign(keys.begin(), keys.end());
+        walked_to_ = target;
+    }
+    if (pick) walk_.push_back(KeyBytes{{0x0D, 0}, 1});
+}
+
+}  // namespace
+
+std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, KeyScript scripted_keys,
+                                             std::string&) {
+    return std::make_unique<WebWindowHost>(options, std::move(scripted_keys));
+}
+
+}  // namespace morvantis::host

@@ -1,0 +1,219 @@
+"""The published demo page in headless Chromium, played with real key events and checked against the
+native headless runner's screen of the same keys: the canvas's pixels, a save that outlives a reload,
+and the one-file page opened from a file: URL.
+
+Usage: page_tests.py NATIVE_GAME SITE_DIR SINGLE_FILE_PAGE DATA_DIR WALKTHROUGH
+(Debian's python3 with python3-selenium, chromium and chromium-driver; see tests/web/run.)
+"""
+import base64
+import functools
+import http.server
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+GAME, SITE, SINGLE_FILE, DATA, WALKTHROUGH = sys.argv[1:6]
+
+# The standard EGA colours (machine/ega.h), as the canvas shows the colour numbers.
+EGA_RGB = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+
+# Key script names as WebDriver keys, and how many bytes the game reads for each.
+NAMED_KEYS = {
+    "space": (Keys.SPACE, 1), "enter": (Keys.RETURN, 1), "esc": (Keys.ESCAPE, 1),
+    "up": (Keys.ARROW_UP, 2), "down": (Keys.ARROW_DOWN, 2), "left": (Keys.ARROW_LEFT, 2),
+    "right": (Keys.ARROW_RIGHT, 2), "home": (Keys.HOME, 2), "end": (Keys.END, 2),
+    "pgup": (Keys.PAGE_UP, 2), "pgdn": (Keys.PAGE_DOWN, 2), "f1": (Keys.F1, 2), "f2": (Keys.F2, 2),
+}
+
+
+def script_tokens(path):
+    tokens = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            tokens += line.split("#", 1)[0].split()
+    return tokens
+
+
+def as_webdriver_keys(tokens):
+    keys, count = [], 0
+    for token in tokens:
+        if token.lower() in NAMED_KEYS:
+            key, n = NAMED_KEYS[token.lower()]
+        elif len(token) == 1:
+            key, n = token, 1
+        else:
+            raise ValueError("no key event for " + token)
+        keys.append(key)
+        count += n
+    return keys, count
+
+
+def headless_screen(data_dir, tokens, scratch):
+    """The native runner's screen of `tokens`, as the canvas's RGB bytes."""
+    keys = os.path.join(scratch, "keys")
+    raw = os.path.join(scratch, "screen.raw")
+    with open(keys, "w", encoding="utf-8") as f:
+        f.write(" ".join(tokens) + "\n")
+    subprocess.run([GAME, "--headless", "--data", data_dir, "--keys", keys, "--screen-raw", raw], check=True)
+    with open(raw, "rb") as f:
+        numbers = f.read()
+    return b"".join(EGA_RGB[n].to_bytes(3, "big") for n in numbers)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class Page(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=SITE))
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        cls.url = "http://127.0.0.1:%d/index.html" % cls.server.server_address[1]
+        cls.walkthrough = script_tokens(WALKTHROUGH)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.shutdown()
+        cls.server.server_close()
+
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp()
+        options = Options()
+        for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                     "--allow-file-access-from-files", "--window-size=1024,768",
+                     "--user-data-dir=" + os.path.join(self.scratch, "profile")):
+            options.add_argument(flag)
+        if os.getuid() == 0:
+            options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
+        self.browser = webdriver.Chrome(options=options)
+
+    def tearDown(self):
+        self.browser.quit()
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def open(self, url):
+        self.browser.get(url)
+        self.wait_for("window.morvantisPage && window.morvantisPage.titleMs !== null")
+
+    def wait_for(self, condition, seconds=30):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            error = self.browser.execute_script("return window.morvantisPage && window.morvantisPage.error")
+            self.assertIsNone(error)
+            if self.browser.execute_script("return " + condition):
+                return
+            time.sleep(0.05)
+        self.fail("the page never got to: " + condition)
+
+    def type(self, tokens):
+        """Sends the keys as real key events and waits until the game has read every byte of them."""
+        keys, count = as_webdriver_keys(tokens)
+        read_before = self.browser.execute_script("return window.morvantisPage.bytesRead")
+        ActionChains(self.browser).send_keys(*keys).perform()
+        self.wait_for("window.morvantisPage.bytesRead >= %d" % (read_before + count))
+        self.assertEqual(self.browser.execute_script("return window.morvantisPage.bytesRead"), read_before + count)
+
+    def canvas_rgb(self):
+        encoded = self.browser.execute_script(
+            "const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 200).data;"
+            "let s = ''; for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);"
+            "return btoa(s);")
+        return base64.b64decode(encoded)
+
+    def assert_same_screen(self, canvas, expected):
+        self.assertEqual(len(canvas), len(expected))
+        if canvas != expected:
+            differ = sum(1 for i in range(0, len(canvas), 3) if canvas[i:i + 3] != expected[i:i + 3])
+            self.fail("%d of 128000 pixels differ from the headless screen" % differ)
+
+    def data_copy(self, name):
+        copy = os.path.join(self.scratch, name)
+        shutil.copytree(DATA, copy)
+        return copy
+
+    def test_first_keys_of_the_walkthrough_show_the_headless_pixels(self):
+        self.open(self.url)
+        title = self.canvas_rgb()
+        self.assert_same_screen(title, headless_screen(self.data_copy("title"), [], self.scratch))
+        first = self.walkthrough[:self.walkthrough.index("Enter", 60) + 1]  # a few pages in
+        self.type(first)
+        shown = self.canvas_rgb()
+        self.assertNotEqual(shown, title)
+        self.assert_same_screen(shown, headless_screen(self.data_copy("first"), first, self.scratch))
+
+    def test_the_tune_reaches_the_audio_output_once_a_key_is_pressed(self):
+        self.open(self.url)
+        self.type(["Space"])
+        # A second of sound, as the chapter's tune plays at the speaker renderer's level (0.25).
+        self.wait_for("window.morvantisPage.samplesQueued >= 48000", seconds=10)
+        self.assertGreater(self.browser.execute_script("return window.morvantisPage.loudest"), 0.1)
+
+    def test_a_save_made_in_the_page_loads_after_a_reload(self):
+        line = self.walkthrough[:self.walkthrough.index("Enter") + 1]
+        self.open(self.url)
+        self.type(line + ["s", "3"])
+        stored = self.browser.execute_script(
+            "return Object.keys(localStorage).filter(k => k.endsWith(':qavo3')).length")
+        self.assertEqual(stored, 1)
+        self.browser.refresh()
+        self.open(self.url)
+        self.type(["Space", "c", "3"])
+        restored = self.canvas_rgb()
+
+        saved = self.data_copy("saved")
+        headless_screen(saved, line + ["s", "3"], self.scratch)
+        self.assert_same_screen(restored, headless_screen(saved, ["Space", "c", "3"], self.scratch))
+        # Without the save the same keys show something else, so the check above sees a lost save.
+        self.assertNotEqual(restored, headless_screen(self.data_copy("unsaved"), ["Space", "c", "3"], self.scratch))
+
+    def test_a_click_walks_the_pointer_there_and_picks_as_the_keys_would(self):
+        first_pick = self.walkthrough[:self.walkthrough.index("Enter") + 1]
+        cell = (1 + first_pick.count("PgDn"), 1 + first_pick.count("PgDn") + first_pick.count("Right"))
+        self.open(self.url)
+        self.type(["Space"])
+        screen = self.browser.find_element("id", "screen")
+        box = self.browser.execute_script("return document.getElementById('screen').getBoundingClientRect().toJSON()")
+        # The middle of the cell, as an offset from the middle of the canvas.
+        x = (cell[1] * 16 + 8) * box["width"] / 640 - box["width"] / 2
+        y = (cell[0] * 8 + 4) * box["height"] / 200 - box["height"] / 2
+        ActionChains(self.browser).move_to_element_with_offset(screen, int(x), int(y)).click().perform()
+        self.wait_for("window.morvantisPage.bytesRead > 1 && window.morvantisPage.waits > 0")
+        deadline = time.monotonic() + 10
+        expected = headless_screen(self.data_copy("click"), first_pick, self.scratch)
+        while self.canvas_rgb() != expected and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assert_same_screen(self.canvas_rgb(), expected)
+
+    def test_a_confirmed_quit_ends_the_game_and_leaves_its_last_picture(self):
+        self.open(self.url)
+        self.type(["Space"])
+        ActionChains(self.browser).send_keys(Keys.ESCAPE, "y").perform()  # the game waits no more after y
+        self.wait_for("window.morvantisPage.ended")
+        self.assert_same_screen(self.canvas_rgb(), headless_screen(self.data_copy("quit"), ["Space", "Esc", "y"], self.scratch))
+
+    def test_the_single_file_page_plays_from_a_file_url(self):
+        self.open("file://" + os.path.abspath(SINGLE_FILE))
+        self.type(["Space"])
+        self.assert_same_screen(self.canvas_rgb(), headless_screen(self.data_copy("file"), ["Space"], self.scratch))
+
+
+if __name__ == "__main__":
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(Page)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    failed = len(result.failures) + len(result.errors)
+    print("page: %d passed, %d failed" % (result.testsRun - failed, failed))
+    sys.exit(0 if result.wasSuccessful() else 1)

@@ -1,0 +1,159 @@
+// The browser front end's own logic, without a browser: the page's key codes through the shared key
+// mapping, and the walk that turns a click into cursor keys, played by the real game.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/key_mapping.h"
+#include "host/web/dom_keys.h"
+#include "host/web/pointer_walk.h"
+#include "support/fixture_data.h"
+#include "support/headless_run.h"
+#include "support/test_rig.h"
+
+namespace morvantis::host {
+namespace {
+
+using P = KeyPosition;
+
+TEST(WebKeys, CodesNameThePositionsTheMappingKnows) {
+    const struct {
+        const char* code;
+        KeyPosition position;
+    } cases[] = {
+        {"KeyA", P::a},
+        {"KeyZ", P::z},
+        {"Digit1", P::digit_1},
+        {"Digit0", P::digit_0},
+        {"F1", P::f1},
+        {"F10", P::f10},
+        {"F12", P::f12},
+        {"Numpad0", P::keypad_0},
+        {"Numpad7", P::keypad_7},
+        {"NumpadDecimal", P::keypad_period},
+        {"NumpadEnter", P::keypad_enter},
+        {"ArrowUp", P::up},
+        {"PageDown", P::page_down},
+        {"Enter", P::enter},
+        {"Escape", P::escape},
+        {"Space", P::space},
+        {"Equal", P::equals},
+        // Not positions the mapping uses: modifiers, other keys, malformed names.
+        {"ShiftLeft", P::unknown},
+        {"F13", P::unknown},
+        {"F0", P::unknown},
+        {"Key", P::unknown},
+        {"Keya", P::unknown},
+        {"Digit10", P::unknown},
+        {"", P::unknown},
+        {"Semicolon", P::unknown},
+    };
+    for (const auto& c : cases) EXPECT_EQ(key_position_from_code(c.code), c.position) << c.code;
+}
+
+TEST(WebKeys, KeyNamesGiveTheirOneCharacter) {
+    EXPECT_EQ(character_of_key_name("a"), U'a');
+    EXPECT_EQ(character_of_key_name("Q"), U'Q');
+    EXPECT_EQ(character_of_key_name("\xC3\xA9"), U'é');
+    EXPECT_EQ(character_of_key_name("\xE2\x82\xAC"), U'€');
+    EXPECT_EQ(character_of_key_name("Enter"), 0U);
+    EXPECT_EQ(character_of_key_name("Dead"), 0U);
+    EXPECT_EQ(character_of_key_name(""), 0U);
+    EXPECT_EQ(character_of_key_name("\xC3"), 0U);      // cut short
+    EXPECT_EQ(character_of_key_name("\xC3\x41"), 0U);  // not a continuation byte
+}
+
+// What the page hands over for a key (its code, its key name, the modifiers) through the mapping the
+// window uses.
+std::vector<std::uint8_t> bytes_of(const char* code, const char* key, KeyModifiers modifiers = {}) {
+    KeyTranslator translator;
+    KeyPress press{key_position_from_code(code), character_of_key_name(key), modifiers, false};
+    const KeyDownResult down = translator.key_down(press);
+    std::vector<std::uint8_t> bytes(down.key.bytes.begin(), down.key.bytes.begin() + down.key.count);
+    if (press.layout_character != 0)
+        for (const KeyBytes& k : translator.text_input(key))
+            bytes.insert(bytes.end(), k.bytes.begin(), k.bytes.begin() + k.count);
+    return bytes;
+}
+
+TEST(WebKeys, BrowserEventsTypeTheWindowsBytes) {
+    using B = std::vector<std::uint8_t>;
+    EXPECT_EQ(bytes_of("ArrowUp", "ArrowUp"), (B{0, 0x48}));
+    EXPECT_EQ(bytes_of("Numpad7", "Home"), (B{0, 0x47}));
+    EXPECT_EQ(bytes_of("Numpad7", "7", {.num_lock = true}), (B{'7'}));
+    EXPECT_EQ(bytes_of("Enter", "Enter"), (B{0x0D}));
+    EXPECT_EQ(bytes_of("Space", " "), (B{0x20}));
+    EXPECT_EQ(bytes_of("F1", "F1"), (B{0, 0x3B}));
+    EXPECT_EQ(bytes_of("KeyS", "s"), (B{'s'}));
+    EXPECT_EQ(bytes_of("KeyQ", "a"), (B{'a'}));  // AZERTY: the layout's letter, not the place's
+    EXPECT_EQ(bytes_of("KeyS", "S", {.shift = true}), (B{'S'}));
+    EXPECT_EQ(bytes_of("Digit2", "\xC3\xA9"), (B{0x82}));  // é, code page 437
+    EXPECT_EQ(bytes_of("KeyD", "d", {.alt = true}), (B{0, 0x20}));
+    EXPECT_EQ(bytes_of("ShiftLeft", "Shift", {.shift = true}), (B{}));
+}
+
+TEST(PointerWalk, ScreenPixelsFallInTheirCellOrTheNearest) {
+    const struct {
+        int x, y, row, column;
+    } cases[] = {
+        {0, 0, 1, 1},
+        {639, 199, 23, 38},
+        {16 * 5, 8 * 7, 7, 5},
+        {16 * 5 + 15, 8 * 7 + 7, 7, 5},
+        {16 * 6, 8 * 8, 8, 6},
+        {-40, 500, 23, 1},
+        {16 * 39 + 3, 8 * 24, 23, 38},
+    };
+    for (const auto& c : cases) {
+        const PointerCellTarget cell = pointer_cell_at(c.x, c.y);
+        EXPECT_EQ(cell.row, c.row) << c.x << "," << c.y;
+        EXPECT_EQ(cell.column, c.column) << c.x << "," << c.y;
+    }
+}
+
+std::string as_script(const std::vector<KeyBytes>& keys) {
+    std::string script;
+    for (const KeyBytes& key : keys) {
+        for (int i = 0; i < key.count; ++i) {
+            char token[8];
+            std::snprintf(token, sizeof token, "0x%02X ", key.bytes[std::size_t(i)]);
+            script += token;
+        }
+    }
+    return script;
+}
+
+// The walk reaches its cell from anywhere, corners included: the game itself plays it.
+TEST(PointerWalk, TheGameEndsOnTheCellFromAnyStart) {
+    testing::TempDir data;
+    std::string error;
+    ASSERT_TRUE(testing::write_fixture_data(data.path().string(), error)) << error;
+    const struct {
+        const char* start;  // keys that take the pointer somewhere first
+        PointerCellTarget target;
+    } cases[] = {
+        {"", {1, 1}},
+        {"", {23, 38}},
+        {"", {12, 5}},
+        {"PgDn PgDn PgDn Right", {3, 30}},
+        {"PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn "
+         "PgDn PgDn "
+         "PgDn Right Right Right Right Right Right Right Right Right Right Right Right Right Right Right",
+         {1, 1}},
+        {"Right Right Right Right Right Right Right Right Right Right", {20, 2}},
+    };
+    for (const auto& c : cases) {
+        const testing::RunResult r = testing::run_headless(
+            data, std::string("Space ") + c.start + " " + as_script(walk_pointer_to(c.target)));
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        const testing::Json state = r.state();
+        const testing::Json& pointer = state.at("pointer");
+        EXPECT_EQ(testing::integer(pointer.at("row")), c.target.row) << c.start;
+        EXPECT_EQ(testing::integer(pointer.at("column")), c.target.column) << c.start;
+    }
+}
+
+}  // namespace
+}  // namespace morvantis::host
