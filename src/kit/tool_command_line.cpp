@@ -48,6 +48,7 @@ std::span<const options::Option> tool_options() {
          .value_name = "FILE",
          .help = "the author's own RGB value for each source colour, lines \"S: R G B\""},
         {.name = "--screen", .help = "write the screen view instead of the source colours"},
+        {.name = "--watch", .help = "build again each time a source is saved, one line for each build"},
         {.name = "--seconds",
          .kind = options::Kind::text,
          .value_name = "S",
@@ -220,6 +221,19 @@ const std::vector<Command>& tool_commands() {
          "Shows the stored story state and whether the game would accept the slot; exit status 1 when\n"
          "it would not.\n",
          slot_show},
+        {"build",
+         "",
+         "SOURCE DATA",
+         2,
+         2,
+         {"--watch"},
+         "a comic's source tree into a checked data directory",
+         "SOURCE holds palette.txt, title.png, ending.png, titles.txt and the folders chapter0-4 and\n"
+         "chapter6-9, each with frame.png, panel.png, pictures/*.png, messages.txt, music.txt and\n"
+         "story.txt (see docs/formats.md). Only the files whose sources changed, by content, are built\n"
+         "again; each is written whole or not at all, and one that fails leaves the others to build.\n"
+         "Then DATA is checked as by \"check\". Exit status 1 when a source or the check has a problem.\n",
+         build_command},
         {"check",
          "",
          "DIR",

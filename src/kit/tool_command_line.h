@@ -72,5 +72,6 @@ int palette_compile(const Invocation& in);
 int palette_decompile(const Invocation& in);
 int slot_show(const Invocation& in);
 int check_directory(const Invocation& in);
+int build_command(const Invocation& in);  // tool_build_actions.cpp
 
 }  // namespace morvantis::kit
