@@ -8,9 +8,8 @@
 #include <string>
 
 #include "host/key_script.h"
+#include "host/script_cursor.h"
 #include "machine/host.h"
-
-namespace morvantis::machine {}
 
 namespace morvantis::machine {
 class Machine;
@@ -45,6 +44,8 @@ class WindowHost : public machine::Host {
     virtual void attach(machine::Machine& machine) = 0;
     // Stops the tick and the sound; called when the program has ended.
     virtual void shut_down() = 0;
+    // Where the scripted keys stand (the keys typed after them are the player's).
+    virtual ScriptCursor& script() = 0;
 };
 
 }  // namespace morvantis::host

@@ -113,8 +113,12 @@ void draw_picture_by_number(Game& g, std::uint16_t n, std::int16_t x, std::int16
 }
 
 std::uint16_t find_hotspot_under_pointer(const Game& g) {
-    const int x = 8 * g.pointer.column + 3;
-    const int y = 8 * g.pointer.row + 5;
+    return hotspot_at_cell(g, g.pointer.row, g.pointer.column);
+}
+
+std::uint16_t hotspot_at_cell(const Game& g, std::uint16_t row, std::uint16_t column) {
+    const int x = 8 * column + 3;
+    const int y = 8 * row + 5;
     for (int h = 0; h < hotspot_count; ++h) {
         const HotspotRecord& r = g.tables.hotspots[std::size_t(h)];
         if (r.x1.get_signed() <= x && x <= r.x2.get_signed() && r.y1.get_signed() <= y &&

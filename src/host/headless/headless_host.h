@@ -30,6 +30,7 @@ class HeadlessHost final : public machine::Host {
     void set_wait_observer(std::function<void()> observer) { wait_observer_ = std::move(observer); }
 
     std::size_t bytes_delivered() const { return bytes_delivered_; }
+    ScriptCursor& script() { return script_; }
 
   private:
     machine::SystemTimer& timer_;

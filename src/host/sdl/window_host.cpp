@@ -88,6 +88,7 @@ class SdlWindowHost final : public WindowHost {
     void shut_down() override;
     machine::KeyWait wait_key_byte() override;
     void flush_keys() override;
+    ScriptCursor& script() override { return script_; }
 
   private:
     static void SDLCALL audio_callback(void* host, Uint8* stream, int bytes);

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "game/driver/command_reader.h"
 #include "game/driver/main_loop.h"
 #include "game/driver/new_game.h"
 #include "game/driver/state_json.h"
@@ -95,6 +96,20 @@ struct HeadlessRecorders {
     }
 };
 
+// The game's side of a key script's hotspot tokens: the walk the command reader would take now. The
+// host layer below cannot see the game, so the program hands its cursor this.
+class GamePointerGuide final : public host::PointerGuide {
+  public:
+    void follow(const Game& game) { game_ = &game; }
+    std::optional<std::vector<std::uint8_t>> walk_to_hotspot(int hotspot) const override {
+        if (game_ == nullptr) return std::nullopt;
+        return morvantis::walk_to_hotspot(*game_, std::uint16_t(hotspot));
+    }
+
+  private:
+    const Game* game_ = nullptr;
+};
+
 bool write_text_file(const std::string& path, const std::string& text, std::string& error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
@@ -121,9 +136,8 @@ bool write_end_outputs(const CommandLine& options, const Game& game, machine::Ru
 
 int run(const CommandLine& options) {
     host::KeyScript script;
+    const std::string shown = options.keys_file == "-" ? std::string("standard input") : options.keys_file;
     if (!options.keys_file.empty()) {
-        const std::string shown =
-            options.keys_file == "-" ? std::string("standard input") : options.keys_file;
         const std::optional<std::string> text = read_whole(options.keys_file);
         if (!text) return usage_error("cannot read the key script " + shown);
         auto parsed = host::parse_key_script(*text);
@@ -164,6 +178,10 @@ int run(const CommandLine& options) {
     }
 
     const std::unique_ptr<Game> game = make_game(machine);
+    GamePointerGuide guide;
+    guide.follow(*game);
+    host::ScriptCursor& cursor = window ? window->script() : headless->script();
+    cursor.set_guide(&guide);
     machine::ProgramTerminated termination;
     try {
         run_game(*game);
@@ -174,6 +192,11 @@ int run(const CommandLine& options) {
 
     const bool recorded = recorders.finish(machine);
     const bool written = write_end_outputs(options, *game, termination.end);
+    if (const auto& failed = cursor.failure()) {
+        complain(shown + ":" + std::to_string(failed->line) + ":" + std::to_string(failed->column) + ": " +
+                 failed->message);
+        return exit_failure;
+    }
     if ((!recorded || !written) && termination.exit_status == 0) return exit_failure;
     return termination.exit_status;
 }
