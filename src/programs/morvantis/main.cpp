@@ -184,7 +184,7 @@ int run(const CommandLine& options) {
     cursor.set_guide(&guide);
     machine::ProgramTerminated termination;
     try {
-        run_game(*game);
+        run_game(*game, options.start ? &*options.start : nullptr);
     } catch (const machine::ProgramTerminated& end) {
         termination = end;
     }
