@@ -709,6 +709,11 @@ TEST_F(HeadlessRun, AHotspotNoCellPicksEndsTheRunNamingTheToken) {
         << r.err;
     EXPECT_EQ(end(r), "keys-exhausted");
     EXPECT_EQ(field(r, "pointer", "column"), 4);
+
+    // At the title the pointer is not on the screen yet: no walk starts there.
+    const RunResult title = run(std::string("hotspot:5"));
+    EXPECT_EQ(title.exit_status, 1);
+    EXPECT_NE(title.err.find("keys:1:1: hotspot:5"), std::string::npos) << title.err;
 }
 
 }  // namespace

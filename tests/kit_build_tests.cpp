@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
+#include <thread>
 
+#include "common/directory_watch.h"
 #include "kit/comic_build.h"
 #include "support/test_rig.h"
 
@@ -86,17 +89,28 @@ TEST(ComicBuild, BrokenSourceKeepsItsOldFileAndTheRestStillBuild) {
     EXPECT_EQ(build_comic(source.tree.path(), data.path(), out).problems.size(), 1u);
 }
 
-TEST(ComicBuild, WatchWakesOnASaveAndOnAFolderMadeSince) {
+using Names = std::set<std::string>;
+
+TEST(DirectoryWatch, WakesOnASaveAndOnAFolderMadeSinceAndStops) {
     testing::TempDir tree;
-    SourceWatch watch(tree.path());
+    DirectoryWatch watch(tree.path().string(), /*recursive=*/true);
     std::string error;
     ASSERT_TRUE(watch.ready(error)) << error;
     std::ofstream(tree.file("messages.txt")) << "[1]\nHello\n";
-    EXPECT_TRUE(watch.wait_for_change(error)) << error;
+    EXPECT_EQ(watch.wait_for_change(error), Names{"messages.txt"}) << error;
     fs::create_directory(tree.file("chapter1"));
-    EXPECT_TRUE(watch.wait_for_change(error)) << error;
-    std::ofstream(tree.file("chapter1/story.txt")) << "x";
-    EXPECT_TRUE(watch.wait_for_change(error)) << error;
+    EXPECT_EQ(watch.wait_for_change(error), Names{"chapter1"}) << error;
+    // Written then renamed over, as the kit writes: both names, as one change.
+    std::ofstream(tree.file("chapter1/story.tmp")) << "x";
+    fs::rename(tree.file("chapter1/story.tmp"), tree.file("chapter1/story.txt"));
+    EXPECT_EQ(watch.wait_for_change(error), (Names{"story.tmp", "story.txt"})) << error;
+
+    std::thread stopper([&watch] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        watch.stop();
+    });
+    EXPECT_EQ(watch.wait_for_change(error), std::nullopt);
+    stopper.join();
 }
 
 }  // namespace

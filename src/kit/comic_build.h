@@ -43,25 +43,4 @@ struct BuildSummary {
 // Builds what changed. `out` gets each step's report of the file it wrote.
 BuildSummary build_comic(const std::string& source, const std::string& data, std::ostream& out);
 
-// Blocks until something under `source` changes (a file written, made, moved or removed; a folder
-// made is then watched as well), then gives once no further change has come for a moment. False when
-// the directory cannot be watched; `error` says why.
-class SourceWatch final {
-  public:
-    explicit SourceWatch(const std::string& source);
-    ~SourceWatch();
-    SourceWatch(const SourceWatch&) = delete;
-    SourceWatch& operator=(const SourceWatch&) = delete;
-
-    bool ready(std::string& error) const;
-    bool wait_for_change(std::string& error);
-
-  private:
-    void watch_tree(const std::string& directory);
-    std::string source_;
-    int descriptor_ = -1;
-    bool rewatch_ = false;
-    std::string error_;
-};
-
 }  // namespace morvantis::kit

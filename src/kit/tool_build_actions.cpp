@@ -3,6 +3,7 @@
 #include <ctime>
 #include <sstream>
 
+#include "common/directory_watch.h"
 #include "kit/comic_build.h"
 #include "kit/tool_actions_support.h"
 
@@ -50,7 +51,7 @@ int build_command(const Invocation& in) {
             << " unchanged; " << outcome(summary) << "\n";
     if (!in.has("watch")) return summary.ok() ? exit_done : exit_problems;
 
-    SourceWatch watch(source);
+    DirectoryWatch watch(source, /*recursive=*/true);
     std::string error;
     if (!watch.ready(error)) {
         *in.err << "morvantis-tool: " << error << "\n";

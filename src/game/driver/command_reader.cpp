@@ -137,6 +137,10 @@ std::optional<std::vector<std::uint8_t>> walk_to_hotspot(const Game& g, std::uin
     };
     std::array<std::array<Reached, columns>, rows> reached{};
     const PointerCell start{g.pointer.row, g.pointer.column};
+    // Before the pointer is first placed (the title, a disk-error prompt at the start) no walk exists.
+    if (start.row < pointer_first_row || start.row > pointer_last_row ||
+        start.column < pointer_first_column || start.column > pointer_last_column)
+        return std::nullopt;
     reached[start.row][start.column].seen = true;
     // Breadth first, so the first cell found is one of the nearest in keys; the table's order (the
     // diagonals first) settles which of those.

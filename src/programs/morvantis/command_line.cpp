@@ -185,6 +185,10 @@ const std::vector<Setting>& settings() {
           .value_name = "FILE",
           .help = "window: write the session as a key script that --headless --keys FILE replays."},
          [](CommandLine& c, const Value& v) { c.window.record_path = v.text; }},
+        {{.name = "--reload",
+          .help = "window: when the data directory's files change (morvantis-tool build --watch writing\n"
+                  "them), read the chapter's files again and show the page; F5 does so by hand."},
+         [](CommandLine& c, const Value&) { c.reload = true; }},
         // Without help of their own, these two share the help's last line.
         {{.name = "--help", .alias = "-h"}, [](CommandLine& c, const Value&) { c.help = true; }},
         {{.name = "--version"}, [](CommandLine& c, const Value&) { c.version = true; }},
@@ -232,7 +236,10 @@ std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const s
     } else if (!command_line.window.record_path.empty()) {
         return CommandLineError{
             "--record records a session in the window; a headless run has its key script"};
+    } else if (command_line.reload) {
+        return CommandLineError{"--reload needs a window"};
     }
+    if (command_line.reload) command_line.window.reload_directory = command_line.data_directory;
     return command_line;
 }
 

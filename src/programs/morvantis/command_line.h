@@ -32,6 +32,7 @@ struct CommandLine {
     std::string start_text;           // --start as written
     std::string flags_text;           // --flags as written
     std::optional<StartPoint> start;  // read from both
+    bool reload = false;              // window: reload_directory is the data directory
     host::WindowOptions window;
     bool help = false;
     bool version = false;

@@ -7,12 +7,14 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "game/driver/chapter_reload.h"
 #include "game/driver/command_reader.h"
 #include "game/driver/main_loop.h"
 #include "game/driver/new_game.h"
@@ -182,6 +184,20 @@ int run(const CommandLine& options) {
     guide.follow(*game);
     host::ScriptCursor& cursor = window ? window->script() : headless->script();
     cursor.set_guide(&guide);
+    if (window) {
+        window->set_reload_handler([&game = *game](const std::set<std::string>& changed) {
+            using Outcome = host::ReloadAnswer::Outcome;
+            // The pointer shows only while the command reader waits: not at the title, a prompt or
+            // the ending, whose screens a reload would spoil.
+            if (game.pointer.visible == 0) return host::ReloadAnswer{Outcome::later, ""};
+            bool relevant = changed.empty();
+            for (const std::string& name : changed) relevant = relevant || is_chapter_data_file(game, name);
+            if (!relevant) return host::ReloadAnswer{Outcome::ignored, ""};
+            if (auto problem = reload_current_chapter(game))
+                return host::ReloadAnswer{Outcome::refused, *problem};
+            return host::ReloadAnswer{Outcome::reloaded, ""};
+        });
+    }
     machine::ProgramTerminated termination;
     try {
         run_game(*game, options.start ? &*options.start : nullptr);
