@@ -767,3 +767,57 @@ TEST_F(HeadlessRun, StartAtAnActorsPageIsAsLoadingThatGame) {
 
 }  // namespace
 }  // namespace morvantis::testing
+
+namespace morvantis::testing {
+namespace {
+
+TEST_F(HeadlessRun, CoverageListsWhatTheRunShowedBesideWhatTheChapterHolds) {
+    TempDir out;
+    // Actors 1 and 2, then actor 1's page 1 (scene 0) and page 2 (scene 1), whose flag 1 is missing.
+    const RunResult r = run(std::string("Space pick:7 pick:5 pick:5"), {"--coverage", out.file("c.json")});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const std::string coverage = read_text_file(out.file("c.json"));
+    const std::vector<std::string> chapters = json::elements(json::member(coverage, "chapters"));
+    ASSERT_EQ(chapters.size(), 1u) << coverage;
+    const std::string& c = chapters[0];
+    EXPECT_EQ(json::number(c, "chapter"), 0);
+    const auto shown = [&c](const char* list) { return json::member(json::member(c, list), "shown_list"); };
+    EXPECT_EQ(shown("scenes"), "[0, 1]");
+    EXPECT_EQ(shown("alternatives"), "[[0, 0], [1, 1]]");
+    EXPECT_EQ(shown("choices"), "[]");
+    EXPECT_EQ(shown("messages"), "[5]");  // both pages print message 5; the chapter title is no chapter's
+    EXPECT_EQ(shown("pictures"), "[1]");  // actor 1's portrait; the pages have no picture
+    // The built-in tables of chapter 0 and the fixture's files: 43 scenes, 11 choices, 52 messages.
+    EXPECT_EQ(json::number(json::member(c, "scenes"), "held"), 43);
+    EXPECT_EQ(json::number(json::member(c, "scenes"), "shown"), 2);
+    EXPECT_EQ(json::number(json::member(c, "choices"), "held"), 11);
+    EXPECT_EQ(json::number(json::member(c, "messages"), "held"), 52);
+    EXPECT_GE(json::number(json::member(c, "pictures"), "held"), 24);
+
+    // Written however the run ends: here a quit before anything of a chapter showed.
+    const RunResult quit = run(std::string("Space Esc y"), {"--coverage", out.file("q.json")});
+    EXPECT_EQ(quit.exit_status, 0) << quit.err;
+    EXPECT_EQ(read_text_file(out.file("q.json")), "{\n  \"chapters\": [\n  ]\n}\n");
+}
+
+TEST_F(HeadlessRun, FramesOnPagesSkipThePointersSteps) {
+    TempDir out;
+    const std::string keys = "Space Right*3 Down pick:7 Right Esc";
+    const RunResult all = run(keys, {"--frames", out.file("all")});
+    const RunResult pages = run(keys, {"--frames", out.file("pages"), "--frames-on", "pages"});
+    ASSERT_EQ(pages.exit_status, 0) << pages.err;
+    const auto count = [](const std::string& dir) {
+        return std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator{});
+    };
+    EXPECT_GT(count(out.file("all")), 40);
+    // The title, the chapter's opening, the portrait of the actor picked, the quit prompt.
+    EXPECT_EQ(count(out.file("pages")), 4);
+    EXPECT_EQ(read_text_file(out.file("pages/0004.png")), read_text_file(out.file("all/" + [&] {
+                  char name[16];
+                  std::snprintf(name, sizeof name, "%04ld.png", long(count(out.file("all"))));
+                  return std::string(name);
+              }())));
+}
+
+}  // namespace
+}  // namespace morvantis::testing

@@ -25,6 +25,7 @@ void show_page_after_choice(Game& g) {
                            scene.positions[k].y.get_signed());
     clear_text_area(g);
     print_message(g, scene.alternatives[k].message);
+    witness(g, Shown::page, g.work.current_scene, std::uint16_t(k));
 }
 
 void act_on_hotspot(Game& g, std::uint16_t h) {

@@ -74,6 +74,7 @@ void take_current_actor_page(Game& g) {
 
 void draw_picture_by_number(Game& g, std::uint16_t n, std::int16_t x, std::int16_t y) {
     if (n == 0 || n > last_picture_number) return;
+    witness(g, Shown::picture, n);
     if (n == g.work.last_picture) return;  // taken to be on the screen already
 
     const bool image_set = n >= first_image_set;
@@ -169,6 +170,7 @@ bool play_current_scene(Game& g, CommandReader read_commands) {
     const std::uint8_t m = shown.message;
     clear_text_area(g);
     print_message(g, m);
+    witness(g, Shown::page, g.work.current_scene, std::uint16_t(k));
     if (k == 1) return false;  // the page waits for its flags
 
     set_scene_flags(g);
@@ -177,6 +179,7 @@ bool play_current_scene(Game& g, CommandReader read_commands) {
         return false;
     }
     print_message(g, scene->choice_messages[0]);  // in the same text flow as the scene's message
+    witness(g, Shown::choice, g.work.current_scene, 1);
 
     int choice = 0;
     for (;;) {
@@ -201,6 +204,7 @@ int show_previous_choice(Game& g, int j, std::uint8_t m) {
     const std::uint8_t message = scene->choice_messages[std::size_t(j - 1)];
     if (message == 0) return j;
     show_choice(g, m, message);
+    witness(g, Shown::choice, g.work.current_scene, std::uint16_t(j));
     return j - 1;
 }
 
@@ -210,6 +214,7 @@ int show_next_choice(Game& g, int j, std::uint8_t m) {
     const std::uint8_t message = scene->choice_messages[std::size_t(j + 1)];
     if (message == 0) return j;
     show_choice(g, m, message);
+    witness(g, Shown::choice, g.work.current_scene, std::uint16_t(j + 2));
     return j + 1;
 }
 

@@ -147,6 +147,20 @@ const std::vector<Setting>& settings() {
           .value_name = "N,N,...",
           .help = "with --start: the story flags (1-255) set when the run begins."},
          [](CommandLine& c, const Value& v) { c.flags_text = v.text; }},
+        {{.name = "--frames-on",
+          .kind = Kind::choice,
+          .value_name = "W",
+          .words = {"waits", "pages"},
+          .help =
+              "with --frames: waits, a frame at every wait for a key (default), or pages, only when\n"
+              "more than the pointer changed: a page, a choice, a chapter's opening, a prompt, the ending."},
+         [](CommandLine& c, const Value& v) { c.frames_on_pages = v.word == 1; }},
+        {{.name = "--coverage",
+          .kind = Kind::text,
+          .value_name = "FILE",
+          .help = "at the end of the run: JSON, for each chapter, of the pages, alternatives, choices,\n"
+                  "messages and pictures shown, beside those the chapter's files hold."},
+         [](CommandLine& c, const Value& v) { c.coverage = v.text; }},
         {{.name = "--memory-kb",
           .kind = Kind::number,
           .value_name = "N",

@@ -28,6 +28,8 @@ struct CommandLine {
     std::string audio_wav;         // headless only
     std::string speaker_log;       // headless only
     std::string frames_directory;  // headless only
+    bool frames_on_pages = false;  // --frames-on pages: a frame only when more than the pointer changed
+    std::string coverage;          // --coverage FILE
     std::uint32_t memory_kb = default_memory_kb;
     std::string start_text;           // --start as written
     std::string flags_text;           // --flags as written

@@ -28,6 +28,7 @@
 #include "host/window.h"
 #include "machine/machine.h"
 #include "programs/morvantis/command_line.h"
+#include "programs/morvantis/coverage.h"
 
 namespace {
 
@@ -84,8 +85,42 @@ struct HeadlessRecorders {
                 if (wav) wav->advance_to(machine.timer.now_cycles());
             });
         }
-        if (frames) host.set_wait_observer([this, &machine] { frames->capture(machine.ega); });
+        if (frames && !on_pages_) host.set_wait_observer([this, &machine] { frames->capture(machine.ega); });
     }
+
+    // --frames-on pages: a frame when the screen changed in more than the pointer's old and new cells.
+    void attach_pages(const Game& game, host::HeadlessHost& host) {
+        if (!frames || !on_pages_) return;
+        host.set_wait_observer([this, &game] {
+            std::vector<std::uint8_t> now = host::screen_colour_numbers(game.machine.ega);
+            const Cell pointer{game.pointer.visible != 0, game.pointer.row, game.pointer.column};
+            if (last_screen_.empty() || changed_beyond(now, {last_pointer_, pointer}))
+                frames->capture(game.machine.ega);
+            last_screen_ = std::move(now);
+            last_pointer_ = pointer;
+        });
+    }
+
+    bool on_pages_ = false;
+
+    struct Cell {
+        bool shown = false;
+        int row = 0, column = 0;
+        bool holds(int x, int y) const { return shown && x / 16 == column && y / 8 == row; }
+    };
+    bool changed_beyond(const std::vector<std::uint8_t>& now, std::initializer_list<Cell> pointers) const {
+        for (int y = 0; y < machine::Ega::height_pixels; ++y)
+            for (int x = 0; x < machine::Ega::width_pixels; ++x) {
+                const std::size_t i = std::size_t(y) * machine::Ega::width_pixels + std::size_t(x);
+                if (now[i] == last_screen_[i]) continue;
+                bool pointer = false;
+                for (const Cell& c : pointers) pointer = pointer || c.holds(x, y);
+                if (!pointer) return true;
+            }
+        return false;
+    }
+    std::vector<std::uint8_t> last_screen_;
+    Cell last_pointer_;
 
     // Completes the files; every problem is reported, and any makes the result false.
     bool finish(const machine::Machine& machine) {
@@ -165,6 +200,7 @@ int run(const CommandLine& options) {
             return exit_failure;
         }
         headless.emplace(machine.timer, std::move(script));
+        recorders.on_pages_ = options.frames_on_pages;
         recorders.attach(machine, *headless);
         machine.host = &*headless;
     } else {
@@ -180,6 +216,9 @@ int run(const CommandLine& options) {
     }
 
     const std::unique_ptr<Game> game = make_game(machine);
+    if (headless) recorders.attach_pages(*game, *headless);
+    CoverageRecorder coverage;
+    if (!options.coverage.empty()) game->witness = &coverage;
     GamePointerGuide guide;
     guide.follow(*game);
     host::ScriptCursor& cursor = window ? window->script() : headless->script();
@@ -207,7 +246,10 @@ int run(const CommandLine& options) {
     if (window) window->shut_down();
 
     const bool recorded = recorders.finish(machine);
-    const bool written = write_end_outputs(options, *game, termination.end);
+    bool written = write_end_outputs(options, *game, termination.end);
+    std::string coverage_error;
+    if (!options.coverage.empty() && !write_text_file(options.coverage, coverage.json(), coverage_error))
+        written = (complain(coverage_error), false);
     if (const auto& failed = cursor.failure()) {
         complain(shown + ":" + std::to_string(failed->line) + ":" + std::to_string(failed->column) + ": " +
                  failed->message);
