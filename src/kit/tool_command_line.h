@@ -72,6 +72,7 @@ int palette_compile(const Invocation& in);
 int palette_decompile(const Invocation& in);
 int slot_show(const Invocation& in);
 int check_directory(const Invocation& in);
-int build_command(const Invocation& in);  // tool_build_actions.cpp
+int build_command(const Invocation& in);    // tool_build_actions.cpp
+int preview_command(const Invocation& in);  // tool_picture_actions.cpp
 
 }  // namespace morvantis::kit
