@@ -193,6 +193,8 @@ void SdlWindowHost::reload_if_asked() {
         std::fprintf(stderr, "morvantis: not reloaded: %s\n", reload_problem_.c_str());
     show_title();
     screen_->show(machine_->ega);
+    if (reload_problem_.empty())
+        std::fprintf(stderr, "morvantis: reloaded, the page shows the files as they are\n");
 }
 
 bool SdlWindowHost::start(std::string& error) {
