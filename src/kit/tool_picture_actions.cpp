@@ -7,9 +7,11 @@
 #include "game/display/dithered_drawing.h"
 #include "host/png_file.h"
 #include "kit/output_files.h"
+#include "kit/page_preview.h"
 #include "kit/picture_files.h"
 #include "kit/quantiser.h"
 #include "kit/tool_actions_support.h"
+#include "machine/ega.h"
 
 namespace morvantis::kit {
 
@@ -165,6 +167,32 @@ int bank_extract(const Invocation& in) {
     return written(in, directory.string(),
                    std::to_string(done.size()) + " pictures" +
                        (left_out ? ", " + std::to_string(left_out) + " left out" : std::string()));
+}
+
+int preview_command(const Invocation& in) {
+    const auto number = [&in](const char* name, int otherwise) {
+        return in.has(name) ? std::stoi(in.options.at(name)) : otherwise;
+    };
+    PageChoice page;
+    page.chapter = number("chapter", 0);
+    page.scene = number("scene", 0);
+    page.alternative = number("alternative", 0);
+    page.choice = number("choice", 1);
+    if (in.has("actor")) page.actor = number("actor", 1);
+    auto screen = preview_page(in.arguments[0], page);
+    if (!screen.ok()) return fail(in, screen.problem());
+    int width = machine::Ega::width_pixels, height = machine::Ega::height_pixels;
+    std::vector<std::uint8_t> pixels = std::move(screen).value();
+    if (in.has("scale"))
+        pixels = scale_screen(pixels, number("scale", 1),
+                              !in.has("aspect") || in.options.at("aspect") == "4:3", width, height);
+    const std::vector<std::uint32_t> palette(machine::ega_palette_rgb.begin(),
+                                             machine::ega_palette_rgb.end());
+    std::string error;
+    const std::string& out = in.arguments[1];
+    if (!host::write_indexed_png(out, width, height, pixels, palette, error))
+        return fail(in, file_problem(out, error));
+    return written(in, out, std::to_string(width) + " x " + std::to_string(height) + " pixels");
 }
 
 }  // namespace morvantis::kit

@@ -35,12 +35,16 @@ void print_title_line(Game& g, std::uint16_t row, std::uint16_t column, const ch
 
 }  // namespace
 
-void run_start_sequence(Game& g) {
+void prepare_screen(Game& g) {
     allocate_screen_buffers(g);
     allocate_heap_buffer(g, picture_bank_size);
     allocate_heap_buffer(g, message_bank_size);
     load_dither_tables(g);
     set_graphics_mode(g);
+}
+
+void run_start_sequence(Game& g) {
+    prepare_screen(g);
 
     set_colour(g, 15);
     print_title_line(g, 1, 1, "TALVORIX  and  QUARLEN");
