@@ -14,6 +14,7 @@
 #include "kit/picture_files.h"
 #include "kit/score_source.h"
 #include "kit/story_analysis.h"
+#include "kit/text_fit.h"
 
 namespace morvantis::kit {
 
@@ -52,6 +53,8 @@ class DirectoryCheck {
     }
 
     void run();
+    void check_text_fit(const MessageSet& set, const ChapterStory& story, const std::string& texts,
+                        const std::string& of);
     std::vector<DirFinding>& findings() { return findings_; }
 
   private:
@@ -178,6 +181,37 @@ void DirectoryCheck::check_chapter(int chapter) {
     if (have_story) check_story_uses(chapter, story, story_name);
 }
 
+// Every message a scene or a prompt prints, alone in the text area; every choice after its scene's text.
+void DirectoryCheck::check_text_fit(const MessageSet& set, const ChapterStory& story,
+                                    const std::string& texts, const std::string& of) {
+    const auto exists = [&](int n) { return n >= 1 && n <= int(set.messages.size()); };
+    std::set<int> alone = {after_prompt_message, save_prompt_message};
+    for (const SceneRecord& scene : story.scenes)
+        for (const MessagePicture& alt : scene.alternatives)
+            if (alt.message != 0) alone.insert(alt.message);
+    for (const int n : alone)
+        if (exists(n))
+            if (const auto overflow = text_overflow(set.messages[std::size_t(n - 1)], text_area_start()))
+                add(texts, "message " + std::to_string(n), describe_overflow(*overflow));
+    for (int s = 0; s < scene_count; ++s) {
+        const SceneRecord& scene = story.scenes[std::size_t(s)];
+        const int m = scene.alternatives[0].message;
+        const PrintedText before =
+            exists(m) ? print_message_text(set.messages[std::size_t(m - 1)], text_area_start())
+                      : PrintedText{{}, text_area_start()};
+        for (std::size_t j = 0; j < 3; ++j) {
+            const int c = scene.choice_messages[j];
+            if (c == 0 || !exists(c)) continue;
+            if (const auto overflow =
+                    text_overflow(set.messages[std::size_t(c - 1)], before.after, before.cells))
+                add(texts,
+                    "message " + std::to_string(c) + ", scene " + std::to_string(s) + " choice " +
+                        std::to_string(j) + of + ", after message " + std::to_string(m),
+                    describe_overflow(*overflow));
+        }
+    }
+}
+
 void DirectoryCheck::check_story_uses(int chapter, const ChapterStory& story, const std::string& story_name) {
     const std::string digit = std::to_string(chapter);
     const std::string of = " of " + story_name;
@@ -224,11 +258,13 @@ void DirectoryCheck::check_story_uses(int chapter, const ChapterStory& story, co
         pictures.push_back({a, portrait_x, portrait_y, "the portrait of actor " + std::to_string(a)});
 
     const std::string texts = "texte" + digit + ".bin";
-    if (const auto set = read(texts, read_message_file))
+    if (const auto set = read(texts, read_message_file)) {
         for (const Use& use : messages)
             if (use.number > int(set->messages.size()))
                 add(texts, "message " + std::to_string(use.number) + ", used by " + use.record,
                     "does not exist: the file holds " + std::to_string(set->messages.size()) + " messages");
+        check_text_fit(*set, story, texts, of);
+    }
 
     const std::string images = "image" + digit + ".bin";
     const auto bytes = open(images);

@@ -186,6 +186,7 @@ Result<MessageSet> parse_message_source(std::string_view source, const std::stri
             }
         while (long(set.messages.size()) < current - 1) {
             set.messages.emplace_back();
+            set.source_lines.push_back(0);
             ++body_size;
         }
         body_size += bytes.size() + 1;
@@ -195,6 +196,7 @@ Result<MessageSet> parse_message_source(std::string_view source, const std::stri
                                       std::to_string(body_size) +
                                       " bytes into the messages; the game reads only the first 8192");
         set.messages.push_back(std::move(bytes));
+        set.source_lines.push_back(current_line);
         text.clear();
         return std::nullopt;
     };

@@ -30,6 +30,7 @@ inline constexpr std::size_t message_body_limit = 8'192;
 struct MessageSet {
     std::vector<Bytes> messages;  // the bytes of message 1, 2, ... without their terminators
     std::optional<std::array<std::uint8_t, 5>> header;  // kept from a file whose header is not the kit's
+    std::vector<int> source_lines;  // from a source: the line of "[n]" for message n, 0 for one it skips
 };
 
 // The source's messages; any problem names its line and column.

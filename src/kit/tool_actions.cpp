@@ -13,6 +13,7 @@
 #include "kit/story_analysis.h"
 #include "kit/story_graph.h"
 #include "kit/story_source.h"
+#include "kit/text_fit.h"
 #include "kit/tool_actions_support.h"
 #include "kit/tool_command_line.h"
 
@@ -56,9 +57,16 @@ std::string count_of(std::size_t n, const std::string& thing) {
 
 int messages_compile(const Invocation& in) {
     return transform_file(
-        in, [](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
+        in, [&in](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
             auto set = parse_message_source(as_text(source), file);
             if (!set.ok()) return set.problem();
+            // Every text off the text area is told; the last one is the command's problem.
+            std::vector<Problem> off =
+                messages_off_the_text_area(set.value(), set.value().source_lines, file);
+            if (!off.empty()) {
+                for (std::size_t i = 0; i + 1 < off.size(); ++i) *in.err << off[i].describe() << "\n";
+                return off.back();
+            }
             const Bytes out = message_set_file(set.value());
             what = count_of(set.value().messages.size(), "message") + ", " + std::to_string(out.size()) +
                    " bytes";
