@@ -183,3 +183,26 @@ TEST(TextFit, AChoiceFollowsItsScenesTextAndMustNotWriteOverIt) {
 
 }  // namespace
 }  // namespace morvantis::kit
+
+namespace morvantis::kit {
+namespace {
+
+TEST(MessageSource, WrapFillsAParagraphIntoTheTextAreaFromItsColumn) {
+    const std::string words =
+        "Dusk at Brindle market. A gust tears Captain Sela's sea chart out of Wren's "
+        "hands, and a big grey gull flies off with it.";
+    EXPECT_EQ(compile("[1]\n{wrap}{at 18,10}{colour 14}" + words + "\n\nThe end.\n"),
+              compile("[1]\n{at 18,10}{colour 14}Dusk at Brindle market. A\ngust tears Captain Sela's sea\n"
+                      "chart out of Wren's hands,\nand a big grey gull flies off\nwith it.\nThe end.\n"));
+    // From column 30 only nine columns are left; the words come from several source lines.
+    EXPECT_EQ(compile("[1]\n{wrap}{at 20,30}one two three\nfour five\n"),
+              compile("[1]\n{at 20,30}one two\nthree\nfour five\n"));
+    auto set =
+        parse_message_source("[1]\n{wrap}{at 18,10}" + words + " " + words + " " + words + "\n", "m.txt");
+    ASSERT_TRUE(set.ok());
+    EXPECT_EQ(messages_off_the_text_area(set.value(), set.value().source_lines, "m.txt").size(), 1u)
+        << "three paragraphs' worth still run past the sixth row";
+}
+
+}  // namespace
+}  // namespace morvantis::kit
