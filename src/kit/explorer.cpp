@@ -516,19 +516,23 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
                 if (!reported.insert({from_scene, choice, to_scene}).second) continue;
                 std::vector<std::uint16_t> path = graph.path_to(s);
                 path.push_back(edge.hotspot);
-                std::string what = from_scene < 0 ? std::string("hotspot ") + std::to_string(edge.hotspot)
-                                   : choice >= 0  ? "choice " + std::to_string(choice)
-                                                  : "hotspot " + std::to_string(edge.hotspot);
-                std::string text = what + " leads where the chapter can no longer end";
+                std::string how = choice >= 0 ? "choice " + std::to_string(choice)
+                                              : "hotspot " + std::to_string(edge.hotspot);
+                if (from_scene >= 0) how += " of scene " + std::to_string(from_scene);
+                std::string text = "the chapter can no longer end once " + how + " leads ";
                 if (to_scene >= 0)
-                    text += " (the current page is scene " + std::to_string(to_scene) + ", message " +
+                    text += "to this page (message " +
                             std::to_string(scenes[std::size_t(to_scene)].alternatives[0].message) + ")";
+                else
+                    text += "here";
                 text += ", " + path_text(path);
-                const bool intended = is_intended(chapter, from_scene) || is_intended(chapter, to_scene);
+                const bool intended =
+                    is_intended(chapter, to_scene) || (to_scene < 0 && is_intended(chapter, from_scene));
                 if (intended) text += "; marked as meant";
                 if (builtin) text += "; the built-in story's own dead end";
-                const std::string where = from_scene >= 0 ? record_where(chapter, scene_record(from_scene))
-                                                          : "chapter " + std::to_string(chapter.chapter);
+                const int at = to_scene >= 0 ? to_scene : from_scene;
+                const std::string where = at >= 0 ? record_where(chapter, scene_record(at))
+                                                  : "chapter " + std::to_string(chapter.chapter);
                 add(intended, where, text);
             }
         }

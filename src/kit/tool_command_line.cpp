@@ -57,7 +57,7 @@ std::span<const options::Option> tool_options() {
         {.name = "--source",
          .kind = options::Kind::text,
          .value_name = "DIR",
-         .help = "the comic's source tree (DIR/chapterN/story.txt), to name source lines"},
+         .help = "the comic's story sources (DIR/chapterN/story.txt or DIR/chapterN.story), to name their\nlines"},
         {.name = "--json", .kind = options::Kind::text, .value_name = "FILE", .help = "the findings as JSON"},
         {.name = "--walkthrough",
          .kind = options::Kind::text,

@@ -71,7 +71,9 @@ Result<ExploreChapter> load_chapter(const std::string& directory, const std::str
         c.story = story.value();
     }
     if (!source_dir.empty() && n != 0) {
-        const std::string path = source_dir + "/chapter" + digit + "/story.txt";
+        // A source tree as the demo's (chapterN/story.txt), or one file per chapter (chapterN.story).
+        std::string path = source_dir + "/chapter" + digit + "/story.txt";
+        if (!fs::exists(path)) path = source_dir + "/chapter" + digit + ".story";
         if (fs::exists(path)) {
             auto bytes = read_input(path);
             if (!bytes.ok()) return bytes.problem();
