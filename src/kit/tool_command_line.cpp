@@ -57,7 +57,8 @@ std::span<const options::Option> tool_options() {
         {.name = "--source",
          .kind = options::Kind::text,
          .value_name = "DIR",
-         .help = "the comic's story sources (DIR/chapterN/story.txt or DIR/chapterN.story), to name their\nlines"},
+         .help = "the comic's story sources (DIR/chapterN/story.txt or DIR/chapterN.story), to name "
+                 "their\nlines"},
         {.name = "--json", .kind = options::Kind::text, .value_name = "FILE", .help = "the findings as JSON"},
         {.name = "--walkthrough",
          .kind = options::Kind::text,

@@ -91,7 +91,8 @@ Result<ExploreChapter> load_chapter(const std::string& directory, const std::str
         auto bytes = read_input(*file);
         if (bytes.ok())
             if (auto set = read_message_file(bytes.value(), *file); set.ok())
-                c.messages_in_file = int(set.value().messages.size());
+                for (std::size_t m = 0; m < set.value().messages.size(); ++m)
+                    if (!set.value().messages[m].empty()) c.messages_in_file.insert(int(m + 1));
     }
     if (const auto file = find_in(directory, "image" + digit + ".bin")) {
         auto bytes = read_input(*file);
