@@ -219,3 +219,42 @@ TEST(Tool, TheBuiltInTablesDecompileToASourceThatCompilesBackToThem) {
 
 }  // namespace
 }  // namespace morvantis::kit
+
+namespace morvantis::kit {
+namespace {
+
+TEST(Tool, PictureEncodeSaysWhichCellsTheTableCannotShowAndStrictRefusesThem) {
+    testing::TempDir dir;
+    std::string error;
+    // Black is source colour 0 of the built-in tables; 0x123456 is none of them, in the cell at x 8-15
+    // of row 3 only.
+    std::vector<std::uint8_t> pixels(16 * 8, 0);
+    for (int x = 8; x < 16; ++x) pixels[3 * 16 + std::size_t(x)] = 1;
+    ASSERT_TRUE(host::write_indexed_png(dir.file("fits.png"), 16, 8, std::vector<std::uint8_t>(16 * 8, 0),
+                                        {0x000000}, error))
+        << error;
+    ASSERT_TRUE(host::write_indexed_png(dir.file("off.png"), 16, 8, pixels, {0x000000, 0x123456}, error))
+        << error;
+
+    ToolRun run = tool({"picture", "encode", dir.file("fits.png"), dir.file("fits.bin")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(contains(run.out, "cannot keep")) << run.out;
+    EXPECT_EQ(tool({"picture", "encode", dir.file("fits.png"), dir.file("strict.bin"), "--strict"}).status,
+              0);
+
+    run = tool({"bank", "build", dir.file("bank.bin"), dir.file("fits.png"), dir.file("off.png")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out,
+                         "off.png: 1 of 16 cells (8 x 1 pixels) cannot keep their colours through the "
+                         "chapter's dithering table; the furthest from the PNG is at x 8-15, y 3"))
+        << run.out;
+    EXPECT_FALSE(contains(run.out, "fits.png:")) << run.out;
+
+    run = tool({"picture", "encode", dir.file("off.png"), dir.file("off.bin"), "--strict"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, "off.png: 1 of 16 cells")) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("off.bin")));
+}
+
+}  // namespace
+}  // namespace morvantis::kit

@@ -48,6 +48,7 @@ std::span<const options::Option> tool_options() {
          .value_name = "FILE",
          .help = "the author's own RGB value for each source colour, lines \"S: R G B\""},
         {.name = "--screen", .help = "write the screen view instead of the source colours"},
+        {.name = "--strict", .help = "a cell that cannot keep its colours is a problem (exit status 1)"},
         {.name = "--seconds",
          .kind = options::Kind::text,
          .value_name = "S",
@@ -57,8 +58,8 @@ std::span<const options::Option> tool_options() {
         {.name = "--source",
          .kind = options::Kind::text,
          .value_name = "DIR",
-         .help = "the comic's story sources (DIR/chapterN/story.txt or DIR/chapterN.story), to name "
-                 "their\nlines"},
+         .help = "the comic's story sources (DIR/chapterN/story.txt or DIR/chapterN.story),\n"
+                 "to name their lines"},
         {.name = "--json", .kind = options::Kind::text, .value_name = "FILE", .help = "the findings as JSON"},
         {.name = "--walkthrough",
          .kind = options::Kind::text,
@@ -85,7 +86,7 @@ const std::vector<Command>& tool_commands() {
          "IMAGE.png OUT.bin",
          2,
          2,
-         {"--palette", "--chapter", "--colours"},
+         {"--palette", "--chapter", "--colours", "--strict"},
          "a PNG into a single-picture file (the title, the ending)",
          "One PNG pixel is one source pixel; 320 x 200 is the whole screen. Width and height must be\n"
          "multiples of 8. Each PNG colour is compared with the source colours' RGB values; each 8-pixel\n"
@@ -107,7 +108,7 @@ const std::vector<Command>& tool_commands() {
          "OUT.bin IMAGE.png...",
          2,
          any_number,
-         {"--palette", "--chapter", "--colours"},
+         {"--palette", "--chapter", "--colours", "--strict"},
          "a table bank of pictures 1..n, in the order given",
          "A chapter-opening bank (preseN.bin) is the frame (320 x 144) then the panel (drawn at row\n"
          "144); an image bank (imageN.bin) holds the portraits (picture k for actor k) and the scene\n"
