@@ -122,7 +122,7 @@ struct Step {
 class Explorer {
   public:
     Explorer(const ExploreChapter& chapter, const EntryState& entry)
-        : chapter_(chapter), machine_(".", 0), game_(make_game(machine_)) {
+        : machine_(".", 0), game_(make_game(machine_)) {
         Game& g = *game_;
         g.tables.image_sets = chapter.story.image_sets;
         g.tables.hotspots = chapter.story.hotspots;
@@ -171,7 +171,6 @@ class Explorer {
     }
 
   private:
-    const ExploreChapter& chapter_;
     machine::Machine machine_;
     std::unique_ptr<Game> game_;
     Packed root_{};
