@@ -258,3 +258,34 @@ TEST(Tool, PictureEncodeSaysWhichCellsTheTableCannotShowAndStrictRefusesThem) {
 
 }  // namespace
 }  // namespace morvantis::kit
+
+namespace morvantis::kit {
+namespace {
+
+TEST(Tool, CheckWithTheStorySourcesNamesTheClauseThatUsesAMissingMessage) {
+    testing::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testing::write_fixture_data(dir.path().string(), error)) << error;
+    const std::string sources = dir.file("src");
+    std::filesystem::create_directory(sources);
+    const std::string story =
+        "actor 1 first-scene 0\nhotspot 5 at 8,144 to 65,193\n"
+        "hotspot 7 at 152,60 to 215,115 actors 1\n"
+        "scene 0\n  show message 4\n  choice message 77 pass 1:end\n";
+    dir.write("src/chapter2.story", Bytes(story.begin(), story.end()));
+    ASSERT_EQ(tool({"story", "compile", dir.file("src/chapter2.story"), dir.file("str2.dat")}).status, 0);
+
+    ToolRun run = tool({"check", dir.path().string(), "--source", sources});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.out, dir.file("src/chapter2.story") + ":6:3: " + dir.file("texte2.bin") +
+                                      ": message 77, used by scene 0 choice 0 of str2.dat: does not exist"))
+        << run.out;
+    // Without the sources: the scene and the field.
+    run = tool({"check", dir.path().string()});
+    EXPECT_TRUE(
+        contains(run.out, dir.file("texte2.bin") + ": message 77, used by scene 0 choice 0 of str2.dat"))
+        << run.out;
+}
+
+}  // namespace
+}  // namespace morvantis::kit

@@ -226,7 +226,8 @@ int slot_show(const Invocation& in) {
 }
 
 int check_directory(const Invocation& in) {
-    const std::vector<DirFinding> found = check_data_directory(in.arguments[0]);
+    const std::vector<DirFinding> found =
+        check_data_directory(in.arguments[0], in.has("source") ? in.options.at("source") : "");
     for (const DirFinding& f : found) *in.out << f.describe() << "\n";
     if (found.empty()) {
         *in.out << in.arguments[0] << ": every file of chapters 0-4 and 6-9 is there and well formed\n";

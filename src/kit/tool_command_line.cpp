@@ -247,7 +247,7 @@ const std::vector<Command>& tool_commands() {
          "DIR",
          1,
          1,
-         {},
+         {"--source"},
          "a whole data directory",
          "Every file each chapter opens is there and reads as the game reads it; every message and\n"
          "picture the story tables use exists (chapter 0: the built-in tables) and fits on the screen.\n"
