@@ -41,7 +41,7 @@ std::span<const options::Option> tool_options() {
          .low = 0,
          .high = 9,
          .help = "the chapter whose table is meant (0-9; 1, 2, 4 and 7 use the second table, as do\n"
-                 "the title and the ending; default 0)",
+                 "the title and the ending; default 0); for explore, the one chapter explored",
          .expects = "takes a chapter number 0-9"},
         {.name = "--colours",
          .kind = options::Kind::text,
