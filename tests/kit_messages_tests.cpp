@@ -144,20 +144,21 @@ Bytes text(const std::string& markup) {
 
 TEST(TextFit, ATextOffTheTextAreaIsNamedAtItsSourceLine) {
     const std::string wide(62, 'x');
-    auto set = parse_message_source("# texts\n[1]\n{at 18,10}" + wide +
-                                        "\n[2]\n{at 18,10}a\nb\nc\nd\ne\nf\ng\nh\n"
-                                        "[4]\n{at 18,10}Six lines\nfit in\nthe text\narea,\n29 columns of\n"
-                                        "them: abcdefghijklmnopqrs\n[5]\n{at 17,10}x\n[6]\n{at 20,5}x\n",
-                                    "m.txt");
+    const std::string source = "# texts\n[1]\n{at 18,10}" + wide +
+                               "\n[2]\n{at 18,10}a\nb\nc\nd\ne\nf\ng\nh\n"
+                               "[4]\n{at 18,10}Six lines\nfit in\nthe text\narea,\n29 columns of\n"
+                               "them: abcdefghijklmnopqrs\n[5]\n{at 17,10}x\n[6]\n{at 20,5}x\n";
+    auto set = parse_message_source(source, "m.txt");
     ASSERT_TRUE(set.ok()) << set.problem().describe();
     std::vector<std::string> found;
-    for (const Problem& p : messages_off_the_text_area(set.value(), set.value().source_lines, "m.txt"))
+    for (const Problem& p :
+         messages_off_the_text_area(set.value(), set.value().source_lines, "m.txt", source))
         found.push_back(p.describe());
     const std::vector<std::string> expected = {
-        "m.txt:3:1: message 1 runs out of the text area (rows 18-23, columns 10-38) at row 18, column 39",
+        "m.txt:3:40: message 1 runs out of the text area (rows 18-23, columns 10-38) at row 18, column 39",
         "m.txt:11:1: message 2 runs out of the text area (rows 18-23, columns 10-38) at row 24, column 10",
-        "m.txt:21:1: message 5 runs out of the text area (rows 18-23, columns 10-38) at row 17, column 10",
-        "m.txt:23:1: message 6 runs out of the text area (rows 18-23, columns 10-38) at row 20, column 5",
+        "m.txt:21:11: message 5 runs out of the text area (rows 18-23, columns 10-38) at row 17, column 10",
+        "m.txt:23:10: message 6 runs out of the text area (rows 18-23, columns 10-38) at row 20, column 5",
     };
     EXPECT_EQ(found, expected);
 }

@@ -49,8 +49,9 @@ std::optional<TextOverflow> text_overflow(const Bytes& message, const TextState&
 std::string describe_overflow(const TextOverflow& overflow);
 
 // Every message of the set printed alone from text_area_start(), as source problems at the line of
-// the message's text in `file` (`header_lines[n - 1]` is the line of "[n]"; empty: no lines).
+// the message's text in `file` (`header_lines[n - 1]` is the line of "[n]"; empty: no lines) and, with
+// the `source` text, the column of the character that goes wrong.
 std::vector<Problem> messages_off_the_text_area(const MessageSet& set, const std::vector<int>& header_lines,
-                                                const std::string& file);
+                                                const std::string& file, std::string_view source = {});
 
 }  // namespace morvantis::kit

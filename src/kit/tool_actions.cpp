@@ -62,7 +62,7 @@ int messages_compile(const Invocation& in) {
             if (!set.ok()) return set.problem();
             // Every text off the text area is told; the last one is the command's problem.
             std::vector<Problem> off =
-                messages_off_the_text_area(set.value(), set.value().source_lines, file);
+                messages_off_the_text_area(set.value(), set.value().source_lines, file, as_text(source));
             if (!off.empty()) {
                 for (std::size_t i = 0; i + 1 < off.size(); ++i) *in.err << off[i].describe() << "\n";
                 return off.back();
