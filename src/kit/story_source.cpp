@@ -283,6 +283,8 @@ std::optional<Problem> StoryParser::parse_scene_line(TokenCursor& c, const Token
         out_.dead_ends.insert(block_index_);
         return failed(c.expect_end());
     }
+    if (word.text == "show" || word.text == "otherwise")
+        out_.places["scene " + std::to_string(block_index_) + " " + word.text] = {word.line, word.column};
     if (word.text == "show") return parse_alternative(c, 0);
     if (word.text == "otherwise") return parse_alternative(c, 1);
     if (word.text == "spare") {
@@ -324,6 +326,8 @@ std::optional<Problem> StoryParser::parse_alternative(TokenCursor& c, std::size_
 std::optional<Problem> StoryParser::parse_choice(TokenCursor& c, const Token& word) {
     SceneRecord& scene = out_.story.scenes[std::size_t(block_index_)];
     if (choices_ == 3) return c.problem_at(word, "a scene offers three choices at most");
+    out_.places["scene " + std::to_string(block_index_) + " choice " + std::to_string(choices_)] = {
+        word.line, word.column};
     const auto j = std::size_t(choices_++);
     std::set<std::string> seen;
     while (!c.at_end()) {
@@ -463,7 +467,7 @@ Result<StorySource> load_story(std::span<const std::uint8_t> bytes, const std::s
     if (lower.size() >= 4 && lower.substr(lower.size() - 4) == ".dat") {
         auto story = read_story_file(bytes, file);
         if (!story.ok()) return story.problem();
-        return StorySource{story.value(), {}, {}, {}};
+        return StorySource{story.value(), {}, {}, {}, {}};
     }
     return parse_story_source(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                               file);

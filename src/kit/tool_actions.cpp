@@ -18,6 +18,7 @@
 #include "kit/story_analysis.h"
 #include "kit/story_graph.h"
 #include "kit/story_source.h"
+#include "kit/text_fit.h"
 #include "kit/tool_actions_support.h"
 #include "kit/tool_command_line.h"
 #include "kit/web_publish.h"
@@ -62,9 +63,16 @@ std::string count_of(std::size_t n, const std::string& thing) {
 
 int messages_compile(const Invocation& in) {
     return transform_file(
-        in, [](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
+        in, [&in](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
             auto set = parse_message_source(as_text(source), file);
             if (!set.ok()) return set.problem();
+            // Every text off the text area is told; the last one is the command's problem.
+            std::vector<Problem> off =
+                messages_off_the_text_area(set.value(), set.value().source_lines, file, as_text(source));
+            if (!off.empty()) {
+                for (std::size_t i = 0; i + 1 < off.size(); ++i) *in.err << off[i].describe() << "\n";
+                return off.back();
+            }
             const Bytes out = message_set_file(set.value());
             what = count_of(set.value().messages.size(), "message") + ", " + std::to_string(out.size()) +
                    " bytes";
@@ -283,7 +291,8 @@ int slot_show(const Invocation& in) {
 }
 
 int check_directory(const Invocation& in) {
-    const std::vector<DirFinding> found = check_data_directory(in.arguments[0]);
+    const std::vector<DirFinding> found =
+        check_data_directory(in.arguments[0], in.has("source") ? in.options.at("source") : "");
     for (const DirFinding& f : found) *in.out << f.describe() << "\n";
     if (found.empty()) {
         *in.out << in.arguments[0] << ": every file of chapters 0-4 and 6-9 is there and well formed\n";

@@ -41,7 +41,7 @@ std::span<const options::Option> tool_options() {
          .low = 0,
          .high = 9,
          .help = "the chapter whose table is meant (0-9; 1, 2, 4 and 7 use the second table, as do\n"
-                 "the title and the ending; default 0)",
+                 "the title and the ending; default 0); for explore, the one chapter explored",
          .expects = "takes a chapter number 0-9"},
         {.name = "--colours",
          .kind = options::Kind::text,
@@ -97,6 +97,7 @@ std::span<const options::Option> tool_options() {
          .value_name = "FILE",
          .help = "also draw the graph as an SVG, through Graphviz's dot"},
         {.name = "--watch", .help = "build again each time a source is saved, one line for each build"},
+        {.name = "--strict", .help = "a cell that cannot keep its colours is a problem (exit status 1)"},
         {.name = "--seconds",
          .kind = options::Kind::text,
          .value_name = "S",
@@ -106,7 +107,8 @@ std::span<const options::Option> tool_options() {
         {.name = "--source",
          .kind = options::Kind::text,
          .value_name = "DIR",
-         .help = "the comic's source tree (DIR/chapterN/story.txt), to name source lines"},
+         .help = "the comic's story sources (DIR/chapterN/story.txt or DIR/chapterN.story),\n"
+                 "to name their lines"},
         {.name = "--json", .kind = options::Kind::text, .value_name = "FILE", .help = "the findings as JSON"},
         {.name = "--walkthrough",
          .kind = options::Kind::text,
@@ -142,7 +144,7 @@ const std::vector<Command>& tool_commands() {
          "IMAGE.png OUT.bin",
          2,
          2,
-         {"--palette", "--chapter", "--colours"},
+         {"--palette", "--chapter", "--colours", "--strict"},
          "a PNG into a single-picture file (the title, the ending)",
          "One PNG pixel is one source pixel; 320 x 200 is the whole screen. Width and height must be\n"
          "multiples of 8. Each PNG colour is compared with the source colours' RGB values; each 8-pixel\n"
@@ -164,7 +166,7 @@ const std::vector<Command>& tool_commands() {
          "OUT.bin IMAGE.png...",
          2,
          any_number,
-         {"--palette", "--chapter", "--colours"},
+         {"--palette", "--chapter", "--colours", "--strict"},
          "a table bank of pictures 1..n, in the order given",
          "A chapter-opening bank (preseN.bin) is the frame (320 x 144) then the panel (drawn at row\n"
          "144); an image bank (imageN.bin) holds the portraits (picture k for actor k) and the scene\n"
@@ -329,7 +331,7 @@ const std::vector<Command>& tool_commands() {
          "DIR",
          1,
          1,
-         {},
+         {"--source"},
          "a whole data directory",
          "Every file each chapter opens is there and reads as the game reads it; every message and\n"
          "picture the story tables use exists (chapter 0: the built-in tables) and fits on the screen.\n"
