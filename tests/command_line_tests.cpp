@@ -64,7 +64,9 @@ TEST(CommandLine, EveryOptionReachesItsField) {
     EXPECT_EQ(w.window.record_path, "r.keys");
     EXPECT_EQ(w.data_directory, "x y");
     EXPECT_EQ(accepted({"--aspect=4:3"}).window.aspect, host::WindowAspect::four_three);
-    EXPECT_EQ(accepted({"--scale=2", "--scale", "5"}).window.scale, 5);  // the last one counts
+    const auto repeated = parse({"--scale=2", "--scale", "5"});
+    ASSERT_TRUE(std::holds_alternative<CommandLineError>(repeated));
+    EXPECT_EQ(std::get<CommandLineError>(repeated).message, "--scale is given twice");
 }
 
 TEST(CommandLine, HelpAndVersionNeedNothingElse) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "common/quote_input.h"
 #include "kit/source_tokens.h"
 
 namespace morvantis::kit {
@@ -114,7 +115,8 @@ std::optional<Problem> StoryParser::collect_names(const std::vector<TokenLine>& 
             if (const Token* t = c.peek();
                 t != nullptr && !keywords.count(t->text) && !parse_number(t->text)) {
                 if (!valid_name(t->text))
-                    return c.problem_here("\"" + t->text + "\" is not a name: letters, digits, _ and -");
+                    return c.problem_here("\"" + quote_input(t->text) +
+                                          "\" is not a name: letters, digits, _ and -");
                 if (!actor_numbers_.emplace(t->text, int(n.value())).second)
                     return c.problem_here("actor name " + t->text + " is given twice");
                 out_.names.actors[int(n.value())] = t->text;
@@ -124,8 +126,8 @@ std::optional<Problem> StoryParser::collect_names(const std::vector<TokenLine>& 
         auto name = c.expect_token("a flag name");
         if (!name.ok()) return name.problem();
         if (!valid_name(name.value()->text))
-            return c.problem_at(*name.value(),
-                                "\"" + name.value()->text + "\" is not a name: letters, digits, _ and -");
+            return c.problem_at(*name.value(), "\"" + quote_input(name.value()->text) +
+                                                   "\" is not a name: letters, digits, _ and -");
         if (flag_numbers_.count(name.value()->text))
             return c.problem_at(*name.value(), "flag " + name.value()->text + " is named twice");
         if (c.at_end()) {
@@ -178,8 +180,8 @@ std::optional<Problem> StoryParser::parse(const TokenLine& line) {
     }
     if (block_ == Block::image_set) return parse_image_set_line(c, word);
     if (block_ == Block::scene) return parse_scene_line(c, word);
-    return c.problem_at(word,
-                        "\"" + word.text + "\" here: expected flag, actor, image-set, hotspot or scene");
+    return c.problem_at(
+        word, "\"" + quote_input(word.text) + "\" here: expected flag, actor, image-set, hotspot or scene");
 }
 
 std::optional<Problem> StoryParser::parse_actor(TokenCursor& c) {
@@ -207,8 +209,8 @@ std::optional<Problem> StoryParser::parse_actor(TokenCursor& c) {
         } else if (word.text == "spare") {
             p = byte_into(c, "a byte", actor.spare);
         } else {
-            return c.problem_at(word,
-                                "\"" + word.text + "\": an actor has first-scene, started, page and spare");
+            return c.problem_at(word, "\"" + quote_input(word.text) +
+                                          "\": an actor has first-scene, started, page and spare");
         }
         if (p) return p;
     }
@@ -239,7 +241,8 @@ std::optional<Problem> StoryParser::parse_image_set_line(TokenCursor& c, const T
         if (auto end = c.expect_end(); !end.ok()) return end.problem();
         return std::nullopt;
     }
-    return c.problem_at(word, "\"" + word.text + "\" in an image set: expected picture, count or spare");
+    return c.problem_at(
+        word, "\"" + quote_input(word.text) + "\" in an image set: expected picture, count or spare");
 }
 
 std::optional<Problem> StoryParser::parse_hotspot(TokenCursor& c) {
@@ -267,7 +270,8 @@ std::optional<Problem> StoryParser::parse_hotspot(TokenCursor& c) {
         } else if (word.text == "spare") {
             if (auto p = byte_into(c, "a byte", h.spare)) return p;
         } else {
-            return c.problem_at(word, "\"" + word.text + "\": a hotspot has at X,Y to X,Y, actors and spare");
+            return c.problem_at(
+                word, "\"" + quote_input(word.text) + "\": a hotspot has at X,Y to X,Y, actors and spare");
         }
     }
     return std::nullopt;
@@ -297,7 +301,7 @@ std::optional<Problem> StoryParser::parse_scene_line(TokenCursor& c, const Token
         return std::nullopt;
     }
     return c.problem_at(
-        word, "\"" + word.text +
+        word, "\"" + quote_input(word.text) +
                   "\" in a scene: expected requires, show, otherwise, sets, choice, spare or dead-end");
 }
 
@@ -316,8 +320,8 @@ std::optional<Problem> StoryParser::parse_alternative(TokenCursor& c, std::size_
         } else if (word.text == "at") {
             if (auto p = position(c, scene.positions[k].x, scene.positions[k].y)) return p;
         } else {
-            return c.problem_at(word,
-                                "\"" + word.text + "\": an alternative has message, picture and at X,Y");
+            return c.problem_at(
+                word, "\"" + quote_input(word.text) + "\": an alternative has message, picture and at X,Y");
         }
     }
     return std::nullopt;
@@ -345,8 +349,8 @@ std::optional<Problem> StoryParser::parse_choice(TokenCursor& c, const Token& wo
         } else if (clause.text == "fail") {
             p = pair_list(c, scene.choice_fail_pages[j]);
         } else {
-            return c.problem_at(
-                clause, "\"" + clause.text + "\": a choice has message, requires, pass, fail and sets");
+            return c.problem_at(clause, "\"" + quote_input(clause.text) +
+                                            "\": a choice has message, requires, pass, fail and sets");
         }
         if (p) return p;
     }
@@ -364,7 +368,7 @@ Result<std::uint8_t> StoryParser::flag_ref(TokenCursor& c) {
         return std::uint8_t(found->second);
     }
     if (!parse_number(t.text))
-        return c.problem_here("\"" + t.text + "\" is neither a flag number nor a flag's name");
+        return c.problem_here("\"" + quote_input(t.text) + "\" is neither a flag number nor a flag's name");
     return byte(c, "a flag number");
 }
 
@@ -375,7 +379,8 @@ Result<std::uint8_t> StoryParser::actor_ref(TokenCursor& c) {
         return std::uint8_t(found->second);
     }
     if (!parse_number(t.text))
-        return c.problem_here("\"" + t.text + "\" is neither an actor number nor an actor's name");
+        return c.problem_here("\"" + quote_input(t.text) +
+                              "\" is neither an actor number nor an actor's name");
     return byte(c, "an actor number");
 }
 

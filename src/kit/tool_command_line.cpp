@@ -5,6 +5,8 @@
 #include <string_view>
 #include <variant>
 
+#include "common/quote_input.h"
+
 namespace morvantis::kit {
 
 namespace {
@@ -430,7 +432,7 @@ int usage_error(std::ostream& err, const std::string& text, const std::string& u
 
 int usage_error(std::ostream& err, const options::Error& error, const Command& c) {
     const std::string text = error.problem == options::Problem::unknown_option
-                                 ? full_name(c) + " has no option " + error.option
+                                 ? full_name(c) + " has no option " + quote_input(error.option)
                                  : error.message;
     return usage_error(err, text, usage_line(c));
 }
@@ -449,7 +451,7 @@ int run_tool(const std::vector<std::string>& arguments, std::ostream& out, std::
     const std::string& group = arguments[0];
     const auto in_group = [&](const Command& c) { return c.group == group; };
     if (std::none_of(tool_commands().begin(), tool_commands().end(), in_group))
-        return usage_error(err, "unknown command \"" + group + "\"", "");
+        return usage_error(err, "unknown command \"" + quote_input(group) + "\"", "");
 
     const Command* command = nullptr;
     std::size_t next = 1;
@@ -463,7 +465,9 @@ int run_tool(const std::vector<std::string>& arguments, std::ostream& out, std::
         for (const Command& c : tool_commands())
             if (c.group == group && c.name == arguments[1]) command = &c;
         if (command == nullptr)
-            return usage_error(err, "\"" + group + "\" has no command \"" + arguments[1] + "\"", "");
+            return usage_error(
+                err, "\"" + quote_input(group) + "\" has no command \"" + quote_input(arguments[1]) + "\"",
+                "");
         next = 2;
     }
 

@@ -223,7 +223,8 @@ const std::vector<Setting>& settings() {
 constexpr std::size_t help_column = 22;
 
 // The game takes no arguments, only options.
-const options::Conventions conventions{.most_arguments = 0};
+// A repeated option is refused, as the kit refuses one: a command line that says two things is a mistake.
+const options::Conventions conventions{.most_arguments = 0, .repeats = false};
 
 }  // namespace
 

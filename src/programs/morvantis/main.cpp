@@ -203,7 +203,7 @@ bool outputs_can_be_written(const CommandLine& options) {
         if (path->empty() || *path == "-") continue;
         ReplacementFile probe;
         if (std::string reason; !probe.open(*path, reason)) {
-            complain("cannot write " + quote_input(*path) + ": " + reason);
+            complain("cannot write " + quote_input(*path, quoted_path_chars) + ": " + reason);
             return false;
         }
     }
@@ -214,7 +214,8 @@ int run(const CommandLine& options) {
     host::KeyScript script;
     const bool standard_input = options.keys_file == "-";
     const bool keys_from_standard_input = standard_input && options.headless;
-    const std::string shown = standard_input ? std::string("standard input") : quote_input(options.keys_file);
+    const std::string shown =
+        standard_input ? std::string("standard input") : quote_input(options.keys_file, quoted_path_chars);
     if (!options.keys_file.empty() && !keys_from_standard_input) {
         const FileRead text = standard_input ? read_bounded_stream(STDIN_FILENO, default_read_limit)
                                              : read_bounded_file(options.keys_file, default_read_limit);
@@ -228,7 +229,7 @@ int run(const CommandLine& options) {
     }
     std::error_code ec;
     if (!std::filesystem::is_directory(options.data_directory, ec))
-        return usage_error("the data directory \"" + quote_input(options.data_directory) +
+        return usage_error("the data directory \"" + quote_input(options.data_directory, quoted_path_chars) +
                            "\" is not a directory");
 
     machine::Machine machine(options.data_directory, options.memory_kb * 1024u);
