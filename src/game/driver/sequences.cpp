@@ -25,7 +25,7 @@ constexpr std::uint8_t key_escape = 27;
 constexpr std::uint8_t key_space = 32;
 
 DecodedPicture decode_from_bank(Game& g, std::size_t offset) {
-    return decode_picture(g.pictures.buffer, offset, g.screen.decode_buffer);
+    return decode_picture(g.pictures.buffer, offset, g.screen.decode_buffer, g.dither.draw_path);
 }
 
 void print_title_line(Game& g, std::uint16_t row, std::uint16_t column, const char* text) {
