@@ -239,7 +239,10 @@ int run(const CommandLine& options) {
     }
     machine::ProgramTerminated termination;
     try {
-        run_game(*game, options.start ? &*options.start : nullptr);
+        if (options.start)
+            run_game_from(*game, *options.start);
+        else
+            run_game(*game);
     } catch (const machine::ProgramTerminated& end) {
         termination = end;
     }
