@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "game/story/chapter0_tables.h"
 #include "kit/story_analysis.h"
 #include "kit/story_graph.h"
 #include "kit/story_source.h"
+#include "support/test_rig.h"
 
 namespace morvantis::kit {
 namespace {
@@ -301,6 +306,29 @@ TEST(StoryGraph, MessageWordsAreThePlainTextCut) {
         EXPECT_EQ(message_words(message.value(), c.most), c.words) << c.source;
     }
 }
+
+#ifdef MORVANTIS_TOOL_BINARY
+// The tool itself, with `dot` found on the PATH or not.
+TEST(StoryGraph, DrawsThroughGraphvizOrSaysHowToGetIt) {
+    testing::TempDir dir;
+    std::ofstream(dir.file("story.txt")) << "actor 1 keeper first-scene 0\nscene 0\n  show message 1\n"
+                                            "  choice pass keeper:end\n";
+    std::ofstream(dir.file("messages.txt")) << "[1]\nThe lamp is cold.\n";
+    const std::string graph = std::string(MORVANTIS_TOOL_BINARY) + " story graph " + dir.file("story.txt") +
+                              " " + dir.file("g.dot") + " --messages " + dir.file("messages.txt") +
+                              " --svg " + dir.file("g.svg") + " 2>" + dir.file("err");
+    const int without = std::system(("env PATH=/nonexistent " + graph).c_str());
+    EXPECT_EQ(WEXITSTATUS(without), 1);
+    EXPECT_NE(testing::read_text_file(dir.file("err")).find("scripts/install-deps --authoring"),
+              std::string::npos);
+    EXPECT_NE(testing::read_text_file(dir.file("g.dot")).find("The lamp is cold."), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("g.svg")));
+    if (std::system("command -v dot >/dev/null 2>&1") != 0) GTEST_SKIP() << "Graphviz is not installed";
+    const int with = std::system(graph.c_str());
+    EXPECT_EQ(WEXITSTATUS(with), 0) << testing::read_text_file(dir.file("err"));
+    EXPECT_NE(testing::read_text_file(dir.file("g.svg")).find("The lamp is cold."), std::string::npos);
+}
+#endif
 
 }  // namespace
 }  // namespace morvantis::kit

@@ -76,9 +76,7 @@ void enter_start_point(Game& g, const StartPoint& start) {
     }
 }
 
-}  // namespace
-
-void run_game(Game& g, const StartPoint* start) {
+[[noreturn]] void run_game_at(Game& g, const StartPoint* start) {
     try {
         play_game(g, start);
     } catch (const machine::ProgramTerminated& end) {
@@ -86,6 +84,16 @@ void run_game(Game& g, const StartPoint* start) {
         if (end.end != machine::RunEnd::window_closed) throw;
         quit_to_dos(g);
     }
+}
+
+}  // namespace
+
+void run_game(Game& g) {
+    run_game_at(g, nullptr);
+}
+
+void run_game_from(Game& g, const StartPoint& start) {
+    run_game_at(g, &start);
 }
 
 void clear_story_flags(Game& g) {

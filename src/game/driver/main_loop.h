@@ -16,7 +16,8 @@ struct StartPoint {
     std::vector<std::uint8_t> flags;  // 1-255
 };
 
-[[noreturn]] void run_game(Game& g, const StartPoint* start = nullptr);
+[[noreturn]] void run_game(Game& g);
+[[noreturn]] void run_game_from(Game& g, const StartPoint& start);
 void clear_story_flags(Game& g);
 bool check_chapter_complete(Game& g);
 

@@ -272,10 +272,12 @@ std::string usage_text() {
            R"(
 Key script: tokens separated by white space, '#' starts a comment. Enter, Space, Esc, Tab, Backspace;
 Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, F1-F10 (sent as 0 and the scan code); any single
-character; 0xNN for a raw byte; wait:N lets N timer ticks pass before the next key.
+character; 0xNN for a raw byte; wait:N lets N timer ticks pass before the next key; TOKEN*N repeats a
+token; hotspot:N walks the pointer to hotspot N, pick:N walks there and presses Enter.
 
 Exit status: 0 after a quit, the ending or (headless) the end of the key script; 1 after the fatal
-memory error or when a window or an output file cannot be made; 2 for a usage error.
+memory error, when a window or an output file cannot be made or a key script names a hotspot no
+cell picks; 2 for a usage error.
 )";
 }
 

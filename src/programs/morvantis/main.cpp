@@ -292,10 +292,12 @@ int run(const CommandLine& options) {
             return host::ReloadAnswer{Outcome::reloaded, ""};
         });
     }
-    const machine::ProgramTerminated termination =
-        machine::run_until_terminated([&game, &options] {
-            run_game(*game, options.start ? &*options.start : nullptr);
-        }).value_or(machine::ProgramTerminated{});
+    const machine::ProgramTerminated termination = machine::run_until_terminated([&game, &options] {
+                                                       if (options.start)
+                                                           run_game_from(*game, *options.start);
+                                                       else
+                                                           run_game(*game);
+                                                   }).value_or(machine::ProgramTerminated{});
     if (window) window->shut_down();
     // A run that did not end as the game ends writes nothing: the recorders' temporaries go with them.
     if (headless && headless->script_error()) {
