@@ -134,6 +134,15 @@ class Window : public ::testing::Test {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
 
+    // Moves the mouse to the middle of pointer cell (row, column) of a 960 x 720 window at 4:3, and
+    // clicks there when asked; then gives the walk time to end.
+    void mouse_to(int row, int column, bool click) {
+        const int x = int((16 * column + 8) * 1.5), y = int((8 * row + 4) * 3.6);
+        ASSERT_TRUE(x_->run("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " +
+                            std::to_string(y) + (click ? " click 1" : "")));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    }
+
     host::RgbaImage screenshot() {
         host::RgbaImage image = x_->window_image(window_);
         EXPECT_FALSE(image.pixels.empty()) << "the window could not be read";
@@ -231,6 +240,88 @@ TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
     EXPECT_EQ(game->wait(10), 0);
     EXPECT_NE(read_text_file(work_.file("output.txt")).find("no sound"), std::string::npos);
     EXPECT_GE(json::number(read_text_file(work_.file("square.json")), "ticks"), 3);
+}
+
+// The state JSON but for the tick count and the tune's place, which depend on how long a player took.
+std::string untimed(const std::string& state) {
+    std::istringstream lines(state);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\"ticks\"") == std::string::npos && line.find("\"music\"") == std::string::npos)
+            kept += line + '\n';
+    return kept;
+}
+
+TEST_F(Window, AMouseClickWalksThePointerAndPicksAsTheCursorKeysAndEnterDo) {
+    auto game = start({"--record", work_.file("mouse.keys"), "--state-json", work_.file("mouse.json"),
+                       "--screen-raw", work_.file("mouse.raw")});
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    press({"space"});
+    // Moving alone walks the pointer without picking; the click then walks on from there and picks.
+    mouse_to(6, 20, false);
+    mouse_to(12, 36, true);
+    mouse_to(18, 4, true);
+    const host::RgbaImage shot = screenshot();
+    press({"Escape", "y"});
+    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
+
+    const RunResult keyboard = run_headless(data_, chapter0_page_script());
+    EXPECT_EQ(differing(scaled_back(shot, host::WindowAspect::four_three), keyboard.screen), 0u);
+    const RunResult quit = run_headless(data_, chapter0_page_script() + "Esc y\n");
+    const std::string state = read_text_file(work_.file("mouse.json"));
+    EXPECT_NE(json::member(state, "end").find("quit"), std::string::npos);
+    EXPECT_EQ(untimed(state), untimed(quit.json));
+    const std::string raw = read_text_file(work_.file("mouse.raw"));
+    EXPECT_EQ(differing(std::vector<std::uint8_t>(raw.begin(), raw.end()), quit.screen), 0u);
+
+    // What the mouse typed was recorded as keys, diagonals among them, and replays exactly.
+    const std::string recorded = read_text_file(work_.file("mouse.keys"));
+    EXPECT_NE(recorded.find("PgDn"), std::string::npos) << recorded;
+    const RunResult replay = run_headless(data_, recorded);
+    EXPECT_EQ(replay.json, state) << recorded;
+}
+
+TEST_F(Window, HintsOutlineTheHotspotOnTheWindowOnlyAndHSwitchesThem) {
+    auto game =
+        start({"--hints", "--state-json", work_.file("hints.json"), "--screen-raw", work_.file("hints.raw")});
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    const std::string script = Walk().keys("Space").to(12, 36).script();
+    press(key_symbols(script));
+    const RunResult headless = run_headless(data_, script);
+    const std::vector<std::uint8_t> outlined = scaled_back(screenshot(), host::WindowAspect::four_three);
+    // The outline is drawn in a colour of its own, round the hotspot and nowhere else.
+    std::size_t off_picture = 0, inside_cell = 0;
+    for (int y = 0; y < Ega::height_pixels; ++y)
+        for (int x = 0; x < Ega::width_pixels; ++x) {
+            const std::size_t i = std::size_t(y) * Ega::width_pixels + std::size_t(x);
+            if (outlined[i] == headless.screen[i]) continue;
+            ++off_picture;
+            inside_cell += x >= 16 * 36 && x < 16 * 37 && y >= 8 * 12 && y < 8 * 13;
+        }
+    EXPECT_GT(off_picture, 40u);
+    EXPECT_EQ(inside_cell, 0u);
+    press({"F12", "h"});
+    EXPECT_EQ(differing(scaled_back(screenshot(), host::WindowAspect::four_three), headless.screen), 0u);
+    press({"h", "Escape", "y"});
+    EXPECT_EQ(game->wait(10), 0);
+
+    // The planes, F12's picture and the screen written at the end never had the outline.
+    const std::string raw = read_text_file(work_.file("hints.raw"));
+    const RunResult quit = run_headless(data_, script + "Esc y");
+    EXPECT_EQ(differing(std::vector<std::uint8_t>(raw.begin(), raw.end()), quit.screen), 0u);
+    std::vector<std::string> shots;
+    for (const auto& entry : std::filesystem::directory_iterator(work_.path()))
+        if (entry.path().filename().string().starts_with("morvantis-"))
+            shots.push_back(entry.path().string());
+    ASSERT_EQ(shots.size(), 1u);
+    host::RgbaImage f12;
+    std::string error;
+    ASSERT_TRUE(host::read_png_rgba(shots[0], f12, error)) << error;
+    std::vector<std::uint8_t> f12_colours;
+    for (const std::uint32_t rgba : f12.pixels)
+        for (std::size_t c = 0; c < 16; ++c)
+            if (machine::ega_palette_rgb[c] == rgba >> 8) f12_colours.push_back(std::uint8_t(c));
+    EXPECT_EQ(differing(f12_colours, headless.screen), 0u);
 }
 
 TEST_F(Window, ClosingEndsTheProgramAsAConfirmedQuitDoes) {

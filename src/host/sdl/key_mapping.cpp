@@ -189,6 +189,8 @@ KeyDownResult KeyTranslator::key_down(const KeyPress& press) {
     if (enter && (m.alt || m.alt_gr)) front_end = FrontEndKey::toggle_fullscreen;
     if (p == KeyPosition::f12) front_end = FrontEndKey::screenshot;
     if (m.ctrl && !m.alt && letter_of(press) == 'm') front_end = FrontEndKey::toggle_mute;
+    // To the game "h" and "H" are only ever any key, so the window may keep them.
+    if (!m.ctrl && !m.alt && !m.alt_gr && letter_of(press) == 'h') front_end = FrontEndKey::toggle_hints;
     if (front_end != FrontEndKey::none) {
         if (!press.repeat) result.front_end = front_end;
         return result;

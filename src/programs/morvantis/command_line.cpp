@@ -111,6 +111,13 @@ const std::vector<Setting>& settings() {
           .value_name = "FILE",
           .help = "window: write the session as a key script that --headless --keys FILE replays."},
          [](CommandLine& c, const Value& v) { c.window.record_path = v.text; }},
+        {{.name = "--no-mouse", .help = "window: the mouse does not walk the pointer."},
+         [](CommandLine& c, const Value&) { c.window.mouse = false; }},
+        {{.name = "--hints", .help = "window: outline the hotspot under the pointer (H switches)."},
+         [](CommandLine& c, const Value&) { c.window.hints = true; }},
+        {{.name = "--pause-on-focus-loss",
+          .help = "window: the timer tick and the tune stop while the window is in the background."},
+         [](CommandLine& c, const Value&) { c.window.pause_on_focus_loss = true; }},
         // Without help of their own, these two share the help's last line.
         {{.name = "--help", .alias = "-h"}, [](CommandLine& c, const Value&) { c.help = true; }},
         {{.name = "--version"}, [](CommandLine& c, const Value&) { c.version = true; }},

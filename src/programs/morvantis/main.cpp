@@ -25,6 +25,7 @@
 #include "host/window.h"
 #include "machine/machine.h"
 #include "programs/morvantis/command_line.h"
+#include "programs/morvantis/pointer_view.h"
 
 namespace {
 
@@ -164,6 +165,7 @@ int run(const CommandLine& options) {
     }
 
     const std::unique_ptr<Game> game = make_game(machine);
+    if (window) window->set_pointer_view(pointer_view(*game));
     machine::ProgramTerminated termination;
     try {
         run_game(*game);

@@ -1,0 +1,150 @@
+// The mouse's walk and the pad's buttons as the key bytes they give, followed against the game's own
+// pointer rules: a step the game takes moves the pointer one cell each way at most.
+#ifdef MORVANTIS_HAVE_SDL
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/sdl/pad_input.h"
+#include "host/sdl/pointer_walk.h"
+
+namespace morvantis::host {
+namespace {
+
+// What the game's command reader does with a cursor key's scan code.
+PointerCell stepped(PointerCell at, std::uint8_t scan) {
+    const int v = scan <= 0x49 ? -1 : scan >= 0x4F ? 1 : 0;
+    const int h = (scan == 0x47 || scan == 0x4B || scan == 0x4F)   ? -1
+                  : (scan == 0x49 || scan == 0x4D || scan == 0x51) ? 1
+                                                                   : 0;
+    return PointerCell{std::clamp(at.row + v, 1, 23), std::clamp(at.column + h, 1, 38)};
+}
+
+struct WalkCase {
+    PointerCell from, to;
+    int steps;  // the diagonal keys go both ways at once: the longer of the two distances
+};
+
+TEST(PointerWalk, ReachesTheCellInTheFewestStepsThenEntersOnlyAfterAClick) {
+    const std::vector<WalkCase> cases = {
+        {{1, 1}, {12, 36}, 35}, {{23, 38}, {1, 1}, 37}, {{5, 5}, {5, 9}, 4},
+        {{9, 3}, {2, 3}, 7},    {{4, 4}, {4, 4}, 0},
+    };
+    for (const bool click : {false, true}) {
+        for (const WalkCase& c : cases) {
+            PointerWalk walk;
+            click ? walk.click(c.to) : walk.aim(c.to);
+            PointerCell at = c.from;
+            int steps = 0;
+            bool entered = false;
+            while (const auto key = walk.next(at)) {
+                ASSERT_LT(steps, 100);
+                if (key->count == 1) {
+                    EXPECT_EQ(key->bytes[0], 0x0D);
+                    entered = true;
+                    continue;
+                }
+                ASSERT_EQ(key->bytes[0], 0);
+                at = stepped(at, key->bytes[1]);
+                ++steps;
+            }
+            EXPECT_EQ(at, c.to);
+            EXPECT_EQ(steps, c.steps);
+            EXPECT_EQ(entered, click);
+            EXPECT_FALSE(walk.walking());
+        }
+    }
+}
+
+TEST(PointerWalk, EndsWhenAStepIsNotTakenAndClicksOnAScreenWithoutPointer) {
+    PointerWalk walk;
+    walk.aim({3, 3});
+    ASSERT_TRUE(walk.next(PointerCell{1, 1}));
+    // The game read the step as something else (a slot digit's wait): no more bytes for it.
+    EXPECT_FALSE(walk.next(PointerCell{1, 1}));
+    EXPECT_FALSE(walk.walking());
+
+    walk.click({3, 3});
+    const auto enter = walk.next(std::nullopt);  // the title: a click is Enter
+    ASSERT_TRUE(enter);
+    EXPECT_EQ(*enter, (KeyBytes{{0x0D, 0}, 1}));
+    walk.aim({3, 3});
+    EXPECT_FALSE(walk.next(std::nullopt));  // a move alone over a hidden pointer types nothing
+}
+
+std::string bytes_of(std::optional<KeyBytes> key) {
+    if (!key) return "-";
+    std::string text;
+    for (int i = 0; i < key->count; ++i) text += (i ? " " : "") + std::to_string(key->bytes[std::size_t(i)]);
+    return text;
+}
+
+TEST(PadTranslator, EveryActionOfTheGameIsAButtonAndTheBackButtonTypesSlotDigits) {
+    struct Case {
+        PadButton button;
+        const char* plain;
+        const char* with_back;
+    };
+    const std::vector<Case> cases = {
+        {PadButton::a, "13", "48"},
+        {PadButton::start, "13", "-"},
+        {PadButton::b, "27", "49"},
+        {PadButton::x, "0 59", "50"},
+        {PadButton::y, "121", "51"},
+        {PadButton::dpad_up, "0 72", "52"},
+        {PadButton::dpad_right, "0 77", "53"},
+        {PadButton::dpad_down, "0 80", "54"},
+        {PadButton::dpad_left, "0 75", "55"},
+        {PadButton::left_shoulder, "115", "56"},
+        {PadButton::right_shoulder, "99", "57"},
+        {PadButton::guide, "-", "-"},
+    };
+    for (const Case& c : cases) {
+        PadTranslator pad;
+        EXPECT_EQ(bytes_of(pad.button(c.button, true, 0)), c.plain) << int(c.button);
+        EXPECT_EQ(bytes_of(pad.button(c.button, false, 10)), "-");
+        pad.button(PadButton::back, true, 20);
+        EXPECT_EQ(bytes_of(pad.button(c.button, true, 30)), c.with_back) << int(c.button);
+        pad.button(c.button, false, 40);
+        pad.button(PadButton::back, false, 50);
+        EXPECT_EQ(pad.next_repeat_ms(), std::nullopt);
+    }
+}
+
+TEST(PadTranslator, DirectionsComeFromTheDpadOrTheStickAndRepeatWhileHeld) {
+    PadTranslator pad;
+    EXPECT_EQ(bytes_of(pad.button(PadButton::dpad_up, true, 1000)), "0 72");
+    EXPECT_EQ(bytes_of(pad.button(PadButton::dpad_right, true, 1050)), "0 73");  // PgUp: up and right
+    EXPECT_EQ(bytes_of(pad.repeat(1050 + PadTranslator::repeat_delay_ms - 1)), "-");
+    EXPECT_EQ(bytes_of(pad.repeat(1050 + PadTranslator::repeat_delay_ms)), "0 73");
+    EXPECT_EQ(pad.next_repeat_ms(),
+              1050 + PadTranslator::repeat_delay_ms + PadTranslator::repeat_interval_ms);
+    EXPECT_EQ(bytes_of(pad.button(PadButton::dpad_up, false, 1600)), "0 77");
+    EXPECT_EQ(bytes_of(pad.button(PadButton::dpad_right, false, 1700)), "-");
+    EXPECT_EQ(pad.next_repeat_ms(), std::nullopt);
+
+    // The stick points by its angle once it leans past the press mark, and lets go only well inside it.
+    struct Lean {
+        int x, y;
+        const char* key;
+    };
+    const std::vector<Lean> leans = {
+        {30000, 0, "0 77"},  {20000, 20000, "0 81"},   {0, 30000, "0 80"},  {-20000, 20000, "0 79"},
+        {-30000, 0, "0 75"}, {-20000, -20000, "0 71"}, {0, -30000, "0 72"}, {20000, -20000, "0 73"},
+    };
+    for (const Lean& l : leans) {
+        PadTranslator stick;
+        EXPECT_EQ(bytes_of(stick.stick(l.x / 3, l.y / 3, 0)), "-");
+        EXPECT_EQ(bytes_of(stick.stick(l.x, l.y, 0)), l.key) << l.x << " " << l.y;
+        EXPECT_EQ(bytes_of(stick.stick(l.x * 2 / 5, l.y * 2 / 5, 10)), "-");  // still held: no new key
+        EXPECT_TRUE(stick.next_repeat_ms());
+        EXPECT_EQ(bytes_of(stick.stick(0, 0, 20)), "-");
+        EXPECT_FALSE(stick.next_repeat_ms());
+    }
+}
+
+}  // namespace
+}  // namespace morvantis::host
+#endif
