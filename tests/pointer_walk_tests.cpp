@@ -81,6 +81,18 @@ std::string bytes_of(std::optional<KeyBytes> key) {
     return text;
 }
 
+using Keys = std::vector<std::string>;
+
+// Every keystroke the pad gives between `from_ms` and `to_ms`, asked for each millisecond.
+std::vector<std::string> keys_between(PadTranslator& pad, std::uint64_t from_ms, std::uint64_t to_ms) {
+    std::vector<std::string> keys;
+    for (std::uint64_t t = from_ms; t < to_ms; ++t)
+        if (const auto key = pad.repeat(t)) keys.push_back(bytes_of(key));
+    return keys;
+}
+
+using Keys = std::vector<std::string>;
+
 TEST(PadTranslator, EveryActionOfTheGameIsAButtonAndTheBackButtonTypesSlotDigits) {
     struct Case {
         PadButton button;
@@ -102,30 +114,47 @@ TEST(PadTranslator, EveryActionOfTheGameIsAButtonAndTheBackButtonTypesSlotDigits
         {PadButton::guide, "-", "-"},
     };
     for (const Case& c : cases) {
+        // A press of 100 ms, alone and with Back held.
         PadTranslator pad;
-        EXPECT_EQ(bytes_of(pad.button(c.button, true, 0)), c.plain) << int(c.button);
-        EXPECT_EQ(bytes_of(pad.button(c.button, false, 10)), "-");
-        pad.button(PadButton::back, true, 20);
-        EXPECT_EQ(bytes_of(pad.button(c.button, true, 30)), c.with_back) << int(c.button);
-        pad.button(c.button, false, 40);
-        pad.button(PadButton::back, false, 50);
+        Keys plain;
+        if (const auto key = pad.button(c.button, true, 0)) plain.push_back(bytes_of(key));
+        for (const std::string& key : keys_between(pad, 0, 100)) plain.push_back(key);
+        EXPECT_EQ(bytes_of(pad.button(c.button, false, 100)), "-");
+        EXPECT_EQ(plain, std::string(c.plain) == "-" ? Keys{} : Keys{c.plain}) << int(c.button);
+        pad.button(PadButton::back, true, 200);
+        EXPECT_EQ(bytes_of(pad.button(c.button, true, 210)), c.with_back) << int(c.button);
+        EXPECT_EQ(keys_between(pad, 210, 400), Keys{});
+        pad.button(c.button, false, 400);
+        pad.button(PadButton::back, false, 410);
         EXPECT_EQ(pad.next_repeat_ms(), std::nullopt);
     }
 }
 
-TEST(PadTranslator, DirectionsComeFromTheDpadOrTheStickAndRepeatWhileHeld) {
+TEST(PadTranslator, ADirectionIsTakenOnceSettledThenRepeatsWhileHeld) {
+    constexpr std::uint64_t settle = PadTranslator::settle_ms, delay = PadTranslator::repeat_delay_ms,
+                            interval = PadTranslator::repeat_interval_ms;
     PadTranslator pad;
-    EXPECT_EQ(bytes_of(pad.button(PadButton::dpad_up, true, 1000)), "0 72");
-    EXPECT_EQ(bytes_of(pad.button(PadButton::dpad_right, true, 1050)), "0 73");  // PgUp: up and right
-    EXPECT_EQ(bytes_of(pad.repeat(1050 + PadTranslator::repeat_delay_ms - 1)), "-");
-    EXPECT_EQ(bytes_of(pad.repeat(1050 + PadTranslator::repeat_delay_ms)), "0 73");
-    EXPECT_EQ(pad.next_repeat_ms(),
-              1050 + PadTranslator::repeat_delay_ms + PadTranslator::repeat_interval_ms);
-    EXPECT_EQ(bytes_of(pad.button(PadButton::dpad_up, false, 1600)), "0 77");
-    EXPECT_EQ(bytes_of(pad.button(PadButton::dpad_right, false, 1700)), "-");
+    // Down, then right a moment later: one PgDn, then its repeats, then nothing once let go.
+    EXPECT_EQ(bytes_of(pad.button(PadButton::dpad_down, true, 1000)), "-");
+    EXPECT_EQ(keys_between(pad, 1000, 1010), Keys{});
+    pad.button(PadButton::dpad_right, true, 1010);
+    EXPECT_EQ(keys_between(pad, 1010, 1010 + settle + delay + 2 * interval + 1), Keys(4, "0 81"));
+    pad.button(PadButton::dpad_down, false, 2000);
+    pad.button(PadButton::dpad_right, false, 2010);  // let go a moment apart: no Right between
+    EXPECT_EQ(keys_between(pad, 2000, 3000), Keys{});
     EXPECT_EQ(pad.next_repeat_ms(), std::nullopt);
 
-    // The stick points by its angle once it leans past the press mark, and lets go only well inside it.
+    // A tap shorter than the settling gives nothing; one longer gives one key.
+    pad.button(PadButton::dpad_up, true, 4000);
+    pad.button(PadButton::dpad_up, false, 4000 + settle / 2);
+    EXPECT_EQ(keys_between(pad, 4000, 5000), Keys{});
+    pad.button(PadButton::dpad_left, true, 5000);
+    EXPECT_EQ(keys_between(pad, 5000, 5000 + settle + 20), Keys{"0 75"});
+    pad.button(PadButton::dpad_left, false, 5000 + settle + 20);
+    EXPECT_EQ(keys_between(pad, 5000 + settle + 20, 6000), Keys{});
+}
+
+TEST(PadTranslator, TheStickPointsByItsAngleAndLetsGoWellInsideThePressMark) {
     struct Lean {
         int x, y;
         const char* key;
@@ -136,11 +165,12 @@ TEST(PadTranslator, DirectionsComeFromTheDpadOrTheStickAndRepeatWhileHeld) {
     };
     for (const Lean& l : leans) {
         PadTranslator stick;
-        EXPECT_EQ(bytes_of(stick.stick(l.x / 3, l.y / 3, 0)), "-");
-        EXPECT_EQ(bytes_of(stick.stick(l.x, l.y, 0)), l.key) << l.x << " " << l.y;
-        EXPECT_EQ(bytes_of(stick.stick(l.x * 2 / 5, l.y * 2 / 5, 10)), "-");  // still held: no new key
-        EXPECT_TRUE(stick.next_repeat_ms());
-        EXPECT_EQ(bytes_of(stick.stick(0, 0, 20)), "-");
+        stick.stick(l.x / 3, l.y / 3, 0);
+        EXPECT_EQ(keys_between(stick, 0, 100), Keys{});
+        stick.stick(l.x, l.y, 100);
+        stick.stick(l.x * 2 / 5, l.y * 2 / 5, 110);  // back inside the press mark, still held
+        EXPECT_EQ(keys_between(stick, 100, 200), Keys{l.key}) << l.x << " " << l.y;
+        stick.stick(0, 0, 200);
         EXPECT_FALSE(stick.next_repeat_ms());
     }
 }

@@ -2,6 +2,7 @@
 // window shows, scaled back to 640 x 200, is the headless run's screen pixel for pixel, and the session
 // it records replays headless to the same state and screen. Skipped where Xvfb or xdotool is missing.
 #if defined(MORVANTIS_HAVE_SDL) && defined(MORVANTIS_BINARY)
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -11,9 +12,16 @@
 #include <sstream>
 #include <thread>
 
+#include "game/driver/main_loop.h"
+#include "game/driver/new_game.h"
+#include "game/driver/state_json.h"
+#include "game/record/game.h"
 #include "host/png_file.h"
+#include "host/screen_dump.h"
 #include "host/sdl/screen_layout.h"
 #include "machine/ega.h"
+#include "machine/machine.h"
+#include "programs/morvantis/pointer_view.h"
 #include "support/fixture_data.h"
 #include "support/headless_run.h"
 #include "support/xvfb.h"
@@ -322,6 +330,93 @@ TEST_F(Window, HintsOutlineTheHotspotOnTheWindowOnlyAndHSwitchesThem) {
         for (std::size_t c = 0; c < 16; ++c)
             if (machine::ega_palette_rgb[c] == rgba >> 8) f12_colours.push_back(std::uint8_t(c));
     EXPECT_EQ(differing(f12_colours, headless.screen), 0u);
+}
+
+// A press of the pad, and the key script token it stands for.
+struct PadPress {
+    std::vector<SDL_GameControllerButton> buttons;  // held together, the first pressed first
+    const char* token;
+    int stick_x = 0;  // or a lean of the left stick, when no buttons
+};
+
+TEST_F(Window, APadSequenceGivesTheStateAndScreenOfTheKeysItStandsFor) {
+    // The game runs here, in a window of this process, while SDL's virtual pad is worked from a thread.
+    setenv("DISPLAY", x_->display().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    machine::Machine machine(data_.path().string(), 600 * 1024);
+    std::string error;
+    std::unique_ptr<host::WindowHost> window = host::WindowHost::open({}, {}, error);
+    ASSERT_TRUE(window) << error;
+    window->attach(machine);
+    const std::unique_ptr<Game> game = make_game(machine);
+    window->set_pointer_view(pointer_view(*game));
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    const auto found = x_->run("timeout 10 xdotool search --sync --name '^Morvantis'");
+    ASSERT_TRUE(found && !found->empty());
+    x_->run("xdotool windowfocus --sync " + found->substr(0, found->find('\n')));
+
+    using B = SDL_GameControllerButton;
+    std::vector<PadPress> presses = {{{SDL_CONTROLLER_BUTTON_A}, "Enter"}};
+    for (int i = 0; i < 11; ++i)
+        presses.push_back({{SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_RIGHT}, "PgDn"});
+    for (int i = 0; i < 22; ++i) presses.push_back({{SDL_CONTROLLER_BUTTON_DPAD_RIGHT}, "Right"});
+    presses.push_back({{}, "Right", 30000});
+    presses.push_back({{}, "Right", 30000});
+    presses.push_back({{SDL_CONTROLLER_BUTTON_START}, "Enter"});
+    presses.push_back({{SDL_CONTROLLER_BUTTON_X}, "F1"});
+    presses.push_back({{SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, "s"});
+    presses.push_back({{SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_Y}, "3"});
+    presses.push_back({{SDL_CONTROLLER_BUTTON_A}, "Enter"});
+    presses.push_back({{SDL_CONTROLLER_BUTTON_DPAD_LEFT}, "Left"});
+    presses.push_back({{SDL_CONTROLLER_BUTTON_B}, "Esc"});
+    presses.push_back({{SDL_CONTROLLER_BUTTON_Y}, "y"});
+    std::string script;
+    for (const PadPress& p : presses) script += std::string(p.token) + "\n";
+
+    std::thread player([&] {
+        const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+        pause(800);  // the title is up and the pad has been seen
+        for (const PadPress& p : presses) {
+            for (const B b : p.buttons) {
+                SDL_JoystickSetVirtualButton(pad, b, 1);
+                pause(10);
+            }
+            if (p.buttons.empty())
+                SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, Sint16(p.stick_x));
+            pause(60);
+            for (const B b : p.buttons) SDL_JoystickSetVirtualButton(pad, b, 0);
+            SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+            // A confirmation makes the game draw and then drop keys typed ahead.
+            const std::string token = p.token;
+            pause(token == "Enter" || token.size() == 1 || token == "Esc" ? 400 : 60);
+        }
+    });
+    machine::RunEnd end = machine::RunEnd::keys_exhausted;
+    try {
+        run_game(*game);
+    } catch (const machine::ProgramTerminated& terminated) {
+        end = terminated.end;
+    }
+    player.join();
+    window->shut_down();
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    const std::string state = state_json(*game, end);
+    const std::vector<std::uint8_t> screen = host::screen_colour_numbers(machine.ega);
+    window.reset();
+    const std::string saved = read_text_file(data_.file("qavo3"));
+    std::filesystem::remove(data_.file("qavo3"));
+
+    const RunResult keyboard = run_headless(data_, script);
+    EXPECT_NE(json::member(state, "end").find("quit"), std::string::npos) << state;
+    EXPECT_EQ(untimed(state), untimed(keyboard.json)) << script;
+    EXPECT_EQ(differing(screen, keyboard.screen), 0u);
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(saved, read_text_file(data_.file("qavo3")));
 }
 
 TEST_F(Window, ClosingEndsTheProgramAsAConfirmedQuitDoes) {

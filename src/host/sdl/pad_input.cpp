@@ -89,7 +89,8 @@ std::optional<KeyBytes> PadTranslator::button(PadButton which, bool down, std::u
         default:
             return down ? key_for(which) : std::nullopt;
     }
-    return direction_changed(now_ms);
+    direction_changed(now_ms);
+    return std::nullopt;
 }
 
 std::optional<KeyBytes> PadTranslator::stick(int x, int y, std::uint64_t now_ms) {
@@ -105,22 +106,23 @@ std::optional<KeyBytes> PadTranslator::stick(int x, int y, std::uint64_t now_ms)
             {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}}};
         stick_ = sectors[std::size_t(sector)];
     }
-    return direction_changed(now_ms);
+    direction_changed(now_ms);
+    return std::nullopt;
 }
 
-std::optional<KeyBytes> PadTranslator::direction_changed(std::uint64_t now_ms) {
+void PadTranslator::direction_changed(std::uint64_t now_ms) {
     // The d-pad wins while it is pressed; the stick speaks otherwise.
     const Direction now = dpad_ != Direction{} ? dpad_ : stick_;
-    if (now == held_) return std::nullopt;
+    if (now == held_) return;
     held_ = now;
-    if (held_ == Direction{}) return std::nullopt;
-    next_repeat_ms_ = now_ms + repeat_delay_ms;
-    return cursor_step(held_.vertical, held_.horizontal);
+    next_repeat_ms_ = now_ms + settle_ms;
+    first_ = true;
 }
 
 std::optional<KeyBytes> PadTranslator::repeat(std::uint64_t now_ms) {
     if (held_ == Direction{} || now_ms < next_repeat_ms_) return std::nullopt;
-    next_repeat_ms_ = now_ms + repeat_interval_ms;
+    next_repeat_ms_ = now_ms + (first_ ? repeat_delay_ms : repeat_interval_ms);
+    first_ = false;
     return cursor_step(held_.vertical, held_.horizontal);
 }
 

@@ -40,6 +40,9 @@ enum class PadButton : std::uint8_t {
 
 class PadTranslator final {
   public:
+    // A direction is taken once it has held this long, so that the two buttons of a diagonal pressed
+    // or let go a moment apart give the diagonal alone, and a stick sweeping past a direction gives none.
+    static constexpr std::uint64_t settle_ms = 40;
     // A held direction first repeats after this, then at this pace, as the keyboard's typematic does.
     static constexpr std::uint64_t repeat_delay_ms = 400;
     static constexpr std::uint64_t repeat_interval_ms = 100;
@@ -47,13 +50,14 @@ class PadTranslator final {
     static constexpr int stick_press = 16000;
     static constexpr int stick_release = 10000;
 
-    // A button went down or up at `now_ms`: the keystroke it gives, if any.
+    // A button went down or up at `now_ms`: the keystroke it gives, if any. Directions come from
+    // `repeat`, once settled.
     std::optional<KeyBytes> button(PadButton which, bool down, std::uint64_t now_ms);
     // The left stick's axes moved (each -32768 to 32767, y down).
     std::optional<KeyBytes> stick(int x, int y, std::uint64_t now_ms);
-    // The held direction's repeat due by `now_ms`, if any.
+    // The held direction's keystroke due by `now_ms`, if any: the first once settled, then repeats.
     std::optional<KeyBytes> repeat(std::uint64_t now_ms);
-    // When the next repeat falls due; nullopt while no direction is held.
+    // When the next keystroke of the held direction falls due; nullopt while none is held.
     std::optional<std::uint64_t> next_repeat_ms() const;
     // The pad went away: nothing is held any more.
     void release_all();
@@ -64,13 +68,14 @@ class PadTranslator final {
         int horizontal = 0;
         bool operator==(const Direction&) const = default;
     };
-    std::optional<KeyBytes> direction_changed(std::uint64_t now_ms);
+    void direction_changed(std::uint64_t now_ms);
 
     bool back_held_ = false;
     Direction dpad_{};
     Direction stick_{};
     Direction held_{};
     std::uint64_t next_repeat_ms_ = 0;
+    bool first_ = true;  // the next keystroke of the held direction is its first
 };
 
 }  // namespace morvantis::host
