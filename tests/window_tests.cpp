@@ -107,14 +107,15 @@ class Window : public ::testing::Test {
     // Starts the program in a window on the private display, and waits for the window. The audio
     // device is SDL's dummy one, which asks for sound at a device's pace; without one the tick comes
     // from a timer.
-    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& options, bool audio = true) {
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& options, bool audio = true,
+                                        const std::vector<std::string>& environment = {}) {
         std::vector<std::string> arguments = {MORVANTIS_BINARY, "--data", data_.path().string()};
         arguments.insert(arguments.end(), options.begin(), options.end());
-        auto game = std::make_unique<ChildProcess>(
-            arguments,
-            std::vector<std::string>{"DISPLAY=" + x_->display(),
-                                     audio ? "SDL_AUDIODRIVER=dummy" : "SDL_AUDIODRIVER=no-such-driver"},
-            work_.path().string(), work_.file("output.txt"));
+        std::vector<std::string> variables = environment;
+        variables.push_back("DISPLAY=" + x_->display());
+        variables.push_back(audio ? "SDL_AUDIODRIVER=dummy" : "SDL_AUDIODRIVER=no-such-driver");
+        auto game = std::make_unique<ChildProcess>(arguments, variables, work_.path().string(),
+                                                   work_.file("output.txt"));
         const auto found = x_->run("timeout 10 xdotool search --sync --name '^Morvantis'");
         if (!found || found->empty()) return nullptr;
         window_ = found->substr(0, found->find('\n'));
@@ -417,6 +418,17 @@ TEST_F(Window, APadSequenceGivesTheStateAndScreenOfTheKeysItStandsFor) {
     EXPECT_EQ(differing(screen, keyboard.screen), 0u);
     EXPECT_FALSE(saved.empty());
     EXPECT_EQ(saved, read_text_file(data_.file("qavo3")));
+}
+
+TEST_F(Window, WithoutASoundDeviceTheGameSaysSoInOneLineAndNothingElseDoes) {
+    // ALSA asked for a device that no machine has, as on one without a sound card.
+    auto game = start({}, true, {"SDL_AUDIODRIVER=alsa", "AUDIODEV=morvantis-no-such-device"});
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    game->signal(SIGTERM);
+    EXPECT_EQ(game->wait(10), 0);
+    const std::string output = read_text_file(work_.file("output.txt"));
+    EXPECT_TRUE(output.starts_with("morvantis: no sound (")) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
 }
 
 TEST_F(Window, ClosingEndsTheProgramAsAConfirmedQuitDoes) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -34,6 +35,24 @@ Path path_in(std::string_view directory, std::string_view prefix, std::string_vi
         length += part.size();
     }
     return path;
+}
+
+// A replacement's temporary file is "." + name + ".tmp-" + six letters or digits (mkstemp's).
+constexpr std::string_view temporary_infix = ".tmp-";
+constexpr std::size_t temporary_random_letters = 6;
+
+// Whether `entry` is such a file, for `name` (any name when empty), as a DOS name without regard to case.
+bool temporary_file_of(std::string_view entry, std::string_view name) {
+    const std::size_t fixed = 1 + temporary_infix.size() + temporary_random_letters;
+    if (entry.size() <= fixed || entry[0] != '.') return false;
+    const std::string_view middle = entry.substr(1, entry.size() - fixed);
+    if (!name.empty() &&
+        (middle.size() != name.size() || ::strncasecmp(middle.data(), name.data(), name.size()) != 0))
+        return false;
+    if (entry.substr(1 + middle.size(), temporary_infix.size()) != temporary_infix) return false;
+    for (const char c : entry.substr(entry.size() - temporary_random_letters))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
 }
 
 int retrying_write(int fd, const std::uint8_t* p, std::size_t count) {
@@ -72,6 +91,24 @@ Dos::Dos(std::string data_directory, std::uint32_t free_memory_bytes)
     : data_directory_(data_directory.empty() ? std::string(".") : std::move(data_directory)),
       free_bytes_(free_memory_bytes) {
     files_opened_.reserve(names_reserved);
+    remove_leftover_replacements("");
+}
+
+void Dos::remove_leftover_replacements(std::string_view name) const {
+    // A save killed between its temporary file and the rename leaves the file behind; nothing else
+    // will ever take it. The directory is read straight into a buffer, as in resolve.
+    const int dir = ::open(data_directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    alignas(dirent64) std::array<char, 8192> entries;
+    for (ssize_t n; (n = ::getdents64(dir, entries.data(), entries.size())) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries.data() + at);
+            if (entry->d_type != DT_DIR && temporary_file_of(entry->d_name, name))
+                ::unlinkat(dir, entry->d_name, 0);
+            at += entry->d_reclen;
+        }
+    }
+    ::close(dir);
 }
 
 Dos::~Dos() {
@@ -150,6 +187,7 @@ int Dos::create_replacement(const char* name) {
     struct stat existing {};
     if (::stat(file.final_path.c_str(), &existing) == 0 && (existing.st_mode & S_IWUSR) == 0) return -1;
     if (fault_at(FileStep::create) != StepFault::none) return -1;
+    remove_leftover_replacements(name);
     file.temporary_path = path_in<Path>(data_directory_, ".", name, ".tmp-XXXXXX");
     file.fd = ::mkstemp(file.temporary_path.data());
     if (file.fd < 0) return -1;

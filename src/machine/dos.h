@@ -39,6 +39,7 @@ struct DosAllocation {
 
 class Dos final {
   public:
+    // Removes the temporary files of replacements that a killed run left in the data directory.
     explicit Dos(std::string data_directory, std::uint32_t free_memory_bytes = 600u * 1024u);
     ~Dos();
     Dos(const Dos&) = delete;
@@ -56,7 +57,8 @@ class Dos final {
     // succeeds, `name` keeps its previous content; whatever step fails, the temporary file is removed.
     // An existing `name` that is write-protected is refused, as DOS refuses to create over it. Both
     // close the handle. Both return 0, or -1 on failure (after the rename, a failed directory sync
-    // still reports -1: the new content is in place but may not survive a power cut).
+    // still reports -1: the new content is in place but may not survive a power cut). Temporary files
+    // of `name` that a killed run left behind go when its next replacement is created.
     int create_replacement(const char* name);
     int commit_replacement(int handle);
     int abandon_replacement(int handle);
@@ -103,6 +105,8 @@ class Dos final {
     static constexpr std::size_t names_reserved = 1024;  // a long session's opens; past them the list grows
 
     Path resolve(const char* name) const;
+    // Removes the temporary files that replacements of `name` (of any name, when empty) left behind.
+    void remove_leftover_replacements(std::string_view name) const;
     int add_handle(OpenFile file);
     OpenFile* file_for(int handle);
     StepFault fault_at(FileStep step) const { return fault_hook_ ? fault_hook_(step) : StepFault::none; }

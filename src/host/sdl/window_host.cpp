@@ -2,6 +2,7 @@
 // SDL_WaitEvent whenever the game waits and never polls; the audio callback (or, without an audio
 // device, an SDL timer) drives the timer tick.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -75,6 +76,20 @@ KeyPress key_press_from(const SDL_KeyboardEvent& event) {
     press.modifiers.num_lock = (key.mod & KMOD_NUM) != 0;
     press.repeat = event.repeat != 0;
     return press;
+}
+
+void say_nothing(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card the ALSA library prints a screenful of its own errors while SDL tries it; the
+// game's one line "no sound" says all a player needs. SDL loads the library when it tries it; loaded
+// here first, the same library gets a handler that says nothing, and stays loaded for SDL's use.
+void quieten_alsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (alsa == nullptr) return;
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetErrorHandler = int (*)(ErrorHandler);
+    if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&say_nothing);
 }
 
 std::string screenshot_name() {
@@ -196,6 +211,7 @@ bool SdlWindowHost::start(std::string& error) {
 }
 
 void SdlWindowHost::open_audio() {
+    quieten_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "morvantis: no sound (%s)\n", SDL_GetError());
         return;
