@@ -144,10 +144,16 @@ TEST(PadTranslator, ADirectionIsTakenOnceSettledThenRepeatsWhileHeld) {
     EXPECT_EQ(keys_between(pad, 2000, 3000), Keys{});
     EXPECT_EQ(pad.next_repeat_ms(), std::nullopt);
 
-    // A tap shorter than the settling gives nothing; one longer gives one key.
+    // A tap shorter than the settling gives its key as it is let go, a diagonal's too; one longer
+    // gives one key while held.
     pad.button(PadButton::dpad_up, true, 4000);
-    pad.button(PadButton::dpad_up, false, 4000 + settle / 2);
-    EXPECT_EQ(keys_between(pad, 4000, 5000), Keys{});
+    EXPECT_EQ(bytes_of(pad.button(PadButton::dpad_up, false, 4000 + settle / 2)), "0 72");
+    EXPECT_EQ(keys_between(pad, 4000, 4500), Keys{});
+    pad.button(PadButton::dpad_up, true, 4500);
+    pad.button(PadButton::dpad_left, true, 4505);
+    EXPECT_EQ(bytes_of(pad.button(PadButton::dpad_up, false, 4510)), "-");
+    EXPECT_EQ(bytes_of(pad.button(PadButton::dpad_left, false, 4515)), "0 71");  // Home
+    EXPECT_EQ(keys_between(pad, 4515, 5000), Keys{});
     pad.button(PadButton::dpad_left, true, 5000);
     EXPECT_EQ(keys_between(pad, 5000, 5000 + settle + 20), Keys{"0 75"});
     pad.button(PadButton::dpad_left, false, 5000 + settle + 20);

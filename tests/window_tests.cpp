@@ -388,7 +388,7 @@ TEST_F(Window, APadSequenceGivesTheStateAndScreenOfTheKeysItStandsFor) {
             }
             if (p.buttons.empty())
                 SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, Sint16(p.stick_x));
-            pause(60);
+            pause(120);
             for (const B b : p.buttons) SDL_JoystickSetVirtualButton(pad, b, 0);
             SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
             // A confirmation makes the game draw and then drop keys typed ahead.

@@ -89,8 +89,7 @@ std::optional<KeyBytes> PadTranslator::button(PadButton which, bool down, std::u
         default:
             return down ? key_for(which) : std::nullopt;
     }
-    direction_changed(now_ms);
-    return std::nullopt;
+    return direction_changed(now_ms);
 }
 
 std::optional<KeyBytes> PadTranslator::stick(int x, int y, std::uint64_t now_ms) {
@@ -106,17 +105,28 @@ std::optional<KeyBytes> PadTranslator::stick(int x, int y, std::uint64_t now_ms)
             {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}}};
         stick_ = sectors[std::size_t(sector)];
     }
-    direction_changed(now_ms);
-    return std::nullopt;
+    return direction_changed(now_ms);
 }
 
-void PadTranslator::direction_changed(std::uint64_t now_ms) {
+std::optional<KeyBytes> PadTranslator::direction_changed(std::uint64_t now_ms) {
     // The d-pad wins while it is pressed; the stick speaks otherwise.
     const Direction now = dpad_ != Direction{} ? dpad_ : stick_;
-    if (now == held_) return;
+    if (now == held_) return std::nullopt;
+    const Direction before = held_;
+    const bool unsettled_press = first_ && fresh_;
     held_ = now;
     next_repeat_ms_ = now_ms + settle_ms;
+    if (now == Direction{}) {
+        // A press let go before it settled still gives its key once, the diagonal if it was one,
+        // unless it came from letting go of one button of a diagonal.
+        if (unsettled_press) return cursor_step(peak_.vertical, peak_.horizontal);
+        return std::nullopt;
+    }
+    fresh_ = before == Direction{} || unsettled_press;
+    const auto axes = [](Direction d) { return (d.vertical != 0) + (d.horizontal != 0); };
+    if (before == Direction{} || !unsettled_press || axes(now) >= axes(peak_)) peak_ = now;
     first_ = true;
+    return std::nullopt;
 }
 
 std::optional<KeyBytes> PadTranslator::repeat(std::uint64_t now_ms) {

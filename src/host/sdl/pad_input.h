@@ -40,8 +40,9 @@ enum class PadButton : std::uint8_t {
 
 class PadTranslator final {
   public:
-    // A direction is taken once it has held this long, so that the two buttons of a diagonal pressed
-    // or let go a moment apart give the diagonal alone, and a stick sweeping past a direction gives none.
+    // A direction is taken once it has held this long, or when it is let go sooner, so that the two
+    // buttons of a diagonal pressed or let go a moment apart give the diagonal alone, and a stick
+    // sweeping past a direction gives none.
     static constexpr std::uint64_t settle_ms = 40;
     // A held direction first repeats after this, then at this pace, as the keyboard's typematic does.
     static constexpr std::uint64_t repeat_delay_ms = 400;
@@ -50,8 +51,8 @@ class PadTranslator final {
     static constexpr int stick_press = 16000;
     static constexpr int stick_release = 10000;
 
-    // A button went down or up at `now_ms`: the keystroke it gives, if any. Directions come from
-    // `repeat`, once settled.
+    // A button went down or up at `now_ms`: the keystroke it gives, if any. A held direction's
+    // keystrokes come from `repeat`.
     std::optional<KeyBytes> button(PadButton which, bool down, std::uint64_t now_ms);
     // The left stick's axes moved (each -32768 to 32767, y down).
     std::optional<KeyBytes> stick(int x, int y, std::uint64_t now_ms);
@@ -68,14 +69,16 @@ class PadTranslator final {
         int horizontal = 0;
         bool operator==(const Direction&) const = default;
     };
-    void direction_changed(std::uint64_t now_ms);
+    std::optional<KeyBytes> direction_changed(std::uint64_t now_ms);
 
     bool back_held_ = false;
     Direction dpad_{};
     Direction stick_{};
     Direction held_{};
+    Direction peak_{};  // of a press not yet settled: the direction of the most buttons it held
     std::uint64_t next_repeat_ms_ = 0;
-    bool first_ = true;  // the next keystroke of the held direction is its first
+    bool first_ = true;   // the next keystroke of the held direction is its first
+    bool fresh_ = false;  // the held direction was pressed from none, not left by letting go of a button
 };
 
 }  // namespace morvantis::host
