@@ -94,10 +94,15 @@ Dos::Dos(std::string data_directory, std::uint32_t free_memory_bytes)
     remove_leftover_replacements("");
 }
 
+void Dos::set_write_directory(std::string directory) {
+    write_directory_ = std::move(directory);
+    remove_leftover_replacements("");
+}
+
 void Dos::remove_leftover_replacements(std::string_view name) const {
     // A save killed between its temporary file and the rename leaves the file behind; nothing else
     // will ever take it. The directory is read straight into a buffer, as in resolve.
-    const int dir = ::open(data_directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(writes_to().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
     alignas(dirent64) std::array<char, 8192> entries;
     for (ssize_t n; (n = ::getdents64(dir, entries.data(), entries.size())) > 0;) {
@@ -119,12 +124,12 @@ Dos::~Dos() {
     }
 }
 
-Dos::Path Dos::resolve(const char* name) const {
-    Path path = path_in<Path>(data_directory_, "", name, "");
+Dos::Path Dos::resolve(const std::string& directory, const char* name) const {
+    Path path = path_in<Path>(directory, "", name, "");
     if (::access(path.c_str(), F_OK) == 0) return path;
     // DOS names know no case: "PALETTE.DAT" on the disk is "Palette.dat" to the game. The directory is
     // read straight into a buffer here (opendir would take its buffer from the heap).
-    const int dir = ::open(data_directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return path;
     alignas(dirent64) std::array<char, 8192> entries;
     for (ssize_t n; (n = ::getdents64(dir, entries.data(), entries.size())) > 0;) {
@@ -132,7 +137,7 @@ Dos::Path Dos::resolve(const char* name) const {
             const auto* entry = reinterpret_cast<const dirent64*>(entries.data() + at);
             if (::strcasecmp(entry->d_name, name) == 0) {
                 ::close(dir);
-                return path_in<Path>(data_directory_, "", entry->d_name, "");
+                return path_in<Path>(directory, "", entry->d_name, "");
             }
             at += entry->d_reclen;
         }
@@ -161,7 +166,9 @@ Dos::OpenFile* Dos::file_for(int handle) {
 
 int Dos::open_read(const char* name) {
     if (!plain_name(name)) return -1;
-    const Path path = resolve(name);
+    // What this run wrote elsewhere is read back from there first.
+    Path path = resolve(writes_to(), name);
+    if (!write_directory_.empty() && ::access(path.c_str(), F_OK) != 0) path = resolve(data_directory_, name);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     const int handle = add_handle(OpenFile{fd, false, {}, {}});
@@ -171,7 +178,7 @@ int Dos::open_read(const char* name) {
 
 int Dos::create(const char* name) {
     if (!plain_name(name)) return -1;
-    const Path path = resolve(name);
+    const Path path = resolve(writes_to(), name);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
     const int handle = add_handle(OpenFile{fd, false, {}, {}});
@@ -182,13 +189,13 @@ int Dos::create(const char* name) {
 int Dos::create_replacement(const char* name) {
     if (!plain_name(name)) return -1;
     OpenFile file;
-    file.final_path = resolve(name);
+    file.final_path = resolve(writes_to(), name);
     // A write-protected slot stays as it is: the rename would otherwise replace it.
     struct stat existing {};
     if (::stat(file.final_path.c_str(), &existing) == 0 && (existing.st_mode & S_IWUSR) == 0) return -1;
     if (fault_at(FileStep::create) != StepFault::none) return -1;
     remove_leftover_replacements(name);
-    file.temporary_path = path_in<Path>(data_directory_, ".", name, ".tmp-XXXXXX");
+    file.temporary_path = path_in<Path>(writes_to(), ".", name, ".tmp-XXXXXX");
     file.fd = ::mkstemp(file.temporary_path.data());
     if (file.fd < 0) return -1;
     ::fchmod(file.fd, 0644);
@@ -246,7 +253,7 @@ int Dos::commit_replacement(int handle) {
         ::unlink(f->temporary_path.c_str());
     } else {
         // The rename lasts only once the directory that records it is on the disk.
-        const int dir = ::open(data_directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dir = ::open(writes_to().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ok = dir >= 0 && fault_at(FileStep::directory_sync) == StepFault::none && ::fsync(dir) == 0;
         if (dir >= 0) ::close(dir);
     }

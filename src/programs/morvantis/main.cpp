@@ -25,6 +25,7 @@
 #include "host/window.h"
 #include "machine/machine.h"
 #include "programs/morvantis/command_line.h"
+#include "programs/morvantis/data_places.h"
 #include "programs/morvantis/pointer_view.h"
 
 namespace {
@@ -120,7 +121,11 @@ bool write_end_outputs(const CommandLine& options, const Game& game, machine::Ru
     return ok;
 }
 
-int run(const CommandLine& options) {
+#ifndef MORVANTIS_COMIC_FROM_BINARY
+#define MORVANTIS_COMIC_FROM_BINARY ""
+#endif
+
+int run(CommandLine options) {
     host::KeyScript script;
     if (!options.keys_file.empty()) {
         const std::string shown =
@@ -134,11 +139,14 @@ int run(const CommandLine& options) {
         }
         script = std::move(std::get<host::KeyScript>(parsed));
     }
+    if (!options.data_given) options.data_directory = default_data_directory(MORVANTIS_COMIC_FROM_BINARY);
     std::error_code ec;
     if (!std::filesystem::is_directory(options.data_directory, ec))
         return usage_error("the data directory \"" + options.data_directory + "\" is not a directory");
 
     machine::Machine machine(options.data_directory, options.memory_kb * 1024u);
+    if (const std::optional<std::string> saves = save_directory_for(options.data_directory))
+        machine.dos.set_write_directory(*saves);
 
     std::optional<host::HeadlessHost> headless;
     std::unique_ptr<host::WindowHost> window;
