@@ -431,6 +431,28 @@ TEST_F(Window, WithoutASoundDeviceTheGameSaysSoInOneLineAndNothingElseDoes) {
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
 }
 
+TEST_F(Window, InTheBackgroundTheTickStopsWhenAskedTo) {
+    auto game = start({"--pause-on-focus-loss", "--state-json", work_.file("paused.json")});
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    const std::string first = window_;
+    press({"space"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // A second window takes the focus for five seconds, then gives it back for one.
+    auto other = start({"--mute"});
+    ASSERT_TRUE(other);
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    x_->run("xdotool windowfocus --sync " + first);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    game->signal(SIGTERM);
+    other->signal(SIGTERM);
+    EXPECT_EQ(game->wait(10), 0);
+    EXPECT_EQ(other->wait(10), 0);
+    // About 3 s in the foreground at 18.2 ticks a second; the 6 s in the background would add 110.
+    const long ticks = json::number(read_text_file(work_.file("paused.json")), "ticks");
+    EXPECT_GT(ticks, 20);
+    EXPECT_LT(ticks, 90);
+}
+
 TEST_F(Window, ClosingEndsTheProgramAsAConfirmedQuitDoes) {
     auto game = start({"--state-json", work_.file("closed.json"), "--record", work_.file("closed.keys")});
     ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
