@@ -421,8 +421,12 @@ TEST_F(Window, APadSequenceGivesTheStateAndScreenOfTheKeysItStandsFor) {
 }
 
 TEST_F(Window, WithoutASoundDeviceTheGameSaysSoInOneLineAndNothingElseDoes) {
-    // ALSA asked for a device that no machine has, as on one without a sound card.
-    auto game = start({}, true, {"SDL_AUDIODRIVER=alsa", "AUDIODEV=morvantis-no-such-device"});
+    // ALSA asked for a device that no machine has, as on one without a sound card. (The ALSA library
+    // keeps what it read of its configuration to the end, in modules it has unloaded by then, where a
+    // sanitised build's leak checker cannot tell it from a leak.)
+    auto game =
+        start({}, true,
+              {"SDL_AUDIODRIVER=alsa", "AUDIODEV=morvantis-no-such-device", "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
     game->signal(SIGTERM);
     EXPECT_EQ(game->wait(10), 0);

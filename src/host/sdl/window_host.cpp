@@ -179,6 +179,7 @@ class SdlWindowHost final : public WindowHost {
     int stick_x_ = 0;
     int stick_y_ = 0;
     SDL_TimerID pad_look_timer_ = 0;
+    std::atomic<bool> pad_open_{false};  // read by the timer thread
 
     bool paused_ = false;
     Uint64 paused_at_ = 0;  // the performance counter when the timer's tick was paused
@@ -297,7 +298,7 @@ Uint32 SDLCALL SdlWindowHost::timer_callback(Uint32, void* host) {
 
 Uint32 SDLCALL SdlWindowHost::pad_look_callback(Uint32 interval, void* host) {
     auto& self = *static_cast<SdlWindowHost*>(host);
-    if (!self.pads_.empty()) return interval;  // a pad's own events wake the wait
+    if (self.pad_open_.load()) return interval;  // a pad's own events wake the wait
     SDL_Event event{};
     event.type = self.tick_event_;
     SDL_PushEvent(&event);
@@ -493,6 +494,7 @@ void SdlWindowHost::handle_pad(const SDL_Event& event) {
     switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) pads_.push_back(pad);
+            pad_open_.store(!pads_.empty());
             return;
         case SDL_CONTROLLERDEVICEREMOVED:
             std::erase_if(pads_, [&](SDL_GameController* pad) {
@@ -501,6 +503,7 @@ void SdlWindowHost::handle_pad(const SDL_Event& event) {
                 SDL_GameControllerClose(pad);
                 return true;
             });
+            pad_open_.store(!pads_.empty());
             pad_.release_all();
             stick_x_ = stick_y_ = 0;
             return;
