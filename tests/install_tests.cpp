@@ -95,17 +95,25 @@ TEST(Installed, WritesGoToTheSaveDirectoryAndAreReadBackFromThereFirst) {
 
 #ifdef MORVANTIS_BINARY
 TEST(Installed, AComicThatCannotBeWrittenSavesUnderTheUsersDataDirectory) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any directory";
     TempDir data, home;
     std::string error;
     ASSERT_TRUE(write_fixture_data(data.path().string(), error)) << error;
-    fs::permissions(data.path(), fs::perms::owner_write, fs::perm_options::remove);
-    const RunResult r =
-        run_program({"--headless", "--data", data.path().string(), "--keys", "-"}, "Space s 3 Enter",
-                    "env XDG_DATA_HOME='" + home.path().string() + "/xdg'");
+    const std::string xdg = "XDG_DATA_HOME='" + home.path().string() + "/xdg'";
+    std::string as_player = "env " + xdg;
+    if (::geteuid() == 0) {
+        // Root may write any directory: the player is another user, as for a comic installed by root.
+        if (shell("command -v setpriv > /dev/null") != 0)
+            GTEST_SKIP() << "no setpriv to play as another user";
+        ASSERT_EQ(::chown(home.path().c_str(), 65534, 65534), 0);
+        as_player = "setpriv --reuid=65534 --regid=65534 --clear-groups env " + xdg;
+    } else {
+        fs::permissions(data.path(), fs::perms::owner_write, fs::perm_options::remove);
+    }
+    const RunResult r = run_program({"--headless", "--data", data.path().string(), "--keys", "-"},
+                                    "Space s 3 Enter", as_player);
     fs::permissions(data.path(), fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_TRUE(fs::exists(home.path() / "xdg" / "morvantis" / "qavo3"));
+    EXPECT_TRUE(fs::exists(home.path() / "xdg" / "morvantis" / "qavo3")) << r.err;
     EXPECT_FALSE(fs::exists(data.path() / "qavo3"));
 }
 #endif
