@@ -2,8 +2,9 @@
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 DATA_DIR ?= build/demo-data
+PREFIX ?= /usr/local
 
-.PHONY: all deps build play test bench web clean
+.PHONY: all deps build play test bench web install clean
 
 all: build
 
@@ -23,6 +24,11 @@ play: deps
 
 test: build
 	@ctest --preset $(PRESET)
+
+# The programs, the demo comic, the manual pages and the desktop files under $(PREFIX) (DESTDIR is
+# honoured for staging).
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 bench:
 	@scripts/install-deps --bench

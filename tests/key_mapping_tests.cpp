@@ -116,7 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"F12", key(P::f12), "", "", FrontEndKey::screenshot},
         KeyCase{"Ctrl+M", key(P::m, U'm', ctrl), "", "", FrontEndKey::toggle_mute},
         KeyCase{"Ctrl+M, AZERTY", key(KeyPosition(51), U'm', ctrl), "", "", FrontEndKey::toggle_mute},
-        KeyCase{"Ctrl+comma, AZERTY (where QWERTY has M)", key(P::m, U',', ctrl), "", ""}));
+        KeyCase{"Ctrl+comma, AZERTY (where QWERTY has M)", key(P::m, U',', ctrl), "", ""},
+        KeyCase{"h", key(P::h, U'h'), "h", "", FrontEndKey::toggle_hints},
+        KeyCase{"H", key(P::h, U'h', shift), "H", "", FrontEndKey::toggle_hints},
+        KeyCase{"Alt+H still reaches the game", key(P::h, U'h', alt), "h", "0x00 0x23"}));
 
 TEST(KeyMapping, HeldKeysRepeatButTheWindowsOwnKeysActOnce) {
     KeyTranslator translator;

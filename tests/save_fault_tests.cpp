@@ -22,6 +22,7 @@
 #include "game/screen/text.h"
 #include "game/story/chapter0_tables.h"
 #include "game/story/saved_games.h"
+#include "machine/dos.h"
 #include "support/fixture_data.h"
 #include "support/headless_run.h"
 #include "support/story_data.h"
@@ -144,6 +145,31 @@ TEST(SaveFaults, AWriteProtectedSlotIsNotReplaced) {
     EXPECT_EQ(files_in(rig.data), std::vector<std::string>{"qavo4"});
 }
 
+TEST(SaveFaults, TemporaryFilesOfKilledSavesGoAtTheStartAndAtTheNextSaveOfTheirSlot) {
+    testing::TempDir data;
+    const std::vector<std::string> leftovers = {".qavo3.tmp-a1B2c3", ".QAVO5.tmp-zzzzzz"};
+    // Hidden files that only look like them, and a slot, stay.
+    const std::vector<std::string> others = {
+        ".qavo3.tmp-abc", ".qavo3.tmp-abc12!", ".qavo3.tmp_abc123", "qavo3.tmp-abc123", ".notes", "qavo3"};
+    for (const std::string& name : leftovers) data.write(name, {1});
+    for (const std::string& name : others) data.write(name, {2});
+    std::vector<std::string> kept = others;
+    std::sort(kept.begin(), kept.end());
+    machine::Dos dos(data.path().string());
+    EXPECT_EQ(files_in(data), kept);
+
+    // Left by a save killed once this run had started: only a save of the same slot takes it away.
+    data.write(".qavo3.tmp-Q9q9Q9", {1});
+    data.write(".qavo4.tmp-Q9q9Q9", {1});
+    const int handle = dos.create_replacement("qavo3");
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(dos.write(handle, "x", 1), 1);
+    ASSERT_EQ(dos.commit_replacement(handle), 0);
+    kept.push_back(".qavo4.tmp-Q9q9Q9");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(files_in(data), kept);
+}
+
 #ifdef MORVANTIS_BINARY
 
 // A key script that saves to slot 3 over and over, the story changing between any two saves: actors 1
@@ -240,7 +266,8 @@ TEST(SaveFaults, AProcessKilledAtRandomMomentsDuringSavesLeavesAWholeSlot) {
         else
             EXPECT_NE(std::find(expected.begin(), expected.end(), name), expected.end()) << name;
     }
-    EXPECT_LE(leftovers, std::size_t(killed_running));
+    // Each run's start removes what an earlier killed save left, so only the last one's can remain.
+    EXPECT_LE(leftovers, 1u);
     // How many kills fell between a save's temporary file and its rename.
     RecordProperty("kills_inside_a_save", int(leftovers));
 }

@@ -2,6 +2,7 @@
 // window shows, scaled back to 640 x 200, is the headless run's screen pixel for pixel, and the session
 // it records replays headless to the same state and screen. Skipped where Xvfb or xdotool is missing.
 #if defined(MORVANTIS_HAVE_SDL) && defined(MORVANTIS_BINARY)
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -11,10 +12,17 @@
 #include <sstream>
 #include <thread>
 
+#include "game/driver/main_loop.h"
+#include "game/driver/new_game.h"
+#include "game/driver/state_json.h"
+#include "game/record/game.h"
 #include "host/png_file.h"
+#include "host/screen_dump.h"
 #include "host/sdl/screen_layout.h"
 #include "kit/data_file_writers.h"
 #include "machine/ega.h"
+#include "machine/machine.h"
+#include "programs/morvantis/pointer_view.h"
 #include "support/fixture_data.h"
 #include "support/headless_run.h"
 #include "support/xvfb.h"
@@ -100,14 +108,15 @@ class Window : public ::testing::Test {
     // Starts the program in a window on the private display, and waits for the window. The audio
     // device is SDL's dummy one, which asks for sound at a device's pace; without one the tick comes
     // from a timer.
-    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& options, bool audio = true) {
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& options, bool audio = true,
+                                        const std::vector<std::string>& environment = {}) {
         std::vector<std::string> arguments = {MORVANTIS_BINARY, "--data", data_.path().string()};
         arguments.insert(arguments.end(), options.begin(), options.end());
-        auto game = std::make_unique<ChildProcess>(
-            arguments,
-            std::vector<std::string>{"DISPLAY=" + x_->display(),
-                                     audio ? "SDL_AUDIODRIVER=dummy" : "SDL_AUDIODRIVER=no-such-driver"},
-            work_.path().string(), work_.file("output.txt"));
+        std::vector<std::string> variables = environment;
+        variables.push_back("DISPLAY=" + x_->display());
+        variables.push_back(audio ? "SDL_AUDIODRIVER=dummy" : "SDL_AUDIODRIVER=no-such-driver");
+        auto game = std::make_unique<ChildProcess>(arguments, variables, work_.path().string(),
+                                                   work_.file("output.txt"));
         const auto found = x_->run("timeout 10 xdotool search --sync --name '^Morvantis'");
         if (!found || found->empty()) return nullptr;
         window_ = found->substr(0, found->find('\n'));
@@ -133,6 +142,15 @@ class Window : public ::testing::Test {
             ASSERT_TRUE(x_->run("xdotool key --delay 15" + group)) << group;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
+    // Moves the mouse to the middle of pointer cell (row, column) of a 960 x 720 window at 4:3, and
+    // clicks there when asked; then gives the walk time to end.
+    void mouse_to(int row, int column, bool click) {
+        const int x = int((16 * column + 8) * 1.5), y = int((8 * row + 4) * 3.6);
+        ASSERT_TRUE(x_->run("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " +
+                            std::to_string(y) + (click ? " click 1" : "")));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1800));
     }
 
     host::RgbaImage screenshot() {
@@ -233,6 +251,212 @@ TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
     EXPECT_EQ(game->wait(10), 0);
     EXPECT_NE(read_text_file(work_.file("output.txt")).find("no sound"), std::string::npos);
     EXPECT_GE(integer(parse_state(read_text_file(work_.file("square.json"))).at("ticks")), 3);
+}
+
+// The state JSON but for the tick count and the tune's place, which depend on how long a player took.
+std::string untimed(const std::string& state) {
+    std::istringstream lines(state);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\"ticks\"") == std::string::npos && line.find("\"music\"") == std::string::npos)
+            kept += line + '\n';
+    return kept;
+}
+
+TEST_F(Window, AMouseClickWalksThePointerAndPicksAsTheCursorKeysAndEnterDo) {
+    auto game = start({"--record", work_.file("mouse.keys"), "--state-json", work_.file("mouse.json"),
+                       "--screen-raw", work_.file("mouse.raw")});
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    press({"space"});
+    // Moving alone walks the pointer without picking; the click then walks on from there and picks.
+    mouse_to(6, 20, false);
+    mouse_to(12, 36, true);
+    mouse_to(18, 4, true);
+    const host::RgbaImage shot = screenshot();
+    press({"Escape", "y"});
+    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
+
+    const RunResult keyboard = run_headless(data_, chapter0_page_script());
+    EXPECT_EQ(differing(scaled_back(shot, host::WindowAspect::four_three), keyboard.screen), 0u);
+    const RunResult quit = run_headless(data_, chapter0_page_script() + "Esc y\n");
+    const std::string state = read_text_file(work_.file("mouse.json"));
+    EXPECT_EQ(parse_state(state).at("end").get<std::string>(), "quit");
+    EXPECT_EQ(untimed(state), untimed(quit.json));
+    const std::string raw = read_text_file(work_.file("mouse.raw"));
+    EXPECT_EQ(differing(std::vector<std::uint8_t>(raw.begin(), raw.end()), quit.screen), 0u);
+
+    // What the mouse typed was recorded as keys, diagonals among them, and replays exactly.
+    const std::string recorded = read_text_file(work_.file("mouse.keys"));
+    EXPECT_NE(recorded.find("PgDn"), std::string::npos) << recorded;
+    const RunResult replay = run_headless(data_, recorded);
+    EXPECT_EQ(replay.json, state) << recorded;
+}
+
+TEST_F(Window, HintsOutlineTheHotspotOnTheWindowOnlyAndHSwitchesThem) {
+    auto game =
+        start({"--hints", "--state-json", work_.file("hints.json"), "--screen-raw", work_.file("hints.raw")});
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    const std::string script = Walk().keys("Space").to(12, 36).script();
+    press(key_symbols(script));
+    const RunResult headless = run_headless(data_, script);
+    const std::vector<std::uint8_t> outlined = scaled_back(screenshot(), host::WindowAspect::four_three);
+    // The outline is drawn in a colour of its own, round the hotspot and nowhere else.
+    std::size_t off_picture = 0, inside_cell = 0;
+    for (int y = 0; y < Ega::height_pixels; ++y)
+        for (int x = 0; x < Ega::width_pixels; ++x) {
+            const std::size_t i = std::size_t(y) * Ega::width_pixels + std::size_t(x);
+            if (outlined[i] == headless.screen[i]) continue;
+            ++off_picture;
+            inside_cell += x >= 16 * 36 && x < 16 * 37 && y >= 8 * 12 && y < 8 * 13;
+        }
+    EXPECT_GT(off_picture, 40u);
+    EXPECT_EQ(inside_cell, 0u);
+    press({"F12", "h"});
+    EXPECT_EQ(differing(scaled_back(screenshot(), host::WindowAspect::four_three), headless.screen), 0u);
+    press({"h", "Escape", "y"});
+    EXPECT_EQ(game->wait(10), 0);
+
+    // The planes, F12's picture and the screen written at the end never had the outline.
+    const std::string raw = read_text_file(work_.file("hints.raw"));
+    const RunResult quit = run_headless(data_, script + "Esc y");
+    EXPECT_EQ(differing(std::vector<std::uint8_t>(raw.begin(), raw.end()), quit.screen), 0u);
+    std::vector<std::string> shots;
+    for (const auto& entry : std::filesystem::directory_iterator(work_.path()))
+        if (entry.path().filename().string().starts_with("morvantis-"))
+            shots.push_back(entry.path().string());
+    ASSERT_EQ(shots.size(), 1u);
+    host::RgbaImage f12;
+    std::string error;
+    ASSERT_TRUE(host::read_png_rgba(shots[0], f12, error)) << error;
+    std::vector<std::uint8_t> f12_colours;
+    for (const std::uint32_t rgba : f12.pixels)
+        for (std::size_t c = 0; c < 16; ++c)
+            if (machine::ega_palette_rgb[c] == rgba >> 8) f12_colours.push_back(std::uint8_t(c));
+    EXPECT_EQ(differing(f12_colours, headless.screen), 0u);
+}
+
+// A press of the pad, and the key script token it stands for.
+struct PadPress {
+    std::vector<SDL_GameControllerButton> buttons;  // held together, the first pressed first
+    const char* token;
+    int stick_x = 0;  // or a lean of the left stick, when no buttons
+};
+
+TEST_F(Window, APadSequenceGivesTheStateAndScreenOfTheKeysItStandsFor) {
+    // The game runs here, in a window of this process, while SDL's virtual pad is worked from a thread.
+    setenv("DISPLAY", x_->display().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    machine::Machine machine(data_.path().string(), 600 * 1024);
+    std::string error;
+    std::unique_ptr<host::WindowHost> window = host::WindowHost::open({}, {}, error);
+    ASSERT_TRUE(window) << error;
+    window->attach(machine);
+    const std::unique_ptr<Game> game = make_game(machine);
+    window->set_pointer_view(pointer_view(*game));
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    const auto found = x_->run("timeout 10 xdotool search --sync --name '^Morvantis'");
+    ASSERT_TRUE(found && !found->empty());
+    x_->run("xdotool windowfocus --sync " + found->substr(0, found->find('\n')));
+
+    using B = SDL_GameControllerButton;
+    std::vector<PadPress> presses = {{{SDL_CONTROLLER_BUTTON_A}, "Enter"}};
+    for (int i = 0; i < 11; ++i)
+        presses.push_back({{SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_RIGHT}, "PgDn"});
+    for (int i = 0; i < 22; ++i) presses.push_back({{SDL_CONTROLLER_BUTTON_DPAD_RIGHT}, "Right"});
+    presses.push_back({{}, "Right", 30000});
+    presses.push_back({{}, "Right", 30000});
+    presses.push_back({{SDL_CONTROLLER_BUTTON_START}, "Enter"});
+    presses.push_back({{SDL_CONTROLLER_BUTTON_X}, "F1"});
+    presses.push_back({{SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, "s"});
+    presses.push_back({{SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_Y}, "3"});
+    presses.push_back({{SDL_CONTROLLER_BUTTON_A}, "Enter"});
+    presses.push_back({{SDL_CONTROLLER_BUTTON_DPAD_LEFT}, "Left"});
+    presses.push_back({{SDL_CONTROLLER_BUTTON_B}, "Esc"});
+    presses.push_back({{SDL_CONTROLLER_BUTTON_Y}, "y"});
+    std::string script;
+    for (const PadPress& p : presses) script += std::string(p.token) + "\n";
+
+    std::thread player([&] {
+        const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+        pause(800);  // the title is up and the pad has been seen
+        for (const PadPress& p : presses) {
+            for (const B b : p.buttons) {
+                SDL_JoystickSetVirtualButton(pad, b, 1);
+                pause(10);
+            }
+            if (p.buttons.empty())
+                SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, Sint16(p.stick_x));
+            pause(120);
+            for (const B b : p.buttons) SDL_JoystickSetVirtualButton(pad, b, 0);
+            SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+            // A confirmation makes the game draw and then drop keys typed ahead.
+            const std::string token = p.token;
+            pause(token == "Enter" || token.size() == 1 || token == "Esc" ? 400 : 60);
+        }
+    });
+    machine::RunEnd end = machine::RunEnd::keys_exhausted;
+    try {
+        run_game(*game);
+    } catch (const machine::ProgramTerminated& terminated) {
+        end = terminated.end;
+    }
+    player.join();
+    window->shut_down();
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    const std::string state = state_json(*game, end);
+    const std::vector<std::uint8_t> screen = host::screen_colour_numbers(machine.ega);
+    window.reset();
+    const std::string saved = read_text_file(data_.file("qavo3"));
+    std::filesystem::remove(data_.file("qavo3"));
+
+    const RunResult keyboard = run_headless(data_, script);
+    EXPECT_EQ(parse_state(state).at("end").get<std::string>(), "quit") << state;
+    EXPECT_EQ(untimed(state), untimed(keyboard.json)) << script;
+    EXPECT_EQ(differing(screen, keyboard.screen), 0u);
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(saved, read_text_file(data_.file("qavo3")));
+}
+
+TEST_F(Window, WithoutASoundDeviceTheGameSaysSoInOneLineAndNothingElseDoes) {
+    // ALSA asked for a device that no machine has, as on one without a sound card. (The ALSA library
+    // keeps what it read of its configuration to the end, in modules it has unloaded by then, where a
+    // sanitised build's leak checker cannot tell it from a leak.)
+    auto game =
+        start({}, true,
+              {"SDL_AUDIODRIVER=alsa", "AUDIODEV=morvantis-no-such-device", "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    game->signal(SIGTERM);
+    EXPECT_EQ(game->wait(10), 0);
+    const std::string output = read_text_file(work_.file("output.txt"));
+    EXPECT_TRUE(output.starts_with("morvantis: no sound (")) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+}
+
+TEST_F(Window, InTheBackgroundTheTickStopsWhenAskedTo) {
+    auto game = start({"--pause-on-focus-loss", "--state-json", work_.file("paused.json")});
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    const std::string first = window_;
+    press({"space"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // A second window takes the focus for five seconds, then gives it back for one.
+    auto other = start({"--mute"});
+    ASSERT_TRUE(other);
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    x_->run("xdotool windowfocus --sync " + first);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    game->signal(SIGTERM);
+    other->signal(SIGTERM);
+    EXPECT_EQ(game->wait(10), 0);
+    EXPECT_EQ(other->wait(10), 0);
+    // About 3 s in the foreground at 18.2 ticks a second; the 6 s in the background would add 110.
+    const long ticks = integer(parse_state(read_text_file(work_.file("paused.json"))).at("ticks"));
+    EXPECT_GT(ticks, 20);
+    EXPECT_LT(ticks, 90);
 }
 
 TEST_F(Window, ClosingEndsTheProgramAsAConfirmedQuitDoes) {

@@ -191,6 +191,8 @@ KeyDownResult KeyTranslator::key_down(const KeyPress& press) {
     // The game has no use for F5: the window takes it to read the chapter's files again.
     if (p == KeyPosition::f5) front_end = FrontEndKey::reload;
     if (m.ctrl && !m.alt && letter_of(press) == 'm') front_end = FrontEndKey::toggle_mute;
+    // To the game "h" and "H" are only ever any key, so the window may keep them.
+    if (!m.ctrl && !m.alt && !m.alt_gr && letter_of(press) == 'h') front_end = FrontEndKey::toggle_hints;
     if (front_end != FrontEndKey::none) {
         if (!press.repeat) result.front_end = front_end;
         return result;

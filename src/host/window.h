@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -34,6 +35,35 @@ struct WindowOptions {
     bool integer_scaling = false;                    // whole-number scale factors on both axes
     std::string record_path;                         // the session as a key script; empty: not recorded
     std::string reload_directory;                    // --reload: the data directory watched; empty: none
+    bool mouse = true;                               // the mouse walks the pointer (--no-mouse: off)
+    bool hints = false;                              // outline the hotspot under the pointer (H toggles)
+    bool pause_on_focus_loss = false;                // the tick and the tune stop in the background
+};
+
+// A cell of the game's pointer grid.
+struct PointerCell {
+    int row = 0;
+    int column = 0;
+    bool operator==(const PointerCell&) const = default;
+};
+
+// A rectangle of 640 x 200 screen pixels, edges inclusive.
+struct ScreenBox {
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 0;
+    int y2 = 0;
+    bool operator==(const ScreenBox&) const = default;
+};
+
+// What the window may read of the game's pointer, to walk it with cursor-key bytes toward the mouse
+// and to outline what lies under it. The program that runs the game provides it: the pointer's cell
+// and the hotspots are the game's, and the planes cannot tell them (the ring is hidden while the game
+// draws, and the hotspots are not drawn at all). Each is read only while the game waits for a key.
+struct PointerView {
+    std::function<std::optional<PointerCell>()> cell;       // nullopt while the pointer is not shown
+    std::function<PointerCell(int x, int y)> cell_at;       // the cell nearest a screen pixel
+    std::function<std::optional<ScreenBox>()> hotspot_box;  // the hotspot under the pointer, if any
 };
 
 // What became of a request to read the chapter's files again (F5, or a change in the watched
@@ -60,6 +90,8 @@ class WindowHost : public machine::Host {
 
     // Binds the host to the machine it shows and plays, and starts the timer tick.
     virtual void attach(machine::Machine& machine) = 0;
+    // Lets the mouse and the hints follow the game's pointer; without a view they do nothing.
+    virtual void set_pointer_view(PointerView view) = 0;
     // Stops the tick and the sound; called when the program has ended.
     virtual void shut_down() = 0;
     // Where the scripted keys stand (the keys typed after them are the player's).

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -81,6 +82,11 @@ Dos::Dos(std::string data_directory, std::uint32_t free_memory_bytes)
     remove_stale_temporaries(data_directory_.c_str(), nullptr);
 }
 
+void Dos::set_write_directory(std::string directory) {
+    write_directory_ = std::move(directory);
+    remove_stale_temporaries(write_directory_.c_str(), nullptr);
+}
+
 Dos::~Dos() {
     for (auto& f : files_) {
         if (f.fd < 0) continue;
@@ -90,12 +96,12 @@ Dos::~Dos() {
     }
 }
 
-Dos::Path Dos::resolve(const char* name) const {
-    Path path = path_in<Path>(data_directory_, "", name, "");
+Dos::Path Dos::resolve(const std::string& directory, const char* name) const {
+    Path path = path_in<Path>(directory, "", name, "");
     if (::access(path.c_str(), F_OK) == 0) return path;
     // DOS names know no case: "PALETTE.DAT" on the disk is "Palette.dat" to the game. The directory is
     // read straight into a buffer here (opendir would take its buffer from the heap).
-    const int dir = ::open(data_directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return path;
     alignas(dirent64) std::array<char, 8192> entries;
 #ifdef __EMSCRIPTEN__
@@ -108,7 +114,7 @@ Dos::Path Dos::resolve(const char* name) const {
             const auto* entry = reinterpret_cast<const dirent64*>(entries.data() + at);
             if (::strcasecmp(entry->d_name, name) == 0) {
                 ::close(dir);
-                return path_in<Path>(data_directory_, "", entry->d_name, "");
+                return path_in<Path>(directory, "", entry->d_name, "");
             }
             at += entry->d_reclen;
         }
@@ -138,7 +144,9 @@ Dos::OpenFile* Dos::file_for(int handle) {
 
 int Dos::open_read(const char* name) {
     if (!plain_name(name)) return -1;
-    const Path path = resolve(name);
+    // What this run wrote elsewhere is read back from there first.
+    Path path = resolve(writes_to(), name);
+    if (!write_directory_.empty() && ::access(path.c_str(), F_OK) != 0) path = resolve(data_directory_, name);
     // A FIFO, a device or a directory named like a data file is a file that will not open, as on a
     // disk that has none of them: the game neither hangs in the open nor reads what is not a file.
     const OpenedInput in = open_input_file(path.c_str());
@@ -155,7 +163,7 @@ int Dos::open_read(const char* name) {
 
 int Dos::create(const char* name) {
     if (!plain_name(name)) return -1;
-    const Path named = resolve(name);
+    const Path named = resolve(writes_to(), name);
     Path path;
     const char* problem = nullptr;
     if (!resolve_output_target(named.c_str(), path.data(), &problem)) return -1;
@@ -171,14 +179,14 @@ int Dos::create_replacement(const char* name) {
     OpenFile file;
     // A slot that is a link is saved into the file it names, the link kept; one that is a FIFO, a
     // device or a directory cannot be created over.
-    const Path named = resolve(name);
+    const Path named = resolve(writes_to(), name);
     const char* problem = nullptr;
     if (!resolve_output_target(named.c_str(), file.final_path.data(), &problem)) return -1;
     // A write-protected slot stays as it is: the rename would otherwise replace it.
     struct stat existing {};
     if (::stat(file.final_path.c_str(), &existing) == 0 && (existing.st_mode & S_IWUSR) == 0) return -1;
     if (fault_at(FileStep::create) != StepFault::none) return -1;
-    remove_stale_temporaries(data_directory_.c_str(), name);
+    remove_stale_temporaries(writes_to().c_str(), name);
     {
         const CleanupSignalsHeld held;
         file.fd = create_temporary_beside(file.final_path.c_str(), file.temporary_path.data());
@@ -240,7 +248,7 @@ int Dos::commit_replacement(int handle) {
     unregister_temporary(f->cleanup_place);
     if (ok) {
         // The rename lasts only once the directory that records it is on the disk.
-        const int dir = ::open(data_directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dir = ::open(writes_to().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ok = dir >= 0 && fault_at(FileStep::directory_sync) == StepFault::none && ::fsync(dir) == 0;
         if (dir >= 0) ::close(dir);
     }

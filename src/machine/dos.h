@@ -40,6 +40,7 @@ struct DosAllocation {
 
 class Dos final {
   public:
+    // Removes the temporary files of replacements that a killed run left in the data directory.
     explicit Dos(std::string data_directory, std::uint32_t free_memory_bytes = 600u * 1024u);
     ~Dos();
     Dos(const Dos&) = delete;
@@ -71,6 +72,10 @@ class Dos final {
     // Every name opened for reading or created successfully, in order.
     const std::vector<std::string>& files_opened() const { return files_opened_; }
     const std::string& data_directory() const { return data_directory_; }
+    // Files made from now on go to `directory` (it must exist), and are read back from there before
+    // the data directory: for a data directory that cannot be written, as on a write-protected disk
+    // with a second drive for the saves.
+    void set_write_directory(std::string directory);
 
     // 48h, counted in bytes here (a paragraph is 16 bytes).
     DosAllocation allocate(std::uint32_t bytes);
@@ -108,12 +113,18 @@ class Dos final {
     static constexpr int max_handles = 8;
     static constexpr std::size_t names_reserved = 1024;  // a long session's opens; past them the list grows
 
-    Path resolve(const char* name) const;
+    // `name` in `directory`, found without regard to case when it is not there as written.
+    Path resolve(const std::string& directory, const char* name) const;
+    const std::string& writes_to() const {
+        return write_directory_.empty() ? data_directory_ : write_directory_;
+    }
+    // Removes the temporary files that replacements of `name` (of any name, when empty) left behind.
     int add_handle(OpenFile file);
     OpenFile* file_for(int handle);
     StepFault fault_at(FileStep step) const { return fault_hook_ ? fault_hook_(step) : StepFault::none; }
 
     std::string data_directory_;
+    std::string write_directory_;  // empty: the data directory
     std::uint32_t free_bytes_;
     std::array<OpenFile, max_handles> files_{};
     std::vector<std::string> files_opened_;

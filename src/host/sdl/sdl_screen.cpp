@@ -96,8 +96,52 @@ void SdlScreen::redraw() {
         const PixelRect r = picture_rect(PixelSize{width, height}, aspect_, integer_scaling_);
         const SDL_Rect target{r.x, r.y, r.width, r.height};
         SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        if (outline_) draw_outline(r);
     }
     SDL_RenderPresent(renderer_);
+}
+
+void SdlScreen::draw_outline(const PixelRect& r) {
+    // A light line round the hotspot with a dark one inside it, so it shows on any colour.
+    const auto at_x = [&](int x) {
+        return r.x + int(std::int64_t(x) * r.width / machine::Ega::width_pixels);
+    };
+    const auto at_y = [&](int y) {
+        return r.y + int(std::int64_t(y) * r.height / machine::Ega::height_pixels);
+    };
+    const int line = std::max(2, 2 * r.width / machine::Ega::width_pixels);  // two screen pixels across
+    SDL_Rect box{at_x(outline_->x1), at_y(outline_->y1), at_x(outline_->x2 + 1) - at_x(outline_->x1),
+                 at_y(outline_->y2 + 1) - at_y(outline_->y1)};
+    for (int i = 0; i < 2 * line; ++i) {
+        if (i < line)
+            SDL_SetRenderDrawColor(renderer_, 0xFF, 0xFF, 0x55, 255);
+        else
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderDrawRect(renderer_, &box);
+        box = SDL_Rect{box.x + 1, box.y + 1, box.w - 2, box.h - 2};
+        if (box.w <= 0 || box.h <= 0) break;
+    }
+}
+
+bool SdlScreen::set_outline(std::optional<ScreenBox> box) {
+    if (box == outline_) return false;
+    outline_ = box;
+    return true;
+}
+
+std::optional<std::pair<int, int>> SdlScreen::screen_pixel_at(int window_x, int window_y) const {
+    if (!anything_shown_) return std::nullopt;
+    int window_width = 0, window_height = 0, width = 0, height = 0;
+    SDL_GetWindowSize(window_, &window_width, &window_height);
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    if (window_width <= 0 || window_height <= 0) return std::nullopt;
+    // The window's coordinates in the drawable's pixels, which differ on a high-DPI display.
+    const double x = (window_x + 0.5) * width / window_width;
+    const double y = (window_y + 0.5) * height / window_height;
+    const PixelRect r = picture_rect(PixelSize{width, height}, aspect_, integer_scaling_);
+    if (x < r.x || y < r.y || x >= r.x + r.width || y >= r.y + r.height) return std::nullopt;
+    return std::pair{int((x - r.x) * machine::Ega::width_pixels / r.width),
+                     int((y - r.y) * machine::Ega::height_pixels / r.height)};
 }
 
 void SdlScreen::toggle_fullscreen() {

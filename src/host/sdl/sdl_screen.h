@@ -4,9 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "host/sdl/screen_layout.h"
 #include "host/window.h"
 #include "machine/ega.h"
 
@@ -29,11 +32,18 @@ class SdlScreen final {
     // Presents the last picture again (after the window was uncovered, resized or changed mode).
     void redraw();
     void toggle_fullscreen();
+    // The outline drawn over the presented picture, never into the planes; returns whether it changed
+    // (the caller then presents again, unless it presents new planes anyway).
+    bool set_outline(std::optional<ScreenBox> box);
+    // The screen pixel (640 x 200) under a point of the window, in the window's own coordinates;
+    // nullopt outside the picture.
+    std::optional<std::pair<int, int>> screen_pixel_at(int window_x, int window_y) const;
     void set_title(const std::string& title);
     std::uint32_t window_id() const;
 
   private:
     SdlScreen() = default;
+    void draw_outline(const PixelRect& r);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -41,6 +51,7 @@ class SdlScreen final {
     WindowAspect aspect_ = WindowAspect::four_three;
     bool integer_scaling_ = false;
     bool anything_shown_ = false;
+    std::optional<ScreenBox> outline_;
     std::array<machine::Ega::Plane, machine::Ega::plane_count> shown_{};
     std::vector<std::uint32_t> pixels_ =
         std::vector<std::uint32_t>(machine::Ega::width_pixels * machine::Ega::height_pixels);

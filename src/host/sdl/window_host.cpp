@@ -2,6 +2,7 @@
 // SDL_WaitEvent whenever the game waits and never polls; the audio callback (or, without an audio
 // device, an SDL timer) drives the timer tick.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -16,12 +17,16 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "common/directory_watch.h"
 #include "host/key_mapping.h"
 #include "host/screen_dump.h"
 #include "host/script_cursor.h"
 #include "host/sdl/latency_probe.h"
+#include "host/sdl/pad_input.h"
+#include "host/sdl/pointer_walk.h"
 #include "host/sdl/sdl_screen.h"
 #include "host/sdl/session_recorder.h"
 #include "host/sdl/tick_clock.h"
@@ -38,6 +43,12 @@ constexpr std::size_t typeahead_keystrokes = 15;
 constexpr Uint16 audio_buffer_frames = 512;
 // The renderer's level at volume 100: loud enough, with room for the band-limited steps' overshoot.
 constexpr double full_volume = 0.25;
+// The mouse walks the pointer a cell at this pace: across the whole screen in about a second, slow
+// enough to follow with the eye.
+constexpr Uint32 walk_step_ms = 30;
+// SDL notices a pad plugged in only when it looks at its events; while the game waits and nothing
+// else happens, this wakes it to look.
+constexpr Uint32 pad_look_ms = 1000;
 
 static_assert(int(KeyPosition::a) == SDL_SCANCODE_A && int(KeyPosition::z) == SDL_SCANCODE_Z);
 static_assert(int(KeyPosition::digit_1) == SDL_SCANCODE_1 && int(KeyPosition::digit_0) == SDL_SCANCODE_0);
@@ -49,6 +60,11 @@ static_assert(int(KeyPosition::keypad_divide) == SDL_SCANCODE_KP_DIVIDE);
 static_assert(int(KeyPosition::keypad_1) == SDL_SCANCODE_KP_1 &&
               int(KeyPosition::keypad_0) == SDL_SCANCODE_KP_0);
 static_assert(int(KeyPosition::keypad_period) == SDL_SCANCODE_KP_PERIOD);
+static_assert(int(PadButton::a) == SDL_CONTROLLER_BUTTON_A &&
+              int(PadButton::back) == SDL_CONTROLLER_BUTTON_BACK);
+static_assert(int(PadButton::left_shoulder) == SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+static_assert(int(PadButton::dpad_up) == SDL_CONTROLLER_BUTTON_DPAD_UP &&
+              int(PadButton::dpad_right) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
 
 KeyPress key_press_from(const SDL_KeyboardEvent& event) {
     const SDL_Keysym& key = event.keysym;
@@ -62,6 +78,20 @@ KeyPress key_press_from(const SDL_KeyboardEvent& event) {
     press.modifiers.num_lock = (key.mod & KMOD_NUM) != 0;
     press.repeat = event.repeat != 0;
     return press;
+}
+
+void say_nothing(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card the ALSA library prints a screenful of its own errors while SDL tries it; the
+// game's one line "no sound" says all a player needs. SDL loads the library when it tries it; loaded
+// here first, the same library gets a handler that says nothing, and stays loaded for SDL's use.
+void quieten_alsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (alsa == nullptr) return;
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetErrorHandler = int (*)(ErrorHandler);
+    if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&say_nothing);
 }
 
 std::string screenshot_name() {
@@ -87,6 +117,7 @@ class SdlWindowHost final : public WindowHost {
 
     bool start(std::string& error);
     void attach(machine::Machine& machine) override;
+    void set_pointer_view(PointerView view) override { view_ = std::move(view); }
     void shut_down() override;
     machine::KeyWait wait_key_byte() override;
     void flush_keys() override;
@@ -96,11 +127,16 @@ class SdlWindowHost final : public WindowHost {
   private:
     static void SDLCALL audio_callback(void* host, Uint8* stream, int bytes);
     static Uint32 SDLCALL timer_callback(Uint32 interval, void* host);
+    static Uint32 SDLCALL pad_look_callback(Uint32 interval, void* host);
     void tick_due();
     void open_audio();
 
-    void wait_for_events(bool until_tick);
+    void wait_for_events(bool until_tick, std::optional<Uint64> until_ms = std::nullopt);
     void handle(const SDL_Event& event);
+    void handle_mouse(int x, int y, bool clicked);
+    void handle_pad(const SDL_Event& event);
+    void set_paused(bool paused);
+    void show_hints();
     void take_keystroke(const KeyBytes& key);
     void front_end_key(FrontEndKey key);
     void show_title();
@@ -146,6 +182,22 @@ class SdlWindowHost final : public WindowHost {
     std::thread watcher_;
     std::mutex changed_mutex_;
     std::set<std::string> changed_;  // what the watch saw since the last reload, under changed_mutex_
+    PointerView view_;
+    PointerWalk walk_;
+    Uint64 last_step_ms_ = 0;
+    bool cursor_hidden_ = false;
+    std::optional<std::pair<int, int>> mouse_at_;  // on the desktop, when last seen
+    bool hints_ = false;
+
+    PadTranslator pad_;
+    std::vector<SDL_GameController*> pads_;
+    int stick_x_ = 0;
+    int stick_y_ = 0;
+    SDL_TimerID pad_look_timer_ = 0;
+    std::atomic<bool> pad_open_{false};  // read by the timer thread
+
+    bool paused_ = false;
+    Uint64 paused_at_ = 0;  // the performance counter when the timer's tick was paused
 };
 
 bool SdlWindowHost::start_watch(std::string& error) {
@@ -213,6 +265,10 @@ bool SdlWindowHost::start(std::string& error) {
     if (!screen_) return false;
     tick_event_ = SDL_RegisterEvents(1);
     if (!start_watch(error)) return false;
+    hints_ = options_.hints;
+    // A pad is a convenience: without the subsystem the game is played as before, and says nothing.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        pad_look_timer_ = SDL_AddTimer(pad_look_ms, &SdlWindowHost::pad_look_callback, this);
     if (!options_.record_path.empty() && !recorder_.open(options_.record_path, error)) return false;
     open_audio();
     show_title();
@@ -221,6 +277,7 @@ bool SdlWindowHost::start(std::string& error) {
 }
 
 void SdlWindowHost::open_audio() {
+    quieten_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "morvantis: no sound (%s)\n", SDL_GetError());
         return;
@@ -263,6 +320,10 @@ void SdlWindowHost::shut_down() {
     if (watch_) watch_->stop();
     if (watcher_.joinable()) watcher_.join();
     // The tick stops first, so nothing reaches into the machine once this returns.
+    if (pad_look_timer_ != 0) SDL_RemoveTimer(pad_look_timer_);
+    pad_look_timer_ = 0;
+    for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+    pads_.clear();
     if (tick_timer_ != 0) {
         SDL_RemoveTimer(tick_timer_);
         std::lock_guard lock(timer_mutex_);
@@ -288,6 +349,7 @@ Uint32 SDLCALL SdlWindowHost::timer_callback(Uint32, void* host) {
     auto& self = *static_cast<SdlWindowHost*>(host);
     std::lock_guard lock(self.timer_mutex_);
     if (self.timer_stopped_) return 0;
+    if (self.paused_) return 50;
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const Uint64 elapsed = SDL_GetPerformanceCounter() - self.timer_start_;
     // Ticks fall due on the timer's own clock, counted from the start, so they never drift.
@@ -299,6 +361,15 @@ Uint32 SDLCALL SdlWindowHost::timer_callback(Uint32, void* host) {
     const std::uint64_t next = (self.timer_ticks_due_ + 1) * machine::tick_period_cycles;
     const double wait_ms = double(next - cycles) * 1000.0 / double(machine::pit_clock_hz);
     return Uint32(std::max(1.0, std::ceil(wait_ms)));
+}
+
+Uint32 SDLCALL SdlWindowHost::pad_look_callback(Uint32 interval, void* host) {
+    auto& self = *static_cast<SdlWindowHost*>(host);
+    if (self.pad_open_.load()) return interval;  // a pad's own events wake the wait
+    SDL_Event event{};
+    event.type = self.tick_event_;
+    SDL_PushEvent(&event);
+    return interval;
 }
 
 void SdlWindowHost::tick_due() {
@@ -325,7 +396,11 @@ machine::KeyWait SdlWindowHost::deliver(std::uint8_t byte) {
 machine::KeyWait SdlWindowHost::wait_key_byte() {
     gate_->game_waits();
     latency_.presenting();
-    latency_.game_waits(screen_->show(machine_->ega), second_byte_.has_value());
+    const bool outline_changed =
+        hints_ && view_.hotspot_box ? screen_->set_outline(view_.hotspot_box()) : false;
+    const bool presented = screen_->show(machine_->ega);
+    if (!presented && outline_changed) screen_->redraw();
+    latency_.game_waits(presented, second_byte_.has_value());
     for (;;) {
         if (closed_) {
             recorder_.window_closed(gate_->ticks());
@@ -360,7 +435,23 @@ machine::KeyWait SdlWindowHost::wait_key_byte() {
             if (key.count == 2) second_byte_ = key.bytes[1];
             return deliver(key.bytes[0]);
         }
-        wait_for_events(false);
+        const Uint64 now = SDL_GetTicks64();
+        if (const std::optional<KeyBytes> repeat = pad_.repeat(now)) {
+            take_keystroke(*repeat);
+            continue;
+        }
+        if (walk_.walking() && view_.cell) {
+            if (now < last_step_ms_ + walk_step_ms) {
+                wait_for_events(false, last_step_ms_ + walk_step_ms);
+                continue;
+            }
+            if (const std::optional<KeyBytes> step = walk_.next(view_.cell())) {
+                last_step_ms_ = now;
+                typed_.push_back(*step);
+            }
+            continue;
+        }
+        wait_for_events(false, pad_.next_repeat_ms());
     }
 }
 
@@ -371,10 +462,18 @@ void SdlWindowHost::flush_keys() {
     second_byte_.reset();
 }
 
-void SdlWindowHost::wait_for_events(bool until_tick) {
+void SdlWindowHost::wait_for_events(bool until_tick, std::optional<Uint64> until_ms) {
     wake_on_tick_.store(until_tick);
     SDL_Event event;
-    if (SDL_WaitEvent(&event)) {
+    int got = 0;
+    if (until_ms) {
+        const Uint64 now = SDL_GetTicks64();
+        got =
+            SDL_WaitEventTimeout(&event, *until_ms > now ? int(std::min<Uint64>(*until_ms - now, 1000)) : 0);
+    } else {
+        got = SDL_WaitEvent(&event);
+    }
+    if (got) {
         handle(event);
         while (SDL_PollEvent(&event)) handle(event);
     }
@@ -395,9 +494,31 @@ void SdlWindowHost::handle(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 redraw_needed_ = true;
+            if (event.window.event == SDL_WINDOWEVENT_LEAVE && cursor_hidden_) {
+                SDL_ShowCursor(SDL_ENABLE);
+                cursor_hidden_ = false;
+            }
+            if (options_.pause_on_focus_loss) {
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) set_paused(true);
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) set_paused(false);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID) handle_mouse(event.motion.x, event.motion.y, false);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT) handle_mouse(event.button.x, event.button.y, true);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            handle_pad(event);
             break;
         case SDL_KEYDOWN: {
             latency_.key_event();
+            walk_.cancel();
             const KeyDownResult result = translator_.key_down(key_press_from(event.key));
             if (result.front_end != FrontEndKey::none) front_end_key(result.front_end);
             if (result.key.count > 0) take_keystroke(result.key);
@@ -410,6 +531,92 @@ void SdlWindowHost::handle(const SDL_Event& event) {
             if (reload_event_ != 0 && event.type == reload_event_) reload_announced_ = true;
             break;
     }
+}
+
+void SdlWindowHost::handle_mouse(int x, int y, bool clicked) {
+    if (!options_.mouse || !view_.cell_at) return;
+    const std::optional<std::pair<int, int>> pixel = screen_->screen_pixel_at(x, y);
+    // The game draws its own pointer; the system's would only hide what lies under it.
+    if (pixel.has_value() == !cursor_hidden_) {
+        cursor_hidden_ = pixel.has_value();
+        SDL_ShowCursor(cursor_hidden_ ? SDL_DISABLE : SDL_ENABLE);
+    }
+    // Only a mouse moved on the desktop walks the pointer: a window opened, moved or resized under a
+    // resting mouse is no move of the player's.
+    std::pair<int, int> desktop{x, y};
+    if (SDL_Window* window = SDL_GetWindowFromID(screen_->window_id())) {
+        int left = 0, top = 0;
+        SDL_GetWindowPosition(window, &left, &top);
+        desktop = {left + x, top + y};
+    }
+    const bool moved = mouse_at_.has_value() && *mouse_at_ != desktop;
+    mouse_at_ = desktop;
+    if (!pixel || !(moved || clicked)) return;
+    const PointerCell cell = view_.cell_at(pixel->first, pixel->second);
+    if (clicked)
+        walk_.click(cell);
+    else
+        walk_.aim(cell);
+}
+
+void SdlWindowHost::handle_pad(const SDL_Event& event) {
+    const Uint64 now = SDL_GetTicks64();
+    std::optional<KeyBytes> key;
+    switch (event.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) pads_.push_back(pad);
+            pad_open_.store(!pads_.empty());
+            return;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            std::erase_if(pads_, [&](SDL_GameController* pad) {
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != event.cdevice.which)
+                    return false;
+                SDL_GameControllerClose(pad);
+                return true;
+            });
+            pad_open_.store(!pads_.empty());
+            pad_.release_all();
+            stick_x_ = stick_y_ = 0;
+            return;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (event.cbutton.button > SDL_CONTROLLER_BUTTON_DPAD_RIGHT) return;
+            key = pad_.button(PadButton(event.cbutton.button), event.type == SDL_CONTROLLERBUTTONDOWN, now);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                stick_x_ = event.caxis.value;
+            else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                stick_y_ = event.caxis.value;
+            else
+                return;
+            key = pad_.stick(stick_x_, stick_y_, now);
+            break;
+        default:
+            return;
+    }
+    if (key) {
+        walk_.cancel();
+        take_keystroke(*key);
+    }
+}
+
+void SdlWindowHost::set_paused(bool paused) {
+    if (paused == paused_ || shut_) return;
+    // The tune's device stops asking for sound, and with it the tick; without one the timer's own
+    // clock is set back by the time spent in the background, so no ticks fall due for it.
+    if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, paused ? 1 : 0);
+    std::lock_guard lock(timer_mutex_);
+    if (paused)
+        paused_at_ = SDL_GetPerformanceCounter();
+    else
+        timer_start_ += SDL_GetPerformanceCounter() - paused_at_;
+    paused_ = paused;
+}
+
+void SdlWindowHost::show_hints() {
+    const std::optional<ScreenBox> box = hints_ && view_.hotspot_box ? view_.hotspot_box() : std::nullopt;
+    if (screen_->set_outline(box)) screen_->redraw();
 }
 
 void SdlWindowHost::take_keystroke(const KeyBytes& key) {
@@ -437,6 +644,10 @@ void SdlWindowHost::front_end_key(FrontEndKey key) {
             break;
         case FrontEndKey::reload:
             reload_by_hand_ = true;
+            break;
+        case FrontEndKey::toggle_hints:
+            hints_ = !hints_;
+            show_hints();
             break;
         case FrontEndKey::none:
             break;

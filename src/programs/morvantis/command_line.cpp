@@ -92,8 +92,12 @@ const std::vector<Setting>& settings() {
           .kind = Kind::text,
           .value_name = "DIR",
           .help = "directory holding the data files and the saved-game slot files: the game's\n"
-                  "\"current directory\". Default: the current directory."},
-         [](CommandLine& c, const Value& v) { c.data_directory = v.text; }},
+                  "\"current directory\". Default: the current directory if it holds a comic, else the\n"
+                  "installed demo comic. Saved games go to $XDG_DATA_HOME/morvantis when DIR is read-only."},
+         [](CommandLine& c, const Value& v) {
+             c.data_directory = v.text;
+             c.data_given = true;
+         }},
         {{.name = "--headless",
           .help = "no window and no audio device; virtual time; keys only from --keys."},
          [](CommandLine& c, const Value&) { c.headless = true; }},
@@ -212,6 +216,13 @@ const std::vector<Setting>& settings() {
           .help = "window: when the data directory's files change (morvantis-tool build --watch writing\n"
                   "them), read the chapter's files again and show the page; F5 does so by hand."},
          [](CommandLine& c, const Value&) { c.reload = true; }},
+        {{.name = "--no-mouse", .help = "window: the mouse does not walk the pointer."},
+         [](CommandLine& c, const Value&) { c.window.mouse = false; }},
+        {{.name = "--hints", .help = "window: outline the hotspot under the pointer (H switches)."},
+         [](CommandLine& c, const Value&) { c.window.hints = true; }},
+        {{.name = "--pause-on-focus-loss",
+          .help = "window: the timer tick and the tune stop while the window is in the background."},
+         [](CommandLine& c, const Value&) { c.window.pause_on_focus_loss = true; }},
         // Without help of their own, these two share the help's last line.
         {{.name = "--help", .alias = "-h"}, [](CommandLine& c, const Value&) { c.help = true; }},
         {{.name = "--version"}, [](CommandLine& c, const Value&) { c.version = true; }},
@@ -268,9 +279,12 @@ std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const s
 }
 
 std::string usage_text() {
-    return "Usage: morvantis [options]\n\n" + options::help(command_line_options(), help_column) +
-           R"(
-Key script: tokens separated by white space, '#' starts a comment. Enter, Space, Esc, Tab, Backspace;
+    return "Usage: morvantis [options]\n\n" + options::help(command_line_options(), help_column) + "\n" +
+           usage_notes();
+}
+
+std::string usage_notes() {
+    return R"(Key script: tokens separated by white space, '#' starts a comment. Enter, Space, Esc, Tab, Backspace;
 Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, F1-F10 (sent as 0 and the scan code); any single
 character; 0xNN for a raw byte; wait:N lets N timer ticks pass before the next key; TOKEN*N repeats a
 token; hotspot:N walks the pointer to hotspot N, pick:N walks there and presses Enter.

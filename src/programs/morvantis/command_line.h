@@ -23,6 +23,7 @@ inline constexpr std::uint32_t default_max_ticks = 1'573'040;
 
 struct CommandLine {
     std::string data_directory = ".";
+    bool data_given = false;  // --data was given
     bool headless = false;
     std::string keys_file;  // empty: no script; "-": standard input
     std::string screen_png;
@@ -55,5 +56,7 @@ std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const s
 std::span<const options::Option> command_line_options();
 
 std::string usage_text();
+// The help's closing paragraphs: the key script and the exit status.
+std::string usage_notes();
 
 }  // namespace morvantis

@@ -37,6 +37,8 @@
 #include "machine/program_end.h"
 #include "programs/morvantis/command_line.h"
 #include "programs/morvantis/coverage.h"
+#include "programs/morvantis/data_places.h"
+#include "programs/morvantis/pointer_view.h"
 
 namespace {
 
@@ -210,7 +212,11 @@ bool outputs_can_be_written(const CommandLine& options) {
     return true;
 }
 
-int run(const CommandLine& options) {
+#ifndef MORVANTIS_COMIC_FROM_BINARY
+#define MORVANTIS_COMIC_FROM_BINARY ""
+#endif
+
+int run(CommandLine options) {
     host::KeyScript script;
     const bool standard_input = options.keys_file == "-";
     const bool keys_from_standard_input = standard_input && options.headless;
@@ -227,12 +233,15 @@ int run(const CommandLine& options) {
         }
         script = std::move(std::get<host::KeyScript>(parsed));
     }
+    if (!options.data_given) options.data_directory = default_data_directory(MORVANTIS_COMIC_FROM_BINARY);
     std::error_code ec;
     if (!std::filesystem::is_directory(options.data_directory, ec))
         return usage_error("the data directory \"" + quote_input(options.data_directory, quoted_path_chars) +
                            "\" is not a directory");
 
     machine::Machine machine(options.data_directory, options.memory_kb * 1024u);
+    if (const std::optional<std::string> saves = save_directory_for(options.data_directory))
+        machine.dos.set_write_directory(*saves);
 
     StandardInputLines standard_input_lines;
     std::optional<host::HeadlessHost> headless;
@@ -292,6 +301,7 @@ int run(const CommandLine& options) {
             return host::ReloadAnswer{Outcome::reloaded, ""};
         });
     }
+    if (window) window->set_pointer_view(pointer_view(*game));
     const machine::ProgramTerminated termination = machine::run_until_terminated([&game, &options] {
                                                        if (options.start)
                                                            run_game_from(*game, *options.start);

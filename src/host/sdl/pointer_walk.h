@@ -1,0 +1,36 @@
+#pragma once
+// The mouse as the game knows it: the keyboard. The pointer is walked cell by cell to the cell under
+// the mouse by the very bytes the cursor keys give (a diagonal key while both a row and a column are
+// to go), and a click ends its walk with Enter. So the game reads nothing a keyboard could not have
+// typed, and a recorded session replays exactly.
+//
+// A step is given only when the game asks for a byte, from where the pointer is then. A step the
+// game did not take (it was reading a slot digit or an answer, say) ends the walk, so a walk never
+// feeds bytes to anything but the command reader for long.
+#include <optional>
+
+#include "host/key_mapping.h"
+#include "host/window.h"
+
+namespace morvantis::host {
+
+class PointerWalk final {
+  public:
+    // The mouse moved over the picture: walk toward `target`, without a click.
+    void aim(PointerCell target);
+    // A left click: walk to `target`, then Enter.
+    void click(PointerCell target);
+    void cancel();
+    bool walking() const { return target_.has_value(); }
+
+    // The next keystroke of the walk, given the pointer's cell now (nullopt while it is not shown, as
+    // on the title screen, where a click is just Enter), or nothing when the walk is over.
+    std::optional<KeyBytes> next(std::optional<PointerCell> now);
+
+  private:
+    std::optional<PointerCell> target_;
+    bool click_ = false;
+    std::optional<PointerCell> stepped_from_;  // where the pointer was when the last step was given
+};
+
+}  // namespace morvantis::host

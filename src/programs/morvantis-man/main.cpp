@@ -1,0 +1,121 @@
+// morvantis-man PROGRAM FILE: writes the manual page of morvantis or morvantis-tool from the tables
+// their --help is made of. The build runs it; the pages are installed with the programs.
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "common/man_page.h"
+#include "kit/tool_command_line.h"
+#include "programs/morvantis/command_line.h"
+
+namespace {
+
+using namespace morvantis;
+
+// The paragraphs of a text, split at blank lines, each without its heading word ("Exit status: ").
+std::vector<std::string> paragraphs(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find("\n\n", at);
+        if (end == std::string::npos) end = text.size();
+        std::string p = text.substr(at, end - at);
+        if (const std::size_t colon = p.find(": "); colon != std::string::npos && colon < 20)
+            p = p.substr(colon + 2);
+        out.push_back(p);
+        at = end + 2;
+    }
+    return out;
+}
+
+man::Page game_page() {
+    const std::vector<std::string> notes = paragraphs(usage_notes());
+    man::Page page{std::string(program_name),
+                   "6",
+                   std::string(program_version),
+                   "an EGA interactive comic, played with the keyboard, a mouse or a game pad",
+                   "morvantis [options]",
+                   {}};
+    page.sections.push_back(
+        {"DESCRIPTION",
+         "An interactive comic told in pictures and text on the EGA screen, with its tune on the PC "
+         "speaker, on a model of the PC of its day. It runs in a window, or headless on virtual time "
+         "for scripts and checks.\n\n"
+         "Without --data the game reads the comic in the current directory when that holds one, and "
+         "otherwise the demo comic installed with it. When the data directory cannot be written, the "
+         "saved games go to $XDG_DATA_HOME/morvantis (~/.local/share/morvantis by default).",
+         {}});
+    page.sections.push_back({"OPTIONS", "", man::option_entries(command_line_options())});
+    page.sections.push_back(
+        {"KEYS",
+         "",
+         {{"cursor keys, Home, End, PgUp, PgDn", "move the pointer one cell, the last four diagonally"},
+          {"Enter, Space", "pick what is under the pointer"},
+          {"s, c", "save, restore a game; then a digit 0-9 names the slot, Esc cancels"},
+          {"F1, F2", "the music off and on"},
+          {"Esc", "quit, after \"Confirm with Y\""},
+          {"mouse",
+           "moving walks the pointer to the cell under the mouse; a left click walks there and picks"},
+          {"game pad",
+           "d-pad or left stick move, A or Start picks, B is Esc, Y answers the quit, X the music, "
+           "the left shoulder saves, the right one restores, Back held with A, B, X, Y, the d-pad "
+           "and the shoulders types the slot digits 0-9"},
+          {"Alt+Enter, F12, Ctrl+M, H",
+           "the window's own: fullscreen, a screenshot, mute, the hotspot outline"}}});
+    page.sections.push_back({"KEY SCRIPTS", notes.size() > 0 ? notes[0] : "", {}});
+    page.sections.push_back({"EXIT STATUS", notes.size() > 1 ? notes[1] : "", {}});
+    page.sections.push_back({"SEE ALSO", "morvantis-tool(1)", {}});
+    return page;
+}
+
+man::Page tool_page() {
+    man::Page page{"morvantis-tool",
+                   "1",
+                   std::string(program_version),
+                   "makes every data file of the game from readable sources, and back",
+                   "morvantis-tool COMMAND [arguments] [options]",
+                   {}};
+    std::vector<man::Entry> commands;
+    for (const kit::Command& c : kit::tool_commands()) {
+        std::string tag(c.group);
+        if (!c.name.empty()) tag += " " + std::string(c.name);
+        tag += " " + std::string(c.arguments);
+        std::string text = std::string(c.summary) + ".";
+        if (!c.help.empty()) text += " " + std::string(c.help);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        commands.push_back({tag, text});
+    }
+    page.sections.push_back(
+        {"DESCRIPTION",
+         "The authoring kit of morvantis(6): pictures (PNG), texts, tunes and story tables "
+         "written in readable sources become the game's data files, and back; a whole data "
+         "directory is checked before anyone plays it. \"morvantis-tool COMMAND --help\" "
+         "tells the same as this page about one command.",
+         {}});
+    page.sections.push_back({"COMMANDS", "", commands});
+    page.sections.push_back({"OPTIONS", "Each command takes only the options its help lists.",
+                             man::option_entries(kit::tool_options())});
+    page.sections.push_back(
+        {"EXIT STATUS", "0 done, 1 problems found or a malformed input, 2 a usage error.", {}});
+    page.sections.push_back({"SEE ALSO", "morvantis(6)", {}});
+    return page;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string which = argc == 3 ? argv[1] : "";
+    if (which != "morvantis" && which != "morvantis-tool") {
+        std::cerr << "usage: morvantis-man morvantis|morvantis-tool FILE\n";
+        return 2;
+    }
+    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    out << man::page_text(which == "morvantis" ? game_page() : tool_page());
+    out.close();
+    if (!out) {
+        std::cerr << "morvantis-man: cannot write " << argv[2] << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,123 @@
+// The installed game: what `cmake --install` puts into a prefix plays on its own, from any directory,
+// and keeps its saved games apart when its comic's directory cannot be written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "machine/dos.h"
+#include "support/fixture_data.h"
+#include "support/headless_run.h"
+#include "support/test_rig.h"
+
+namespace morvantis::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+int shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+#if defined(MORVANTIS_BUILD_DIR) && defined(MORVANTIS_BINARY)
+TEST(Installed, TheGameStartedFromTheRootWithoutDataFindsItsComicAndPlaysItThrough) {
+    TempDir prefix;
+    const std::string p = prefix.path().string();
+    ASSERT_EQ(shell("cmake --install '" MORVANTIS_BUILD_DIR "' --prefix '" + p + "' > '" + p +
+                    "/install.log' 2>&1"),
+              0)
+        << read_text_file(p + "/install.log");
+    for (const std::string file : {"bin/morvantis", "bin/morvantis-tool", "share/man/man6/morvantis.6",
+                                   "share/man/man1/morvantis-tool.1", "share/applications/morvantis.desktop",
+                                   "share/metainfo/org.morvantis.Morvantis.metainfo.xml",
+                                   "share/morvantis/data/Palette.dat", "share/morvantis/data/str9.dat"})
+        EXPECT_TRUE(fs::exists(prefix.path() / file)) << file;
+
+    // Only the outputs are named, and the directory it starts in holds nothing of the game.
+    const auto play = [&](const std::string& name, const std::string& more) {
+        return shell("cd / && '" + p + "/bin/morvantis' --headless --state-json '" + p + "/" + name +
+                     ".json'" + more);
+    };
+    ASSERT_EQ(play("title", ""), 0);
+    const std::string title = read_text_file(p + "/title.json");
+    const Json title_state = parse_state(title);
+    EXPECT_EQ(title_state.at("end").get<std::string>(), "keys-exhausted") << title;
+    EXPECT_EQ(title_state.at("files_opened").at(0).get<std::string>(), "Palette.dat") << title;
+    ASSERT_EQ(play("walk", " --keys '" MORVANTIS_SOURCE_DIR "/game/walkthrough.keys'"), 0);
+    EXPECT_EQ(parse_state(read_text_file(p + "/walk.json")).at("end").get<std::string>(), "ending");
+
+    // The manual pages read as pages.
+    if (shell("command -v man > /dev/null") == 0) {
+        ASSERT_EQ(
+            shell("MANWIDTH=100 man -l '" + p + "/share/man/man6/morvantis.6' > '" + p + "/man.txt' 2>&1"),
+            0);
+        const std::string page = read_text_file(p + "/man.txt");
+        EXPECT_NE(page.find("--pause-on-focus-loss"), std::string::npos) << page;
+        EXPECT_NE(page.find("EXIT STATUS"), std::string::npos);
+    }
+}
+#endif
+
+TEST(Installed, WritesGoToTheSaveDirectoryAndAreReadBackFromThereFirst) {
+    TempDir data, saves;
+    data.write("qavo1", {1, 1});
+    data.write("Palette.dat", {7});
+    machine::Dos dos(data.path().string());
+    dos.set_write_directory(saves.path().string());
+    const int slot = dos.create_replacement("qavo1");
+    ASSERT_GE(slot, 0);
+    ASSERT_EQ(dos.write(slot, "\2\2", 2), 2);
+    ASSERT_EQ(dos.commit_replacement(slot), 0);
+    const int plain = dos.create("qavo2");
+    ASSERT_GE(plain, 0);
+    ASSERT_EQ(dos.close(plain), 0);
+
+    EXPECT_EQ(data.read("qavo1"), (std::vector<std::uint8_t>{1, 1}));
+    EXPECT_FALSE(fs::exists(data.path() / "qavo2"));
+    EXPECT_EQ(saves.read("qavo1"), (std::vector<std::uint8_t>{2, 2}));
+    EXPECT_TRUE(fs::exists(saves.path() / "qavo2"));
+    // A slot saved here is the one read back; the comic's own files are still read where they are.
+    std::uint8_t bytes[2] = {};
+    const int read_slot = dos.open_read("QAVO1");
+    ASSERT_GE(read_slot, 0);
+    EXPECT_EQ(dos.read(read_slot, bytes, 2), 2);
+    EXPECT_EQ(bytes[0], 2);
+    dos.close(read_slot);
+    const int palette = dos.open_read("palette.dat");
+    ASSERT_GE(palette, 0);
+    EXPECT_EQ(dos.read(palette, bytes, 2), 1);
+    EXPECT_EQ(bytes[0], 7);
+    dos.close(palette);
+}
+
+#ifdef MORVANTIS_BINARY
+TEST(Installed, AComicThatCannotBeWrittenSavesUnderTheUsersDataDirectory) {
+    TempDir data, home;
+    std::string error;
+    ASSERT_TRUE(write_fixture_data(data.path().string(), error)) << error;
+    const std::string xdg = "XDG_DATA_HOME='" + home.path().string() + "/xdg'";
+    std::string as_player = "env " + xdg;
+    if (::geteuid() == 0) {
+        // Root may write any directory: the player is another user, as for a comic installed by root.
+        if (shell("command -v setpriv > /dev/null") != 0)
+            GTEST_SKIP() << "no setpriv to play as another user";
+        ASSERT_EQ(::chown(home.path().c_str(), 65534, 65534), 0);
+        as_player = "setpriv --reuid=65534 --regid=65534 --clear-groups env " + xdg;
+    } else {
+        fs::permissions(data.path(), fs::perms::owner_write, fs::perm_options::remove);
+    }
+    const RunResult r = run_program({"--headless", "--data", data.path().string(), "--keys", "-"},
+                                    "Space s 3 Enter", as_player);
+    fs::permissions(data.path(), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(home.path() / "xdg" / "morvantis" / "qavo3")) << r.err;
+    EXPECT_FALSE(fs::exists(data.path() / "qavo3"));
+}
+#endif
+
+}  // namespace
+}  // namespace morvantis::testing

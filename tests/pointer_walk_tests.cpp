@@ -1,0 +1,186 @@
+// The mouse's walk and the pad's buttons as the key bytes they give, followed against the game's own
+// pointer rules: a step the game takes moves the pointer one cell each way at most.
+#ifdef MORVANTIS_HAVE_SDL
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/sdl/pad_input.h"
+#include "host/sdl/pointer_walk.h"
+
+namespace morvantis::host {
+namespace {
+
+// What the game's command reader does with a cursor key's scan code.
+PointerCell stepped(PointerCell at, std::uint8_t scan) {
+    const int v = scan <= 0x49 ? -1 : scan >= 0x4F ? 1 : 0;
+    const int h = (scan == 0x47 || scan == 0x4B || scan == 0x4F)   ? -1
+                  : (scan == 0x49 || scan == 0x4D || scan == 0x51) ? 1
+                                                                   : 0;
+    return PointerCell{std::clamp(at.row + v, 1, 23), std::clamp(at.column + h, 1, 38)};
+}
+
+struct WalkCase {
+    PointerCell from, to;
+    int steps;  // the diagonal keys go both ways at once: the longer of the two distances
+};
+
+TEST(PointerWalk, ReachesTheCellInTheFewestStepsThenEntersOnlyAfterAClick) {
+    const std::vector<WalkCase> cases = {
+        {{1, 1}, {12, 36}, 35}, {{23, 38}, {1, 1}, 37}, {{5, 5}, {5, 9}, 4},
+        {{9, 3}, {2, 3}, 7},    {{4, 4}, {4, 4}, 0},
+    };
+    for (const bool click : {false, true}) {
+        for (const WalkCase& c : cases) {
+            PointerWalk walk;
+            click ? walk.click(c.to) : walk.aim(c.to);
+            PointerCell at = c.from;
+            int steps = 0;
+            bool entered = false;
+            while (const auto key = walk.next(at)) {
+                ASSERT_LT(steps, 100);
+                if (key->count == 1) {
+                    EXPECT_EQ(key->bytes[0], 0x0D);
+                    entered = true;
+                    continue;
+                }
+                ASSERT_EQ(key->bytes[0], 0);
+                at = stepped(at, key->bytes[1]);
+                ++steps;
+            }
+            EXPECT_EQ(at, c.to);
+            EXPECT_EQ(steps, c.steps);
+            EXPECT_EQ(entered, click);
+            EXPECT_FALSE(walk.walking());
+        }
+    }
+}
+
+TEST(PointerWalk, EndsWhenAStepIsNotTakenAndClicksOnAScreenWithoutPointer) {
+    PointerWalk walk;
+    walk.aim({3, 3});
+    ASSERT_TRUE(walk.next(PointerCell{1, 1}));
+    // The game read the step as something else (a slot digit's wait): no more bytes for it.
+    EXPECT_FALSE(walk.next(PointerCell{1, 1}));
+    EXPECT_FALSE(walk.walking());
+
+    walk.click({3, 3});
+    const auto enter = walk.next(std::nullopt);  // the title: a click is Enter
+    ASSERT_TRUE(enter);
+    EXPECT_EQ(*enter, (KeyBytes{{0x0D, 0}, 1}));
+    walk.aim({3, 3});
+    EXPECT_FALSE(walk.next(std::nullopt));  // a move alone over a hidden pointer types nothing
+}
+
+std::string bytes_of(std::optional<KeyBytes> key) {
+    if (!key) return "-";
+    std::string text;
+    for (int i = 0; i < key->count; ++i) text += (i ? " " : "") + std::to_string(key->bytes[std::size_t(i)]);
+    return text;
+}
+
+using Keys = std::vector<std::string>;
+
+// Every keystroke the pad gives between `from_ms` and `to_ms`, asked for each millisecond.
+std::vector<std::string> keys_between(PadTranslator& pad, std::uint64_t from_ms, std::uint64_t to_ms) {
+    std::vector<std::string> keys;
+    for (std::uint64_t t = from_ms; t < to_ms; ++t)
+        if (const auto key = pad.repeat(t)) keys.push_back(bytes_of(key));
+    return keys;
+}
+
+using Keys = std::vector<std::string>;
+
+TEST(PadTranslator, EveryActionOfTheGameIsAButtonAndTheBackButtonTypesSlotDigits) {
+    struct Case {
+        PadButton button;
+        const char* plain;
+        const char* with_back;
+    };
+    const std::vector<Case> cases = {
+        {PadButton::a, "13", "48"},
+        {PadButton::start, "13", "-"},
+        {PadButton::b, "27", "49"},
+        {PadButton::x, "0 59", "50"},
+        {PadButton::y, "121", "51"},
+        {PadButton::dpad_up, "0 72", "52"},
+        {PadButton::dpad_right, "0 77", "53"},
+        {PadButton::dpad_down, "0 80", "54"},
+        {PadButton::dpad_left, "0 75", "55"},
+        {PadButton::left_shoulder, "115", "56"},
+        {PadButton::right_shoulder, "99", "57"},
+        {PadButton::guide, "-", "-"},
+    };
+    for (const Case& c : cases) {
+        // A press of 100 ms, alone and with Back held.
+        PadTranslator pad;
+        Keys plain;
+        if (const auto key = pad.button(c.button, true, 0)) plain.push_back(bytes_of(key));
+        for (const std::string& key : keys_between(pad, 0, 100)) plain.push_back(key);
+        EXPECT_EQ(bytes_of(pad.button(c.button, false, 100)), "-");
+        EXPECT_EQ(plain, std::string(c.plain) == "-" ? Keys{} : Keys{c.plain}) << int(c.button);
+        pad.button(PadButton::back, true, 200);
+        EXPECT_EQ(bytes_of(pad.button(c.button, true, 210)), c.with_back) << int(c.button);
+        EXPECT_EQ(keys_between(pad, 210, 400), Keys{});
+        pad.button(c.button, false, 400);
+        pad.button(PadButton::back, false, 410);
+        EXPECT_EQ(pad.next_repeat_ms(), std::nullopt);
+    }
+}
+
+TEST(PadTranslator, ADirectionIsTakenOnceSettledThenRepeatsWhileHeld) {
+    constexpr std::uint64_t settle = PadTranslator::settle_ms, delay = PadTranslator::repeat_delay_ms,
+                            interval = PadTranslator::repeat_interval_ms;
+    PadTranslator pad;
+    // Down, then right a moment later: one PgDn, then its repeats, then nothing once let go.
+    EXPECT_EQ(bytes_of(pad.button(PadButton::dpad_down, true, 1000)), "-");
+    EXPECT_EQ(keys_between(pad, 1000, 1010), Keys{});
+    pad.button(PadButton::dpad_right, true, 1010);
+    EXPECT_EQ(keys_between(pad, 1010, 1010 + settle + delay + 2 * interval + 1), Keys(4, "0 81"));
+    pad.button(PadButton::dpad_down, false, 2000);
+    pad.button(PadButton::dpad_right, false, 2010);  // let go a moment apart: no Right between
+    EXPECT_EQ(keys_between(pad, 2000, 3000), Keys{});
+    EXPECT_EQ(pad.next_repeat_ms(), std::nullopt);
+
+    // A tap shorter than the settling gives its key as it is let go, a diagonal's too; one longer
+    // gives one key while held.
+    pad.button(PadButton::dpad_up, true, 4000);
+    EXPECT_EQ(bytes_of(pad.button(PadButton::dpad_up, false, 4000 + settle / 2)), "0 72");
+    EXPECT_EQ(keys_between(pad, 4000, 4500), Keys{});
+    pad.button(PadButton::dpad_up, true, 4500);
+    pad.button(PadButton::dpad_left, true, 4505);
+    EXPECT_EQ(bytes_of(pad.button(PadButton::dpad_up, false, 4510)), "-");
+    EXPECT_EQ(bytes_of(pad.button(PadButton::dpad_left, false, 4515)), "0 71");  // Home
+    EXPECT_EQ(keys_between(pad, 4515, 5000), Keys{});
+    pad.button(PadButton::dpad_left, true, 5000);
+    EXPECT_EQ(keys_between(pad, 5000, 5000 + settle + 20), Keys{"0 75"});
+    pad.button(PadButton::dpad_left, false, 5000 + settle + 20);
+    EXPECT_EQ(keys_between(pad, 5000 + settle + 20, 6000), Keys{});
+}
+
+TEST(PadTranslator, TheStickPointsByItsAngleAndLetsGoWellInsideThePressMark) {
+    struct Lean {
+        int x, y;
+        const char* key;
+    };
+    const std::vector<Lean> leans = {
+        {30000, 0, "0 77"},  {20000, 20000, "0 81"},   {0, 30000, "0 80"},  {-20000, 20000, "0 79"},
+        {-30000, 0, "0 75"}, {-20000, -20000, "0 71"}, {0, -30000, "0 72"}, {20000, -20000, "0 73"},
+    };
+    for (const Lean& l : leans) {
+        PadTranslator stick;
+        stick.stick(l.x / 3, l.y / 3, 0);
+        EXPECT_EQ(keys_between(stick, 0, 100), Keys{});
+        stick.stick(l.x, l.y, 100);
+        stick.stick(l.x * 2 / 5, l.y * 2 / 5, 110);  // back inside the press mark, still held
+        EXPECT_EQ(keys_between(stick, 100, 200), Keys{l.key}) << l.x << " " << l.y;
+        stick.stick(0, 0, 200);
+        EXPECT_FALSE(stick.next_repeat_ms());
+    }
+}
+
+}  // namespace
+}  // namespace morvantis::host
+#endif
