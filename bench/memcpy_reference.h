@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -24,14 +25,15 @@ inline void memcpy_bytes(benchmark::State& state, std::size_t bytes) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
 }
 
-// The machine's limit for `bytes`: the best time of a memcpy between two buffers that stay in the
-// cache, in seconds, over 20 samples of about a megabyte each.
-inline double best_memcpy_seconds(std::size_t bytes) {
+// The yardstick for `bytes`: a memcpy between two buffers that stay in the cache, in seconds, the
+// median of 21 samples of about a megabyte each taken right after the benchmark, so that a noisy
+// moment moves the yardstick as it moved the benchmark instead of only the benchmark.
+inline double median_memcpy_seconds(std::size_t bytes) {
     std::vector<std::uint8_t> from(bytes, 0x5A);
     std::vector<std::uint8_t> to(bytes);
     const int repeats = int(std::max<std::size_t>(1, (1u << 20) / (bytes + 64)));
-    double best = 1e9;
-    for (int sample = 0; sample < 20; ++sample) {
+    std::array<double, 21> samples{};
+    for (double& sample : samples) {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < repeats; ++i) {
             std::memcpy(to.data(), from.data(), bytes);
@@ -39,13 +41,14 @@ inline double best_memcpy_seconds(std::size_t bytes) {
             benchmark::ClobberMemory();
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count() / repeats);
+        sample = took.count() / repeats;
     }
-    return best;
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return samples[samples.size() / 2];
 }
 
 // Runs `body` once per iteration of the benchmark and reports the bytes it writes, and "x_memcpy":
-// the time of one iteration over the best memcpy of those bytes.
+// the time of one iteration over the median memcpy of those bytes.
 template <typename Body>
 void beside_memcpy(benchmark::State& state, std::size_t bytes, Body&& body) {
     const auto start = std::chrono::steady_clock::now();
@@ -56,7 +59,7 @@ void beside_memcpy(benchmark::State& state, std::size_t bytes, Body&& body) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (state.iterations() == 0) return;
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
-    state.counters["x_memcpy"] = took.count() / double(state.iterations()) / best_memcpy_seconds(bytes);
+    state.counters["x_memcpy"] = took.count() / double(state.iterations()) / median_memcpy_seconds(bytes);
 }
 
 }  // namespace morvantis::bench

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 
 #include "game/display/dithered_drawing.h"
+#include "game/display/dithered_rows.h"
 #include "game/display/picture_decoder.h"
 #include "game/driver/new_game.h"
 #include "game/record/game.h"
@@ -71,11 +73,16 @@ struct PictureRig {
     std::size_t encoded_size = 0;
 };
 
-bool ready(benchmark::State& state, PictureRig& rig) {
+bool ready(benchmark::State& state, PictureRig& rig, DrawPath path) {
     if (!rig.ok) {
         state.SkipWithError("the busy picture did not encode into the PictureBank");
         return false;
     }
+    if (!draw_path_supported(path)) {
+        state.SkipWithError("this processor does not have the drawing path");
+        return false;
+    }
+    rig.game->dither.draw_path = path;
     const DecodedPicture decoded = rig.decode();
     if (!decoded.ok || decoded.width != 8 * columns || decoded.height != rig.rows) {
         state.SkipWithError("the busy picture did not decode at its size");
@@ -87,20 +94,20 @@ bool ready(benchmark::State& state, PictureRig& rig) {
 
 void decode_bench(benchmark::State& state, int rows) {
     PictureRig rig(rows);
-    if (!ready(state, rig)) return;
+    if (!ready(state, rig, DrawPath::scalar)) return;
     beside_memcpy(state, decoded_bytes(rig.rows), [&] { benchmark::DoNotOptimize(rig.decode()); });
 }
 
-void draw_bench(benchmark::State& state, int rows) {
+void draw_bench(benchmark::State& state, int rows, DrawPath path) {
     PictureRig rig(rows);
-    if (!ready(state, rig)) return;
+    if (!ready(state, rig, path)) return;
     beside_memcpy(state, screen_bytes(rig.rows),
                   [&] { draw_picture_at(*rig.game, 0, 0, 8 * columns, std::uint16_t(rig.rows)); });
 }
 
-void decode_and_draw_bench(benchmark::State& state, int rows) {
+void decode_and_draw_bench(benchmark::State& state, int rows, DrawPath path) {
     PictureRig rig(rows);
-    if (!ready(state, rig)) return;
+    if (!ready(state, rig, path)) return;
     beside_memcpy(state, decoded_bytes(rig.rows) + screen_bytes(rig.rows), [&] {
         const DecodedPicture decoded = rig.decode();
         draw_picture_at(*rig.game, 0, 0, decoded.width, decoded.height);
@@ -108,32 +115,38 @@ void decode_and_draw_bench(benchmark::State& state, int rows) {
 }
 
 // The renderers take the DecodeBuffer as a picture of their own size, whatever was decoded last.
-void render_bench(benchmark::State& state, void (*render)(Game&), int rows) {
+void render_bench(benchmark::State& state, void (*render)(Game&), int rows, DrawPath path) {
     PictureRig rig(rows);
-    if (!ready(state, rig)) return;
+    if (!ready(state, rig, path)) return;
     beside_memcpy(state, screen_bytes(rig.rows), [&] { render(*rig.game); });
 }
 
-BENCHMARK_CAPTURE(decode_bench, r200, 200)->Name("decode_picture/40x200");
-BENCHMARK_CAPTURE(memcpy_bytes, decoded, decoded_bytes(200))->Name("memcpy/32000");
-BENCHMARK_CAPTURE(draw_bench, r200, 200)->Name("draw_picture_at/40x200");
-BENCHMARK_CAPTURE(memcpy_bytes, screen, screen_bytes(200))->Name("memcpy/64000");
-BENCHMARK_CAPTURE(decode_and_draw_bench, r200, 200)->Name("decode_picture+draw_picture_at/40x200");
-BENCHMARK_CAPTURE(memcpy_bytes, decoded_and_screen, decoded_bytes(200) + screen_bytes(200))
-    ->Name("memcpy/96000");
+// Every drawing path is registered; the ones this processor lacks are reported as skipped.
+void register_picture_benchmarks() {
+    benchmark::RegisterBenchmark("memcpy/32000", memcpy_bytes, decoded_bytes(200));
+    benchmark::RegisterBenchmark("memcpy/64000", memcpy_bytes, screen_bytes(200));
+    benchmark::RegisterBenchmark("memcpy/96000", memcpy_bytes, decoded_bytes(200) + screen_bytes(200));
+    benchmark::RegisterBenchmark("memcpy/23040", memcpy_bytes, decoded_bytes(144));
+    benchmark::RegisterBenchmark("memcpy/46080", memcpy_bytes, screen_bytes(144));
+    benchmark::RegisterBenchmark("memcpy/69120", memcpy_bytes, decoded_bytes(144) + screen_bytes(144));
+    benchmark::RegisterBenchmark("decode_picture/40x200", decode_bench, 200);
+    benchmark::RegisterBenchmark("decode_picture/40x144", decode_bench, 144);
+    for (DrawPath path : {DrawPath::scalar, DrawPath::ssse3, DrawPath::avx2}) {
+        const std::string name(draw_path_name(path));
+        for (int rows : {200, 144}) {
+            const std::string size = "/40x" + std::to_string(rows) + "/";
+            benchmark::RegisterBenchmark(("draw_picture_at" + size + name).c_str(), draw_bench, rows, path);
+            benchmark::RegisterBenchmark(("decode_picture+draw_picture_at" + size + name).c_str(),
+                                         decode_and_draw_bench, rows, path);
+        }
+        benchmark::RegisterBenchmark(("render_title_to_scene/" + name).c_str(), render_bench,
+                                     render_title_to_scene, 200, path);
+        benchmark::RegisterBenchmark(("render_frame_to_scene/" + name).c_str(), render_bench,
+                                     render_frame_to_scene, 144, path);
+    }
+}
 
-BENCHMARK_CAPTURE(decode_bench, r144, 144)->Name("decode_picture/40x144");
-BENCHMARK_CAPTURE(memcpy_bytes, decoded, decoded_bytes(144))->Name("memcpy/23040");
-BENCHMARK_CAPTURE(draw_bench, r144, 144)->Name("draw_picture_at/40x144");
-BENCHMARK_CAPTURE(memcpy_bytes, screen, screen_bytes(144))->Name("memcpy/46080");
-BENCHMARK_CAPTURE(decode_and_draw_bench, r144, 144)->Name("decode_picture+draw_picture_at/40x144");
-BENCHMARK_CAPTURE(memcpy_bytes, decoded_and_screen, decoded_bytes(144) + screen_bytes(144))
-    ->Name("memcpy/69120");
-
-BENCHMARK_CAPTURE(render_bench, title, render_title_to_scene, 200)->Name("render_title_to_scene");
-BENCHMARK_CAPTURE(memcpy_bytes, scene, screen_bytes(200))->Name("memcpy/64000");
-BENCHMARK_CAPTURE(render_bench, frame, render_frame_to_scene, 144)->Name("render_frame_to_scene");
-BENCHMARK_CAPTURE(memcpy_bytes, scene, screen_bytes(144))->Name("memcpy/46080");
+const bool registered = (register_picture_benchmarks(), true);
 
 }  // namespace
 }  // namespace morvantis

@@ -115,8 +115,9 @@ struct Actor {
 };
 std::vector<Actor> actors(const RunResult& r) {
     std::vector<Actor> out;
-    for (const std::string& a : json::elements(json::member(r.json, "actors")))
-        out.push_back({json::number(a, "first_scene"), json::number(a, "started"), json::number(a, "page")});
+    const Json state = r.state();  // kept: a loop over r.state().at(...) would read a destroyed temporary
+    for (const Json& a : state.at("actors"))
+        out.push_back({integer(a.at("first_scene")), integer(a.at("started")), integer(a.at("page"))});
     return out;
 }
 std::ostream& operator<<(std::ostream& os, const Actor& a) {
@@ -131,19 +132,22 @@ std::vector<Actor> chapter0_actors(std::vector<long> started, std::vector<long> 
 }
 
 Numbers flags(const RunResult& r) {
-    return json::numbers(json::member(r.json, "flags"));
+    Numbers out;
+    const Json state = r.state();
+    for (const Json& f : state.at("flags")) out.push_back(integer(f));
+    return out;
 }
 Names files(const RunResult& r) {
-    return json::strings(json::member(r.json, "files_opened"));
+    return r.state().at("files_opened").get<Names>();
 }
 std::string end(const RunResult& r) {
-    return json::strings("[" + json::member(r.json, "end") + "]").at(0);
+    return r.state().at("end").get<std::string>();
 }
 long field(const RunResult& r, const char* key) {
-    return json::number(r.json, key);
+    return integer(r.state().at(key));
 }
 long field(const RunResult& r, const char* object, const char* key) {
-    return json::number(json::member(r.json, object), key);
+    return integer(r.state().at(object).at(key));
 }
 Numbers range(long first, long last) {
     Numbers out;
@@ -190,20 +194,49 @@ class HeadlessRun : public ::testing::Test {
 TEST_F(HeadlessRun, StateJsonHasExactlyTheListedKeys) {
     const RunResult r = run(std::string("Space"));
     ASSERT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_EQ(json::keys(r.json),
+    const Json state = r.state();
+    EXPECT_EQ(keys_of(state),
               (Names{"end",          "chapter",        "actor_chosen",   "current_actor",
                      "flags",        "actors",         "current_scene",  "current_page",
                      "last_picture", "last_picture_x", "last_picture_y", "loaded_chapter_changed",
                      "pointer",      "text_cursor",    "text_line",      "text_margin",
                      "text_colour",  "dither_choice",  "music",          "ticks",
                      "files_opened"}));
-    EXPECT_EQ(json::keys(json::member(r.json, "pointer")), (Names{"row", "column", "visible"}));
-    EXPECT_EQ(json::keys(json::member(r.json, "text_cursor")), (Names{"row", "column"}));
-    EXPECT_EQ(json::keys(json::member(r.json, "music")),
+    EXPECT_EQ(keys_of(state.at("pointer")), (Names{"row", "column", "visible"}));
+    EXPECT_EQ(keys_of(state.at("text_cursor")), (Names{"row", "column"}));
+    EXPECT_EQ(keys_of(state.at("music")),
               (Names{"enabled", "position", "countdown", "note_length", "tempo", "octave_offset"}));
-    const std::vector<std::string> all = json::elements(json::member(r.json, "actors"));
+    const Json& all = state.at("actors");
+    ASSERT_TRUE(all.is_array()) << all;
     ASSERT_EQ(all.size(), 20u);
-    for (const std::string& a : all) EXPECT_EQ(json::keys(a), (Names{"first_scene", "started", "page"}));
+    for (const Json& a : all) EXPECT_EQ(keys_of(a), (Names{"first_scene", "started", "page"}));
+}
+
+// The state tests are only as good as their reader: one that took a malformed file would pass a writer
+// that drops a comma or an escape.
+TEST(StateReader, TakesOnlyOneWellFormedObject) {
+    for (const char* malformed : {
+             R"({"a": 1 "b": [1, 2]})",     // no comma between members
+             R"({"a": [1 2 3]})",           // nor between elements
+             R"({"a": 1,})",                // a trailing comma
+             R"({"a": "x\qy"})",            // an escape JSON does not have
+             "{\"a\": \"line\nbreak\"}",    // a control character left unescaped
+             R"({"a": 1} {"b": 2})",        // text after the object
+             R"({"a": 1)",                  // cut short
+             R"({"a": {"b": 1, "b": 2}})",  // a key twice in one object
+             R"([1, 2])",                   // not an object
+             R"({'a': 1})",                 // not JSON's quotes
+         }) {
+        SCOPED_TRACE(malformed);
+        EXPECT_ANY_THROW(parse_state(malformed));
+    }
+    // The same key in two objects is no repeat; strings come back unescaped; members keep their order.
+    const Json state = parse_state(R"({"z": {"k": 1}, "a": {"k": 2}, "s": "q\"b\\\u0001\u00e9"})");
+    EXPECT_EQ(keys_of(state), (Names{"z", "a", "s"}));
+    EXPECT_EQ(state.at("s").get<std::string>(), "q\"b\\\x01\xc3\xa9");
+    EXPECT_EQ(integer(state.at("a").at("k")), 2);
+    EXPECT_ANY_THROW(integer(parse_state(R"({"n": 1.5})").at("n")));
+    EXPECT_ANY_THROW(integer(state.at("s")));
 }
 
 TEST_F(HeadlessRun, TitleWaitsForSpaceOrEnterAndTheRunEndsWhenTheKeysRunOut) {
@@ -627,6 +660,12 @@ TEST(Program, CommandLineErrorsComeBeforeTheGame) {
     EXPECT_EQ(bad_keys.exit_status, 2);
     EXPECT_NE(bad_keys.err.find("bad.keys:2:9:"), std::string::npos) << bad_keys.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("state.json")));
+    // A directory opens as a file and then fails to read.
+    const RunResult unreadable_keys =
+        run_program({"--headless", "--data", dir.path().string(), "--keys", dir.path().string()});
+    EXPECT_EQ(unreadable_keys.exit_status, 2);
+    EXPECT_NE(unreadable_keys.err.find("cannot read the key script"), std::string::npos)
+        << unreadable_keys.err;
 
     const RunResult unknown = run_program({"--sound"});
     EXPECT_EQ(unknown.exit_status, 2);

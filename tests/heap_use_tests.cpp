@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -22,6 +23,7 @@
 #include "host/headless/headless_host.h"
 #include "host/key_script.h"
 #include "machine/machine.h"
+#include "machine/program_end.h"
 #include "support/test_rig.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -212,16 +214,13 @@ TEST(HeapUse, NothingIsTakenFromTheHeapAfterStartUpInAWholePlaythrough) {
     machine.host = &host;
     const std::unique_ptr<Game> game = make_game(machine);
 
-    machine::ProgramTerminated end;
-    try {
-        run_game(*game);
-    } catch (const machine::ProgramTerminated& e) {
-        end = e;
-    }
+    const std::optional<machine::ProgramTerminated> end =
+        machine::run_until_terminated([&game] { run_game(*game); });
     counting = false;
 
     ASSERT_TRUE(host.started);
-    EXPECT_EQ(end.end, machine::RunEnd::ending);
+    ASSERT_TRUE(end.has_value()) << "the game returned";
+    EXPECT_EQ(end->end, machine::RunEnd::ending);
     EXPECT_GT(machine.timer.ticks_elapsed(), 100u);  // the waits let the music play
     EXPECT_EQ(script.bytes_delivered(), key_bytes);  // the whole walkthrough was typed
     EXPECT_EQ(counted_allocations, 0u) << "bench/measure-heap shows where a whole run allocates";

@@ -49,8 +49,18 @@ TEST(MessageSource, DecompiledFilesCompileToTheSameBytes) {
         {},
         {27, 120, 'A', 27, 56, 31, 88, 104, 144, 229, 94, 123, 125, 126, 32},
         {' ', ' ', 'x'},
+        // Code 27 with the colour byte 127: colour 15 to the printer, the end of the message to the
+        // search for the messages' starts.
+        {'A', 27},
+        {'B'},
     };
     Bytes file = message_file(messages);
+    {
+        auto set = read_message_file(file, "texte1.bin");
+        ASSERT_TRUE(set.ok()) << set.problem().describe();
+        EXPECT_EQ(set.value().messages.size(), messages.size());
+        EXPECT_NE(print_message_source(set.value()).find("[8]\nA{colour-byte 127}\n"), std::string::npos);
+    }
     expect_round_trip(file);
     file[0] = 0xEE;
     file[4] = 0x11;
@@ -72,7 +82,8 @@ TEST(MessageSource, BadSourcesNameTheLineAndColumn) {
         {"[1]\nx{bold}\n", "m.txt:2:2: unknown markup {bold}"},
         {"[1]\n{at 25,0}\n", "m.txt:2:1: {at R,C} needs a row 0-24 and a column 0-39, not 25,0"},
         {"[1]\n{colour 16}\n", "m.txt:2:1: {colour} needs a colour index from 0 to 15, not 16"},
-        {"[1]\n{colour-byte 127}\n", "m.txt:2:1: {colour-byte} needs a colour byte from 112 to 126"},
+        {"[1]\n{colour-byte 128}\n", "m.txt:2:1: {colour-byte} needs a colour byte from 112 to 127"},
+        {"[1]\n{colour-byte 127}x\n", "m.txt:1:1: message 1: {colour-byte 127} ends its message"},
         {"[1]\n{code 127}\n", "m.txt:2:1: {code 127} is the end of a message"},
         {"[1]\nab{colour 3\n", "m.txt:2:3: this { is not closed"},
         {"hello\n[1]\n", "m.txt:1:1: text before the first message number"},
@@ -105,7 +116,7 @@ TEST(MessageFile, MalformedFilesNameTheByteOffset) {
         {with_body({'a', 5, 127}), "t.bin: byte 6: message 1: byte 5 has no glyph"},
         {with_body({'a', 230, 127}), "t.bin: byte 6: message 1: byte 230 has no glyph"},
         {with_body({'a', 127, 27, 72, 127}), "t.bin: byte 7: message 2: a colour code without a colour byte"},
-        {with_body({27, 127, 127}), "t.bin: byte 5: message 1: a colour code without a colour byte"},
+        {with_body({27, 128, 127}), "t.bin: byte 5: message 1: a colour code without a colour byte"},
         {with_body({31, 89, 65, 127}), "t.bin: byte 5: message 1: a move code without a row 64-88"},
         {with_body({31, 64}), "t.bin: byte 5: message 1: a move code"},
         {with_body(hundred), "t.bin: byte 204: a 100th message"},

@@ -166,6 +166,43 @@ TEST(StoryCheck, TheBuiltInChapterKeepsEveryLimitAndSetsEveryFlagItNeeds) {
         }));
 }
 
+TEST(StoryCheck, HotspotsThePlayerCannotUseAreProblems) {
+    const std::string panel =
+        "actor 1 first-scene 0\n"
+        "hotspot 7 at 152,60 to 215,115 actors 1\n"
+        "scene 0\n  show message 4\n  choice message 5 pass 1:end\n";
+    const struct {
+        std::string hotspots;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"hotspot 1 at 70,144 to 78,168\nhotspot 2 at 70,168 to 78,193\nhotspot 5 at 8,144 to 65,193\n"
+         "hotspot 6 at 78,144 to 311,193\n",
+         {}},
+        {"hotspot 1 at 70,144 to 78,168\nhotspot 2 at 70,168 to 78,193\nhotspot 6 at 78,144 to 311,193\n",
+         {"hotspot 5: is missing: without continue no started thread can be played"}},
+        {"hotspot 5 at 8,144 to 65,193\n",
+         {"hotspot 1: is missing: a scene offers choices, and this shows the previous one",
+          "hotspot 2: is missing: a scene offers choices, and this shows the next one",
+          "hotspot 6: is missing: a scene offers choices, and this confirms one"}},
+        {"hotspot 1 at 70,144 to 78,168\nhotspot 2 at 70,168 to 78,193\nhotspot 5 at 8,144 to 65,193\n"
+         "hotspot 6 at 78,144 to 311,193\nhotspot 9 at 100,100 to 10,10\nhotspot 10 at 250,10 to 400,300\n"
+         "hotspot 11 at 300,0 to 303,4\nhotspot 12 at 160,70 to 170,80\n",
+         {"hotspot 9: is inverted (100,100 to 10,10): the first corner must be the top left",
+          "hotspot 10: reaches outside the 320 x 200 screen (250,10 to 400,300)",
+          "hotspot 11: no pointer cell picks it (300,0 to 303,4): the pointer's point is at x 8c+3, y 8r+5 "
+          "for columns 1-38 and rows 1-23, and an earlier hotspot wins where they overlap",
+          "hotspot 12: no pointer cell picks it (160,70 to 170,80): the pointer's point is at x 8c+3, y 8r+5 "
+          "for columns 1-38 and rows 1-23, and an earlier hotspot wins where they overlap"}},
+    };
+    for (const auto& c : cases) {
+        const StorySource source = parse(panel + c.hotspots);
+        std::vector<std::string> found;
+        for (const StoryFinding& f : hotspot_problems(source.story))
+            found.push_back(f.record + ": " + f.text);
+        EXPECT_EQ(found, c.expected) << c.hotspots;
+    }
+}
+
 TEST(StoryCheck, FindsEveryPlantedFault) {
     const StorySource source = parse(
         "flag lamp 4\n"
@@ -174,8 +211,8 @@ TEST(StoryCheck, FindsEveryPlantedFault) {
         "image-set 52\n"
         "  count 6\n"
         "  picture 60 at 0,0\n"
-        "hotspot 7 at 0,0 to 9,9 actors keeper 22\n"
-        "hotspot 8 at 0,0 to 9,9 actors gull\n"
+        "hotspot 7 at 152,60 to 215,115 actors keeper 22\n"
+        "hotspot 8 at 16,60 to 60,115 actors gull\n"
         "scene 0\n"
         "  requires lamp\n"
         "  show message 1 picture 77\n"
@@ -197,6 +234,7 @@ TEST(StoryCheck, FindsEveryPlantedFault) {
         "scene 0 choice 0 pass: actor 23 is not 1-20",
         "scene 0 choice 0 pass: actor 2 (gull) page 5 is scene 74 (first scene 70 + page - 1); the scene "
         "table ends at 71",
+        "hotspot 5: is missing: without continue no started thread can be played",
         "scene 0: flag 4 (lamp) is required, but no scene or choice sets it",
         "scene 30: no thread can reach this scene",
         "actor 2 (gull): the thread can never reach the end marker: no page move it leads to gives any actor "

@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <sstream>
 
+#include "game/story/chapter0_tables.h"
 #include "host/png_file.h"
 #include "kit/message_source.h"
+#include "kit/picture_files.h"
+#include "kit/story_source.h"
 #include "kit/tool_command_line.h"
 #include "support/fixture_data.h"
 #include "support/test_rig.h"
@@ -127,14 +130,15 @@ TEST(Tool, ChecksExitOneOnProblemsAndZeroWithoutAndTheProgramSaysTheSame) {
         << run.out;
 
     const std::string story =
-        "actor 1 first-scene 0\nhotspot 7 at 0,0 to 9,9 actors 1\n"
+        "actor 1 first-scene 0\nhotspot 5 at 8,144 to 65,193\nhotspot 7 at 152,60 to 215,115 actors 1\n"
         "scene 0\n  show message 1\n  choice pass 1:end\n";
     dir.write("ok.txt", Bytes(story.begin(), story.end()));
     EXPECT_EQ(tool({"story", "check", dir.file("ok.txt")}).status, 0);
     dir.write("dead.txt", Bytes(story.begin(), story.begin() + long(story.size()) - 18));
     run = tool({"story", "check", dir.file("dead.txt")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(contains(run.out, "dead.txt: actor 1: the thread can never reach the end marker")) << run.out;
+    EXPECT_TRUE(contains(run.out, "dead.txt:1: actor 1: the thread can never reach the end marker"))
+        << run.out;
     EXPECT_TRUE(contains(run.out, "dead.txt: chapter: no thread can ever reach the end marker")) << run.out;
 
 #ifdef MORVANTIS_TOOL_BINARY
@@ -147,6 +151,70 @@ TEST(Tool, ChecksExitOneOnProblemsAndZeroWithoutAndTheProgramSaysTheSame) {
     EXPECT_EQ(status("story check " + dir.file("ok.txt")), 0);
     EXPECT_EQ(status("story"), 2);
 #endif
+}
+
+}  // namespace
+}  // namespace morvantis::kit
+
+namespace morvantis::kit {
+namespace {
+
+// Two small pictures built into a bank by the kit, with the offset table then bent as the game never
+// minds: the frame's entry of a chapter-opening bank, an image bank's entry that no story uses.
+TEST(Tool, BankExtractReadsWhatTheGameReadsAndNamesWhatItCannot) {
+    testing::TempDir dir;
+    std::vector<Bytes> pictures;
+    for (std::uint8_t colour : {std::uint8_t(3), std::uint8_t(9)})
+        pictures.push_back(encode_source_picture(make_source_picture(2, 8, colour), "p").value());
+    auto built = build_bank_file(pictures, "bank");
+    ASSERT_TRUE(built.ok()) << built.problem().describe();
+
+    Bytes opening = built.value();
+    opening[5] = 0x7F;  // entry 0: far beyond the loaded bytes; the frame is still at the start
+    dir.write("prese1.bin", opening);
+    ToolRun run = tool({"bank", "extract", dir.file("prese1.bin"), dir.file("opening")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("opening/picture001.png")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("opening/picture002.png")));
+
+    Bytes images = built.value();
+    images.resize(images.size() + 4, 0);
+    images[5 + 2 * 2] = 0x70;  // picture 3's entry: beyond the 26,000 bytes the game loads
+    images[5 + 2 * 2 + 1] = 0x00;
+    dir.write("image1.bin", images);
+    run = tool({"bank", "extract", dir.file("image1.bin"), dir.file("images")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "2 pictures, 1 left out")) << run.out;
+    EXPECT_TRUE(contains(run.err, "picture 3 would start beyond the bytes the game loads (not written)"))
+        << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("images/picture002.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("images/picture003.png")));
+
+    Bytes none = built.value();
+    for (std::size_t i = 5 + 256; i < none.size(); ++i) none[i] = 0xFF;  // nothing decodes
+    dir.write("image2.bin", none);
+    run = tool({"bank", "extract", dir.file("image2.bin"), dir.file("none")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, "no picture of the bank decodes")) << run.err;
+}
+
+}  // namespace
+}  // namespace morvantis::kit
+
+namespace morvantis::kit {
+namespace {
+
+TEST(Tool, TheBuiltInTablesDecompileToASourceThatCompilesBackToThem) {
+    testing::TempDir dir;
+    ASSERT_EQ(tool({"story", "decompile", "--builtin", dir.file("chapter0.story")}).status, 0);
+    ASSERT_EQ(tool({"story", "compile", dir.file("chapter0.story"), dir.file("str0.dat")}).status, 0);
+    const ChapterStory builtin{chapter0_actors(), chapter0_image_sets(), chapter0_hotspots(),
+                               chapter0_scenes()};
+    EXPECT_EQ(dir.read("str0.dat"), story_bytes(builtin));
+    EXPECT_EQ(tool({"story", "check", dir.file("chapter0.story")}).status, 0);
+
+    EXPECT_EQ(tool({"story", "decompile", dir.file("chapter0.story")}).status, exit_usage);
+    EXPECT_EQ(tool({"story", "decompile", "--builtin", dir.file("a"), dir.file("b")}).status, exit_usage);
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "game/driver/main_loop.h"
 #include "game/driver/new_game.h"
 #include "game/record/game.h"
 #include "game/story/chapter0_tables.h"
+#include "machine/program_end.h"
 #include "support/story_data.h"
 #include "support/test_rig.h"
 
@@ -74,11 +76,12 @@ class WildStory : public ::testing::Test {
         host.keys.insert(host.keys.end(), keys.bytes().begin(), keys.bytes().end());
         host.delivered = 0;
         host.seen.clear();
-        try {
-            run_game(g);
+        const std::optional<machine::ProgramTerminated> end =
+            machine::run_until_terminated([&g] { run_game(g); });
+        if (end) {
+            EXPECT_EQ(end->end, machine::RunEnd::keys_exhausted);
+        } else {
             ADD_FAILURE() << "the game returned";
-        } catch (const machine::ProgramTerminated& end) {
-            EXPECT_EQ(end.end, machine::RunEnd::keys_exhausted);
         }
         return g;
     }

@@ -85,7 +85,10 @@ TEST(LoadMessages, AFailedReadLoadsNoMessages) {
     Game& g = *rig.game;
     g.story.chapter = 6;
     g.messages.messages_loaded = 7;
-    std::filesystem::create_directory(rig.data.path() / "texte6.bin");  // opens, but cannot be read
+    rig.data.write("texte6.bin", Bytes(100, 1));
+    rig.machine.dos.set_fault_hook([](machine::FileStep step) {
+        return step == machine::FileStep::read ? machine::StepFault::fail : machine::StepFault::none;
+    });
     load_messages(g);
     EXPECT_EQ(g.messages.messages_loaded, 0);
     EXPECT_EQ(g.messages.bytes_loaded, 0);

@@ -148,9 +148,10 @@ TEST(PointerWalk, TheGameEndsOnTheCellFromAnyStart) {
         const testing::RunResult r = testing::run_headless(
             data, std::string("Space ") + c.start + " " + as_script(walk_pointer_to(c.target)));
         ASSERT_EQ(r.exit_status, 0) << r.err;
-        const std::string pointer = testing::json::member(r.json, "pointer");
-        EXPECT_EQ(testing::json::number(pointer, "row"), c.target.row) << c.start;
-        EXPECT_EQ(testing::json::number(pointer, "column"), c.target.column) << c.start;
+        const testing::Json state = r.state();
+        const testing::Json& pointer = state.at("pointer");
+        EXPECT_EQ(testing::integer(pointer.at("row")), c.target.row) << c.start;
+        EXPECT_EQ(testing::integer(pointer.at("column")), c.target.column) << c.start;
     }
 }
 

@@ -205,8 +205,9 @@ TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
     EXPECT_EQ(replay.json, read_text_file(work_.file("window.json"))) << recorded;
     const std::string window_raw = read_text_file(work_.file("window.raw"));
     EXPECT_EQ(differing(replay.screen, std::vector<std::uint8_t>(window_raw.begin(), window_raw.end())), 0u);
-    EXPECT_NE(json::member(replay.json, "end").find("quit"), std::string::npos);
-    EXPECT_GT(json::number(replay.json, "ticks"), 0);
+    const Json state = replay.state();
+    EXPECT_NE(state.at("end").get<std::string>().find("quit"), std::string::npos);
+    EXPECT_GT(integer(state.at("ticks")), 0);
 }
 
 TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
@@ -230,7 +231,7 @@ TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
     game->signal(SIGTERM);
     EXPECT_EQ(game->wait(10), 0);
     EXPECT_NE(read_text_file(work_.file("output.txt")).find("no sound"), std::string::npos);
-    EXPECT_GE(json::number(read_text_file(work_.file("square.json")), "ticks"), 3);
+    EXPECT_GE(integer(parse_state(read_text_file(work_.file("square.json"))).at("ticks")), 3);
 }
 
 TEST_F(Window, ClosingEndsTheProgramAsAConfirmedQuitDoes) {
@@ -240,9 +241,10 @@ TEST_F(Window, ClosingEndsTheProgramAsAConfirmedQuitDoes) {
     // SDL turns the end signal into the same quit event as the window's close button.
     game->signal(SIGTERM);
     EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
-    const std::string state = read_text_file(work_.file("closed.json"));
-    EXPECT_NE(json::member(state, "end").find("quit"), std::string::npos) << state;
-    EXPECT_EQ(json::number(json::member(state, "music"), "enabled"), 0);  // the music was shut down
+    const std::string text = read_text_file(work_.file("closed.json"));
+    const Json state = parse_state(text);
+    EXPECT_NE(state.at("end").get<std::string>().find("quit"), std::string::npos) << text;
+    EXPECT_EQ(integer(state.at("music").at("enabled")), 0);  // the music was shut down
     EXPECT_NE(read_text_file(work_.file("closed.keys")).find("# the window was closed here"),
               std::string::npos);
 }

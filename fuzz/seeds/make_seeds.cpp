@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "common/read_file.h"
 #include "game/story/chapter0_tables.h"
 #include "game/story/saved_games.h"
 #include "kit/data_file_writers.h"
@@ -40,8 +40,8 @@ void seed(const std::string& target, const std::string& name, const Bytes& bytes
 }
 
 Bytes read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = read_file(path).value_or(std::string());
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 Bytes cat(std::initializer_list<Bytes> parts) {

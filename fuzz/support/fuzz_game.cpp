@@ -41,7 +41,10 @@ class ScratchDirectory {
 
 machine::KeyWait StreamHost::wait_key_byte() {
     if (observer_) observer_();
-    timer_.tick();
+    if (ticks_ < tick_limit_) {
+        ++ticks_;
+        timer_.tick();
+    }
     if (next_ >= keys_.size()) return machine::KeyWait{machine::KeyWait::Kind::exhausted, 0};
     return machine::KeyWait{machine::KeyWait::Kind::byte, keys_[next_++]};
 }

@@ -2,6 +2,7 @@
 // A fresh machine and game for one fuzz input: keys from the input, one timer tick before each key so
 // that the music plays on, console and diagnostics thrown away, and the game's invariants checked
 // every time it waits for a key.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "game/record/game.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "machine/program_end.h"
 
 namespace morvantis::fuzz {
 
@@ -23,10 +25,15 @@ class StreamHost final : public machine::Host {
     machine::KeyWait wait_key_byte() override;
     void flush_keys() override {}
     void set_wait_observer(std::function<void()> observer) { observer_ = std::move(observer); }
+    // Past `ticks` ticks the keys come without one: the music's ticks then cost nothing more, so a
+    // long run of keys stays quick even under coverage instrumentation.
+    void set_tick_limit(std::size_t ticks) { tick_limit_ = ticks; }
 
   private:
     std::span<const std::uint8_t> keys_;
     std::size_t next_ = 0;
+    std::size_t ticks_ = 0;
+    std::size_t tick_limit_ = SIZE_MAX;
     machine::SystemTimer& timer_;
     std::function<void()> observer_;
 };
@@ -42,12 +49,7 @@ struct FuzzGame {
     // Runs `step` until it returns or the program ends (the keys ran out, a quit, the ending).
     template <typename Step>
     std::optional<machine::ProgramTerminated> run(Step&& step) {
-        try {
-            step(*game);
-        } catch (const machine::ProgramTerminated& end) {
-            return end;
-        }
-        return std::nullopt;
+        return machine::run_until_terminated([&] { step(*game); });
     }
 };
 

@@ -4,9 +4,11 @@
 // give), the number of key bytes (16-bit) and the keys, then files as records: a byte naming the file
 // (modulo the list below), its length (16-bit) and its bytes. A file named twice keeps the last one;
 // one never named is missing, and the game waits at the disk-error prompt for it. The kit's check of a
-// data directory then reads the same directory.
+// data directory then reads the same directory. Only the first keys are typed, and the music plays for
+// the first ticks only, as in the score target: its ticks are the score target's to explore.
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -20,6 +22,11 @@ using namespace morvantis;
 using namespace morvantis::fuzz;
 
 namespace {
+
+// Each key can cost a redrawn prompt or picture; past these the run's length says nothing new, and
+// under coverage instrumentation it would pass the fuzzer's time limit.
+constexpr std::size_t max_keys = 4096;
+constexpr std::size_t max_ticks = 1024;
 
 constexpr std::array<const char*, 16> file_names = {
     "Palette.dat", "garde0.bin", "texte5.bin", "prese0.bin", "image0.bin", "texte0.bin",
@@ -49,7 +56,8 @@ class RunDirectory {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
     const std::uint8_t control = in.byte();
-    const auto keys = in.bytes(in.word());
+    const auto all_keys = in.bytes(in.word());
+    const auto keys = all_keys.first(std::min(all_keys.size(), max_keys));
     std::map<std::string, std::span<const std::uint8_t>> files;
     while (in.remaining() > 0) {
         const char* name = file_names[in.byte() % file_names.size()];
@@ -69,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzGame run(directory.path(), keys);
     Game& g = *run.game;
     run.host.set_wait_observer([&g] { check_invariants(g, false); });
+    run.host.set_tick_limit(max_ticks);
     run.run(run_game);
     kit::check_data_directory(directory.path());
     return 0;

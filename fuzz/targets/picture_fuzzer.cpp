@@ -4,11 +4,13 @@
 // bank's start, picture n of the table bank, or the frame or the title into the SceneBuffer), x and y
 // (16-bit), n, then the bank's body. The decoder must agree with a plain reading of the format, and
 // drawing must change the screen only inside the picture's rectangle, clipped to the screen, and there
-// exactly as the dithering table says.
+// exactly as the dithering table says, through every drawing path the processor has.
 #include <array>
 #include <cstring>
+#include <span>
 
 #include "game/display/dithered_drawing.h"
+#include "game/display/dithered_rows.h"
 #include "game/display/picture_decoder.h"
 #include "game/driver/new_game.h"
 #include "game/record/game.h"
@@ -71,19 +73,13 @@ void check_drawing(const Game& g, const Planes& before, std::uint16_t x, std::ui
         }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzInput in(data, size);
-    const std::uint8_t control = in.byte();
-    const std::uint16_t x = in.word();
-    const std::uint16_t y = in.word();
-    const std::uint8_t n = in.byte();
-    const auto body = in.bytes(picture_bank_size);
-
+// One drawing of the input through one drawing path; gives the SceneBuffer for the scene renders.
+SceneBuffer run_input(DrawPath path, std::uint8_t control, std::uint16_t x, std::uint16_t y, std::uint8_t n,
+                      std::span<const std::uint8_t> body) {
     machine::Machine machine(".", 600u * 1024u);
     const auto game = make_game(machine);
     Game& g = *game;
+    g.dither.draw_path = path;
     set_graphics_mode(g);
     g.dither.dither_choice = control >> 7;
     const bool pointer_up = (control & 1) != 0;
@@ -134,5 +130,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
+    return g.screen.scene_buffer;
+}
+
+}  // namespace
+
+// Every drawing path the processor has draws the input, each checked against the plain reading, and
+// the scene renders must agree with the scalar path's.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzInput in(data, size);
+    const std::uint8_t control = in.byte();
+    const std::uint16_t x = in.word();
+    const std::uint16_t y = in.word();
+    const std::uint8_t n = in.byte();
+    const auto body = in.bytes(picture_bank_size);
+
+    const SceneBuffer scalar_scene = run_input(DrawPath::scalar, control, x, y, n, body);
+    for (DrawPath path : {DrawPath::ssse3, DrawPath::avx2})
+        if (draw_path_supported(path)) FUZZ_CHECK(run_input(path, control, x, y, n, body) == scalar_scene);
     return 0;
 }

@@ -7,7 +7,7 @@ import sys
 
 import chapter0
 import episode_art
-from episodes import CHOICE, EPISODES, HERO_PORTRAIT, OUTCOME
+from episodes import CHOICE, EPILOGUE, EPISODES, HERO_PORTRAIT, OUTCOME
 from palette import table_for_chapter
 from pixlib import screen_preview
 
@@ -19,6 +19,9 @@ BANK_LIMIT = 26000 - 256  # the picture bank buffer, after its offset table
 def chapter_parts(n):
     if n == 0:
         return chapter0.frame(), chapter0.the_panel(), chapter0.pictures(), chapter0.SCREENS
+    if n == EPILOGUE:
+        fr, pn, pics = episode_art.epilogue_art()
+        return fr, pn, pics, {}
     ep = EPISODES[n]
     fr, pn, pics = episode_art.chapter_art(n, ep)
     screens = {}
@@ -61,8 +64,7 @@ def build_title_and_ending(preview):
     print(f"title about {t.encoded_size()} bytes, ending about {e.encoded_size()} bytes")
     if preview:
         screen_preview([(t, 0, 0)], 1, os.path.join(preview, "title.png"))
-        fr = chapter_parts(9)[0]
-        pn = chapter_parts(9)[1]
+        fr, pn = chapter_parts(EPILOGUE)[:2]
         screen_preview([(fr, 0, 0), (pn, 0, 144), (e, 8, 8)], 1, os.path.join(preview, "ending.png"))
 
 

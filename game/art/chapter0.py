@@ -69,9 +69,20 @@ def cottage_lit():
 
 
 def tower_signal(on):
-    """Pictures 17 and 18: the tower's lantern room, dark and flashing, at (232, 64)."""
+    """Pictures 17 and 18, at (232, 64): the tower's lantern room from outside, the great lamp still
+    cold behind the glass, and Marra's signal lamp on the gallery rail, shuttered (17) and open (18)."""
     cv = frame()
-    _tower_lantern(cv, 232, 64, lit=on)
+    _tower_lantern(cv, 232, 64, lit=False)
+    cv.rect(234, 76, 241, 83, "black")
+    if on:
+        cv.rect(235, 77, 240, 82, "yellow")
+        cv.rect(237, 79, 238, 80, "white")
+        cv.rect(242, 79, 243, 80, "yellow")
+        cv.rect(232, 72, 233, 73, "yellow")
+        cv.rect(232, 86, 233, 87, "yellow")
+    else:
+        for y in range(77, 83, 2):
+            cv.hline(235, 240, y, "dgrey")
     cv.fix_cells()
     return cv.crop(232, 64, 48, 24)
 
@@ -258,29 +269,36 @@ def tib_hears_ship():
     cv.stars(10, 16, 37, 60, "white", 6, seed=19, on="black")
     figure(cv, 28, 92, "marra", s=1.6, arm="out", face="right")
     figure(cv, 80, 92, "tib", s=1.6, face="left")
-    cv.rect(44, 8, 79, 17, "white")
-    cv.text(46, 10, "A SHIP!", "black")
+    cv.rect(40, 8, 87, 18, "white")
+    cv.text(44, 10, "A SHIP!", "black")
     return finish(cv)
 
 
-def kitchen_night():
-    """20: the cottage kitchen: Olin at the door with his coat, Wren with the oil can."""
-    cv = _big("brown")
-    cv.rect(0, 76, 159, 95, "dgrey")
-    cv.rect(100, 14, 143, 76, "night")
-    cv.rect(104, 18, 139, 76, "black")
-    cv.rect(10, 16, 49, 44, "night")
-    cv.frame(10, 16, 49, 44, "black", 2)
-    cv.vline(29, 16, 44, "black")
-    cv.rect(34, 24, 38, 40, "white")
-    cv.rect(34, 30, 38, 34, "red")
-    cv.rect(60, 60, 75, 76, "lgrey")
-    cv.rect(64, 56, 71, 60, "lgrey")
-    cv.rect(62, 50, 73, 52, "black")
-    figure(cv, 122, 92, "olin", s=1.6, arm="out", face="left")
-    figure(cv, 40, 92, "wren", s=1.4, arm="out", face="right")
-    cv.rect(56, 58, 65, 72, "red")
-    cv.rect(58, 54, 63, 58, "dgrey")
+def cliff_path():
+    """20: the night outside the cottage. Olin calls from the lit doorway, Wren stands by the spare oil
+    can, and the path climbs the cliff to the tower's locked door: the place of every page of Wren and
+    Olin until the stair is lit."""
+    cv = _big("night")
+    cv.stars(0, 0, 159, 40, "white", 18, seed=20, on="night")
+    # the cliff and the path up it
+    cv.polygon([(0, 95), (0, 70), (60, 64), (112, 46), (159, 40), (159, 95)], "dgrey")
+    cv.polygon([(44, 95), (58, 95), (88, 70), (120, 54), (136, 46), (128, 46), (112, 52), (80, 68)], "lgrey")
+    # the foot of the tower and its door
+    for i, y in enumerate(range(0, 48, 8)):
+        cv.rect(112, y, 159, y + 7, "white" if i % 2 == 0 else "red")
+    cv.rect(126, 22, 141, 46, "brown")
+    cv.frame(126, 22, 141, 46, "black")
+    cv.rect(137, 34, 138, 37, "black")
+    # the cottage and its lit doorway with Olin in it
+    cv.rect(0, 36, 47, 95, "lgrey")
+    cv.polygon([(0, 36), (0, 22), (30, 22), (54, 36)], "red")
+    cv.rect(12, 52, 35, 95, "yellow")
+    figure(cv, 24, 94, "olin", s=1.2, arm="out", face="right")
+    # Wren on the doorstep beside the oil can
+    figure(cv, 64, 94, "wren", s=1.2, face="left")
+    cv.rect(74, 80, 83, 94, "red")
+    cv.rect(76, 76, 81, 80, "dgrey")
+    cv.hline(77, 82, 75, "black")
     return finish(cv)
 
 
@@ -312,13 +330,10 @@ def sooty_lamp():
     return finish(cv)
 
 
-def dawn_harbour():
-    """23: morning over the harbour (a spare picture of the chapter's bank)."""
-    cv = comic(96, 48, T, "orange")
-    sky_bands(cv, 0, 0, 95, 30, ["sky", "sky", "orange", "yellow"])
-    waves(cv, 0, 31, 95, 47, "mblue", "sky", seed=23)
-    ship(cv, 50, 36, 0.7)
-    return finish(cv)
+def unused_place():
+    """23: no page of chapter 0's built-in tables shows picture 23, but the bank numbers its pictures
+    in order, so its place holds one blank cell."""
+    return Canvas(8, 8, T)
 
 
 def pictures():
@@ -326,8 +341,8 @@ def pictures():
     return portraits() + [
         olin_window(), tib_dark_lamp(), dead_end(), great_lamp(), olin_lantern(), ship_at_anchor(),
         cottage_lit(), great_lamp_dying(), marra_signal_closed(), marra_signal_open(),
-        tower_signal(False), tower_signal(True), tib_hears_ship(), kitchen_night(), ship_on_rocks(),
-        sooty_lamp(), dawn_harbour(), olin_sees_pip(),
+        tower_signal(False), tower_signal(True), tib_hears_ship(), cliff_path(), ship_on_rocks(),
+        sooty_lamp(), unused_place(), olin_sees_pip(),
     ]
 
 
@@ -350,5 +365,4 @@ SCREENS = {
     "s08": [(1, 6, 144), (10, 112, 56), (14, 112, 56)],
     "s10": [(1, 6, 144), (12, 176, 16)],
     "set53": [(5, 6, 144), (13, 280, 88), (11, 112, 80)],
-    "p23": [(5, 6, 144), (23, 112, 40)],
 }

@@ -3,7 +3,6 @@ sea, sky, boats and houses, and the lighthouse of Cape Wendle where the story be
 import math
 
 from pixlib import Canvas, Rand
-from tinyfont import GLYPHS3
 
 
 # -- people ------------------------------------------------------------------------------------------
@@ -160,13 +159,13 @@ def panel(table, trim, actor_role, choice_role, ornament=None):
     arrow(cv, 72, 24, 47, choice_role, False)
     cv.hline(56, 63, 23, "black")
     cv.hline(72, 79, 23, "black")
-    # the labels under them, in the bottom strip
-    ink = "white" if trim in ("dgrey", "blue", "purple", "brown", "red") else "black"
-    cv.text(12, 50, "GO ON", ink, font=GLYPHS3)
-    cv.text(54, 50, "WHO", ink, font=GLYPHS3)
-    cv.text(72, 50, "CHOICE", ink, font=GLYPHS3)
-    w = len("PICK THE TEXT TO CONFIRM") * 4 - 1
-    cv.text(308 - w, 50, "PICK THE TEXT TO CONFIRM", ink, font=GLYPHS3)
+    # the labels under them, light on a dark strip, in letters five pixels wide (three are too few to
+    # tell O from 0 or K from H on the screen)
+    cv.rect(8, 48, 311, 55, "black")
+    for x, label in ((10, "GO ON"), (46, "WHO"), (70, "CHOICE")):
+        cv.text(x, 48, label, "white")
+    hint = "PICK THE TEXT TO CONFIRM"
+    cv.text(310 - cv.text_width(hint), 48, hint, "white")
     if ornament:
         ornament(cv)
     cv.fix_cells()

@@ -1,7 +1,9 @@
-"""Frames and pictures of chapters 1-9, in the picture order of episodes.py:
+"""Frames and pictures of the episodes (chapters 1-8), in the picture order of episodes.py:
 1 hero portrait, 2 helper portrait, 3 opening, 4 the choice, 5 its outcome (drawn over 4 at the same
-place by image set 50), 6 the helper's first page, 7 the ending, 8 the setback after a failed choice."""
+place by image set 50), 6 the helper's first page, 7 the ending, 8 the setback after a failed choice;
+and the frame and panel of the epilogue (chapter 9)."""
 from common import beam, cape_wendle, comic, figure, finish, house, panel, portrait, rowboat, ship, sky_bands, waves
+from episodes import EPILOGUE
 from palette import table_for_chapter
 from pixlib import Canvas
 import props as P
@@ -596,47 +598,11 @@ def c9_frame(t):
     return cv
 
 
-def c9_opening(t):
-    cv = comic(144, 88, t, "sky")
-    waves(cv, 0, 50, 143, 87, "mblue", "sky", seed=91)
-    cv.rect(0, 66, 143, 87, "brown")
-    ship(cv, 90, 60, 1.0)
-    figure(cv, 30, 86, "olin", s=1.2, arm="up")
-    return finish(cv)
-
-
-def c9_choice(t, done=False):
-    cv = comic(96, 72, t, "sky")
-    cv.rect(0, 56, 95, 71, "brown")
-    figure(cv, 30, 70, "olin", s=1.3, arm="out")
-    figure(cv, 60, 70, "wren", s=1.1, arm="up", face="left")
-    if done:
-        cv.rect(60, 4, 91, 20, "night")
-        cv.rect(72, 8, 79, 16, "yellow")
-    return finish(cv)
-
-
-def c9_helper(t):
-    cv = comic(96, 64, t, "sky")
-    cv.rect(0, 48, 95, 63, "brown")
-    figure(cv, 40, 62, "olin", s=1.2, arm="up")
-    return finish(cv)
-
-
-def c9_ending(t):
-    cv = comic(112, 72, t, "night")
-    cv.stars(0, 0, 111, 40, "white", 14, seed=92, on="night")
-    beam(cv, 56, 30, 0, 16, "yellow")
-    beam(cv, 56, 30, 111, 16, "yellow")
-    cv.rect(50, 24, 61, 36, "white")
-    return finish(cv)
-
-
-def c9_setback(t):
-    cv = comic(80, 48, t, "sky")
-    figure(cv, 40, 46, "olin", s=1.0, arm="up")
-    cv.text(48, 6, "HA HA", "black")
-    return finish(cv)
+def epilogue_art():
+    """The frame and panel of the epilogue, and its bank: one blank cell, because a table bank holds
+    at least one picture and the epilogue shows none of its own."""
+    t = table_for_chapter(EPILOGUE)
+    return c9_frame(t), panel(t, "orange", "sky", "yellow"), [Canvas(8, 8, t)]
 
 
 def chapter_art(n, ep):
@@ -648,6 +614,6 @@ def chapter_art(n, ep):
     outcome = choice(t, done=True).crop(0, 0, choice(t).w, OUTCOME_ROWS.get(n, 40))
     pics = [portrait(t, ep["hero"]), portrait(t, ep["helper"]), pick("opening")(t), choice(t), outcome,
             pick("helper")(t), pick("ending")(t), pick("setback")(t)]
-    trims = {1: "brown", 2: "grass", 3: "lgrey", 4: "blue", 6: "lgrey", 7: "purple", 8: "dgrey", 9: "orange"}
+    trims = {1: "brown", 2: "grass", 3: "lgrey", 4: "blue", 6: "lgrey", 7: "purple", 8: "dgrey"}
     pn = panel(t, trims[n], "sky", "yellow")
     return pick("frame")(t), pn, pics

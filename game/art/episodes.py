@@ -1,13 +1,21 @@
 """The stories of chapters 1-9: texts, threads and picture places, written out as each chapter's
 story source (story.txt) and prose (prose.txt) for the kit.
 
-Every episode has two threads, the hero's (actor 1, scenes 0-5) and the helper's (actor 2, scenes
-10-12), started together from hotspot 7 on the chapter's frame. The helper's first page lets the
-hero's second page play (it waits on alternative 1 until then); the hero's second page lets the
-helper go on; the hero's choice passes only once the helper has done their part, and otherwise
+Chapters 1-8 are episodes with two threads, the hero's (actor 1, scenes 0-5) and the helper's (actor
+2, scenes 10-12), started together from hotspot 7 on the chapter's frame. The helper's first page
+lets the hero's second page play (it waits on alternative 1 until then); the hero's second page lets
+the helper go on; the hero's choice passes only once the helper has done their part, and otherwise
 leads to a page that sends the hero back to the choice; the passed choice shows image set 50, the
-choice picture finished by a second picture drawn over it; the hero's last page, the end marker,
-waits for the helper's last page.
+choice picture finished by a second picture drawn over it; every page names its picture, so that
+whatever another thread left on the screen gives way to the one its text tells of; the hero's last
+page waits for the helper's last page and closes the chapter through a single choice that invites
+the player on, so that the page stays on the screen until the player picks it (a page whose only
+choice has no message would move on at once, and the next chapter's opening would replace it
+unseen).
+
+Chapter 9 is the epilogue: the first Enter or Space after its opening ends the game, so its opening
+(frame, panel and the title card of texte5.bin) is its only page. Its story has no threads and its
+messages only the prompts the command reader can still show there.
 
     /usr/bin/python3 game/art/episodes.py        writes game/chapterN/story.txt and prose.txt
 """
@@ -43,6 +51,7 @@ EPISODES = {
             "helper1": "Pip points at the fish stall. \"There! The thief is sitting up on that roof!\"",
             "helper2": "Pip buys a fat silver sprat from the fishwife for a copper and throws it up to Wren.",
             "helper3": "Pip runs under the roof and catches the chart just before it lands in a puddle.",
+            "on": "Sail for Fennick at dawn.",
         },
     ),
     2: dict(
@@ -62,6 +71,7 @@ EPISODES = {
             "helper1": "Ada stops by the old wall. \"Hush! That is Nibs bleating, up by the crags!\"",
             "helper2": "Ada fills her apron with red apples from the orchard. \"Nibs can never say no to these.\"",
             "helper3": "Ada ties a rope to Nibs's collar. \"Home you go, you silly old thing.\"",
+            "on": "Stay for supper.",
         },
     ),
     3: dict(
@@ -81,6 +91,7 @@ EPISODES = {
             "helper1": "Wren leans over the side with a glass-bottomed bucket. \"I see it! Down there, green with weed!\"",
             "helper2": "Wren ties the rope to the boat with a double knot, the way her grandfather taught her.",
             "helper3": "Wren and Tib set the bell in the middle of the boat, so it will not tip on the way home.",
+            "on": "Listen to the bell.",
         },
     ),
     4: dict(
@@ -100,6 +111,7 @@ EPISODES = {
             "helper1": "Doctor Orla turns the big wheel, and with a rumble the dome opens to the night.",
             "helper2": "Doctor Orla polishes the telescope lens with a silk cloth. \"Now it will see clearly.\"",
             "helper3": "Doctor Orla checks her star charts. \"Yes! It comes back every eighty years!\"",
+            "on": "Write the comet into the book.",
         },
     ),
     6: dict(
@@ -119,6 +131,7 @@ EPISODES = {
             "helper1": "Wren wipes the frost from the window. \"Grandpa, the water is turning white!\"",
             "helper2": "Wren lights the ferry's lamp, so Olin can see the cracks in the ice ahead.",
             "helper3": "Wren pushes the loose floes away with an oar as the ferry moves on.",
+            "on": "Bring the medicine home.",
         },
     ),
     7: dict(
@@ -138,6 +151,7 @@ EPISODES = {
             "helper1": "Bram the clockmaker pats his pockets. \"Where is my winding key? Ah, here it is!\"",
             "helper2": "Bram oils every gear with his long-nosed can. \"Old clockwork is always thirsty.\"",
             "helper3": "Bram closes the cover and bows to the crowd. \"Ladies and gentlemen: the carousel!\"",
+            "on": "Ride the carousel.",
         },
     ),
     8: dict(
@@ -157,25 +171,7 @@ EPISODES = {
             "helper1": "Wren spots the storm first from the crow's nest. \"Black clouds ahead, Captain!\"",
             "helper2": "Wren and Pip tie the loose ropes fast, every one, with good sailor's knots.",
             "helper3": "Wren holds the wheel with the captain until the worst of the storm has passed.",
-        },
-    ),
-    9: dict(
-        title="Home Again", hero="wren", helper="olin",
-        hotspot=(232, 40, 279, 119),  # the lighthouse
-        places={OPENING: (16, 16), CHOICE: (160, 16), HELPER: (16, 24), ENDING: (96, 24), SETBACK: (40, 40)},
-        flags=("ship_seen", "on_the_quay", "lamp_lit", "all_home"),
-        texts={
-            "opening": "The Gull sails into the harbour of Cape Wendle. On the quay the whole town is waiting.",
-            "second": "Wren jumps down onto the quay and runs to her grandfather.",
-            "asks": "Grandpa asks what she liked best. What does Wren say?",
-            "right": "\"Coming home.\"",
-            "wrong": "\"The storm!\"",
-            "setback": "Grandpa laughs. \"The storm? Then you are a real sailor now.\"",
-            "outcome": "That night Wren lights the great lamp herself, and its beam sweeps out over the sea.",
-            "ending": "The end.",
-            "helper1": "Olin waves his lantern from the quay.",
-            "helper2": "Olin hugs Wren and lifts her off her feet.",
-            "helper3": "Olin and Wren climb the tower together.",
+            "on": "Sail on for home.",
         },
     ),
 }
@@ -218,8 +214,8 @@ def story_source(n, ep):
         f"  choice pass {hero}:2",
         "scene 1",
         f"  requires {f_help1}",
-        "  show message 5",
-        "  otherwise message 4",
+        f"  show message 5 {at(CHOICE)}",
+        f"  otherwise message 4 {at(OPENING)}",
         f"  sets {f_hero2}",
         f"  choice pass {hero}:3",
         "scene 2",
@@ -236,8 +232,8 @@ def story_source(n, ep):
         "scene 5",
         f"  requires {f_help3}",
         f"  show message 11 {at(ENDING)}",
-        "  otherwise message 10",
-        f"  choice pass {hero}:end",
+        "  otherwise message 10 picture 50",
+        f"  choice message 15 pass {hero}:end",
         "",
         f"# {helper}'s thread",
         "scene 10",
@@ -246,27 +242,46 @@ def story_source(n, ep):
         f"  choice pass {helper}:2",
         "scene 11",
         f"  requires {f_hero2}",
-        "  show message 13",
-        "  otherwise message 12",
+        f"  show message 13 {at(HELPER)}",
+        f"  otherwise message 12 {at(HELPER)}",
         f"  sets {f_help2}",
         f"  choice pass {helper}:3",
         "scene 12",
         f"  requires {f_outcome}",
-        "  show message 14",
-        "  otherwise message 13",
+        "  show message 14 picture 50",
+        f"  otherwise message 13 {at(HELPER)}",
         f"  sets {f_help3}",
         f"  choice pass {helper}:0",
     ]
     return "\n".join(lines) + "\n"
 
 
+PROMPTS = ["[2] raw", "{at 20,10}Press a key to go on.",
+           "[3] raw", "{at 20,10}Save or load: which slot?{nl}Type 0-9, Esc cancels >"]
+
+EPILOGUE = 9
+EPILOGUE_TITLE = "Home Again"
+
+
+def epilogue_story():
+    return "\n".join([
+        f"# Chapter {EPILOGUE}, \"{EPILOGUE_TITLE}\": the epilogue. Its opening is the last page; the next",
+        "# Enter or Space shows the ending wherever the pointer is, so no thread, hotspot or picture is",
+        "# needed. Made by art/episodes.py.",
+    ]) + "\n"
+
+
+def epilogue_prose():
+    out = [f"# Chapter {EPILOGUE}, \"{EPILOGUE_TITLE}\": only the prompts of saving and loading can show here."]
+    return "\n".join(out + PROMPTS) + "\n"
+
+
 def prose(n, ep):
     t = ep["texts"]
-    out = [f"# Chapter {n}, \"{ep['title']}\". Made by art/episodes.py.", "[1]", ep["title"]]
-    out += ["[2] raw", "{at 20,10}Press a key to go on.",
-            "[3] raw", "{at 20,10}Save or load: which slot?{nl}Type 0-9, Esc cancels >"]
+    out = [f"# Chapter {n}, \"{ep['title']}\". Made by art/episodes.py.", "[1]", ep["title"]] + PROMPTS
     order = [("opening", ""), ("second", ""), ("asks", " asks"), ("right", " choice"), ("wrong", " choice"),
-             ("setback", ""), ("outcome", ""), ("ending", ""), ("helper1", ""), ("helper2", ""), ("helper3", "")]
+             ("setback", ""), ("outcome", ""), ("ending", " asks"), ("helper1", ""), ("helper2", ""), ("helper3", ""),
+             ("on", " choice")]
     for i, (key, kind) in enumerate(order, start=4):
         out += [f"[{i}]{kind}", t[key]]
     return "\n".join(out) + "\n"
@@ -278,3 +293,6 @@ if __name__ == "__main__":
         os.makedirs(d, exist_ok=True)
         open(os.path.join(d, "story.txt"), "w").write(story_source(n, ep))
         open(os.path.join(d, "prose.txt"), "w").write(prose(n, ep))
+    d = os.path.join(GAME, f"chapter{EPILOGUE}")
+    open(os.path.join(d, "story.txt"), "w").write(epilogue_story())
+    open(os.path.join(d, "prose.txt"), "w").write(epilogue_prose())

@@ -20,6 +20,19 @@ def _lighthouse(cv, x, y, lit=True):
         cv.rect(x - 8, y - 4, x + 7, y + 11, "white")
 
 
+def _plate(cv, x0, y0, x1, y1, rim):
+    """A black plate for lettering, its edges on cell columns, so that the letters, the plate and its
+    rim are the only colours of every cell row they share."""
+    assert x0 % 8 == 0 and (x1 + 1) % 8 == 0, (x0, x1)
+    cv.rect(x0, y0, x1, y1, "black")
+    cv.frame(x0 + 1, y0 + 1, x1 - 1, y1 - 1, rim)
+
+
+def _centred(cv, y, s, role, scale=1):
+    x = (cv.w - cv.text_width(s, scale=scale)) // 2
+    cv.text(x, y, s, role, scale=scale)
+
+
 def title():
     cv = Canvas(320, 200, T, fill="dusk")
     sky_bands(cv, 0, 0, 319, 150, ["blue", "dusk", "dusk", "purple", "lilac"])
@@ -29,30 +42,37 @@ def title():
     cv.polygon([(180, 199), (200, 172), (230, 168), (319, 166), (319, 199)], "dgrey")
     cv.polygon([(200, 172), (230, 168), (319, 166), (319, 171), (228, 172)], "green")
     ship(cv, 80, 168, 1.4, sail="lgrey", lit="yellow")
-    # the name, in big letters with a shadow
-    w = cv.text_width("MORVANTIS", scale=4)
-    x0 = (320 - w) // 2
-    cv.text(x0 + 2, 22, "MORVANTIS", "black", scale=4)
-    cv.text(x0, 20, "MORVANTIS", "yellow", scale=4)
-    sub = "THE LIGHT OF CAPE WENDLE"
-    cv.text((320 - cv.text_width(sub, scale=1)) // 2, 56, sub, "white")
+    # the name on its plate
+    _plate(cv, 40, 12, 279, 67, "yellow")
+    _centred(cv, 19, "MORVANTIS", "yellow", scale=4)
+    _centred(cv, 55, "THE LIGHT OF CAPE WENDLE", "white")
+    # what to press, at the foot of the picture
+    _plate(cv, 64, 183, 255, 197, "lgrey")
+    _centred(cv, 187, "PRESS SPACE OR ENTER", "white")
     cv.fix_cells()
     return cv
 
 
 def ending():
-    cv = Canvas(304, 128, T, fill="orange")
-    sky_bands(cv, 0, 0, 303, 80, ["sky", "sky", "orange", "yellow"])
-    cv.ellipse(70, 80, 20, 14, "yellow")
-    waves(cv, 0, 80, 303, 127, "blue", "sky", seed=110, step=5)
-    cv.rect(120, 100, 303, 127, "brown")
-    cv.rect(120, 100, 303, 101, "black")
-    _lighthouse(cv, 270, 30, lit=False)
+    """Drawn at (8, 8), it reaches down to the screen's last row over the picture area and the whole
+    panel, so nothing of the epilogue's title card or the panel's labels stays beside it."""
+    cv = Canvas(304, 192, T, fill="sky")
+    sky_bands(cv, 0, 0, 303, 104, ["sky", "sky", "sky", "orange", "yellow"])
+    cv.ellipse(70, 104, 22, 16, "yellow")
+    waves(cv, 0, 104, 303, 175, "blue", "sky", seed=110, step=5)
+    cv.rect(120, 132, 303, 175, "brown")
+    cv.rect(120, 132, 303, 133, "black")
+    for x in range(136, 304, 24):
+        cv.rect(x, 134, x + 1, 175, "black")
+    _lighthouse(cv, 270, 44, lit=False)
+    cv.rect(254, 124, 287, 131, "white")
     for i, who in enumerate(("olin", "wren", "pip", "tib", "marra", "sela")):
-        figure(cv, 140 + i * 22, 122, who, s=1.0, arm="up" if who in ("wren", "pip") else None)
-    ship(cv, 60, 98, 1.0)
-    cv.text(62, 12, "THE END", "black", scale=3)
-    cv.text(60, 10, "THE END", "white", scale=3)
-    cv.frame(0, 0, 303, 127, "black")
+        figure(cv, 140 + i * 20, 150, who, s=1.0, arm="up" if who in ("wren", "pip") else None)
+    ship(cv, 60, 130, 1.2)
+    _plate(cv, 64, 8, 239, 43, "white")
+    _centred(cv, 15, "THE END", "white", scale=3)
+    _plate(cv, 0, 176, 303, 191, "dgrey")
+    _centred(cv, 180, "PRESS ESC TO CLOSE THE BOOK", "white")
+    cv.frame(0, 0, 303, 175, "black")
     cv.fix_cells()
     return cv

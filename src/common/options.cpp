@@ -5,12 +5,14 @@
 #include <optional>
 #include <utility>
 
+#include "common/quote_input.h"
+
 namespace morvantis::options {
 
 namespace {
 
 std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return "\"" + quote_input(text) + "\"";
 }
 
 Error error(Problem problem, std::string_view option, std::string message) {
@@ -122,6 +124,8 @@ std::variant<Parsed, Error> parse(std::span<const std::string_view> words, std::
                 value.text = *attached;
             } else if (i + 1 < words.size()) {
                 value.text = words[++i];
+            } else if (!known) {
+                return error(Problem::unknown_option, name, "unknown option " + quoted(name));
             } else {
                 return error(Problem::needs_value, name, std::string(name) + " needs a value");
             }

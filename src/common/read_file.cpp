@@ -1,16 +1,111 @@
 #include "common/read_file.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace morvantis {
 
+namespace {
+
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::string larger_than(std::size_t limit) {
+    return "is larger than " + std::to_string(limit) + " bytes, more than such a file can hold";
+}
+
+}  // namespace
+
+OpenedInput open_input_file(const char* path) {
+    OpenedInput in;
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        in.error = errno;
+        return in;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        in.error = errno;
+        ::close(fd);
+        return in;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        in.kind = int(status.st_mode & S_IFMT);
+        ::close(fd);
+        return in;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    in.fd = fd;
+    return in;
+}
+
+const char* input_problem(const OpenedInput& refused) {
+    switch (refused.kind) {
+        case 0:
+            return std::strerror(refused.error);
+        case S_IFDIR:
+            return "is a directory, not a regular file";
+        case S_IFIFO:
+            return "is a FIFO, not a regular file";
+        case S_IFCHR:
+        case S_IFBLK:
+            return "is a device, not a regular file";
+        case S_IFSOCK:
+            return "is a socket, not a regular file";
+        default:
+            return "is not a regular file";
+    }
+}
+
+FileRead read_bounded_stream(int fd, std::size_t limit) {
+    FileRead result;
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            result.problem = std::strerror(errno);
+            return result;
+        }
+        if (n == 0) break;
+        if (std::size_t(n) > limit - bytes.size()) {
+            result.problem = larger_than(limit);
+            return result;
+        }
+        bytes.append(chunk, std::size_t(n));
+    }
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+FileRead read_bounded_file(const std::string& path, std::size_t limit) {
+    FileRead result;
+    const OpenedInput in = open_input_file(path.c_str());
+    if (in.fd < 0) {
+        result.problem = input_problem(in);
+        return result;
+    }
+    const Descriptor file{in.fd};
+    struct stat status {};
+    if (::fstat(file.fd, &status) == 0 && std::uint64_t(status.st_size) > limit) {
+        result.problem = larger_than(limit);
+        return result;
+    }
+    return read_bounded_stream(file.fd, limit);
+}
+
 std::optional<std::string> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    return read_bounded_file(path.string(), default_read_limit).bytes;
 }
 
 }  // namespace morvantis

@@ -1,12 +1,43 @@
 #pragma once
-// Reading a whole file into memory: the one way the programs, the tests and the fuzz targets do it.
+// Reading inputs: the one way the programs, the tests and the fuzz targets open and read a file.
+//
+// An input must be a regular file. It is opened without blocking, so a FIFO named like an input cannot
+// hold a program in open() for ever, and is then refused with a device, a socket or a directory: each of
+// them says so, in the same words wherever it is met. A whole-file read is bounded: a file larger than
+// its kind can hold is refused before it is read, so /dev/zero or a huge file costs nothing.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace morvantis {
 
-// The file's bytes, or nothing when it cannot be opened or read. "-" is not special here.
+// What a key script or a source file may hold at most.
+inline constexpr std::size_t default_read_limit = std::size_t(16) << 20;
+
+// The file's bytes, or nothing when it cannot be opened or read or is larger than the default limit.
+// "-" is not special here.
 std::optional<std::string> read_file(const std::filesystem::path& path);
+
+struct FileRead {
+    std::optional<std::string> bytes;
+    std::string problem;  // when there are no bytes: "is a FIFO, not a regular file", "No such file..."
+};
+
+// The whole file, at most `limit` bytes; a longer one is refused ("is larger than N bytes").
+FileRead read_bounded_file(const std::string& path, std::size_t limit);
+// What is left on an open descriptor (standard input), at most `limit` bytes.
+FileRead read_bounded_stream(int fd, std::size_t limit);
+
+// An input opened for reading, blocking cleared again once it is known to be a regular file. Takes
+// nothing from the heap, so the emulated PC opens its files with it while the game runs.
+struct OpenedInput {
+    int fd = -1;    // -1 when refused
+    int error = 0;  // errno of a failed open or stat
+    int kind = 0;   // the st_mode file type of a refused non-regular file, 0 otherwise
+};
+OpenedInput open_input_file(const char* path);
+// Why an input was refused, as text that follows the file's name: "is a FIFO, not a regular file".
+const char* input_problem(const OpenedInput& refused);
 
 }  // namespace morvantis

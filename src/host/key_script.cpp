@@ -5,6 +5,8 @@
 #include <charconv>
 #include <optional>
 
+#include "common/quote_input.h"
+
 namespace morvantis::host {
 
 namespace {
@@ -74,16 +76,16 @@ std::optional<std::string> add_token(std::string_view token, KeyScript& script) 
             script.tokens.push_back(KeyToken{KeyToken::Kind::byte, *byte, 0});
             return std::nullopt;
         }
-        return "\"" + std::string(token) + "\" is not a byte: write 0x and one or two hex digits";
+        return "\"" + quote_input(token) + "\" is not a byte: write 0x and one or two hex digits";
     }
     if (starts_ignoring_case(token, "wait:")) {
         if (const auto ticks = tick_count(token.substr(5))) {
             script.tokens.push_back(KeyToken{KeyToken::Kind::wait, 0, *ticks});
             return std::nullopt;
         }
-        return "\"" + std::string(token) + "\" is not a wait: write wait: and a number of ticks";
+        return "\"" + quote_input(token) + "\" is not a wait: write wait: and a number of ticks";
     }
-    return "unknown key \"" + std::string(token) + "\"";
+    return "unknown key \"" + quote_input(token) + "\"";
 }
 
 bool is_space(char c) {

@@ -1,57 +1,53 @@
 #include "host/output_file.h"
 
 #include <cstdarg>
+#include <cstdio>
 
 namespace morvantis::host {
 
-OutputFile::~OutputFile() {
-    if (file_ != nullptr) std::fclose(file_);
-}
-
-bool OutputFile::open(const std::string& path, const char* mode, std::string& error) {
+bool OutputFile::open(const std::string& path, std::string& error) {
     path_ = path;
-    file_ = std::fopen(path.c_str(), mode);
-    if (file_ == nullptr) {
-        error = "cannot create " + path;
+    failed_ = false;
+    std::string reason;
+    if (!file_.open(path, reason)) {
+        error = "cannot write " + path + ": " + reason;
         return false;
     }
     return true;
-}
-
-bool OutputFile::note(bool ok) {
-    if (!ok) failed_ = true;
-    return ok;
 }
 
 bool OutputFile::write(const void* data, std::size_t size) {
-    return note(std::fwrite(data, 1, size, file_) == size);
+    if (!file_.write(data, size)) failed_ = true;
+    return !failed_;
 }
 
 bool OutputFile::print(const char* format, ...) {
+    char line[256];
     std::va_list arguments;
     va_start(arguments, format);
-    const int n = std::vfprintf(file_, format, arguments);
+    const int n = std::vsnprintf(line, sizeof line, format, arguments);
     va_end(arguments);
-    return note(n >= 0);
-}
-
-bool OutputFile::flush() {
-    return note(std::fflush(file_) == 0);
+    if (n < 0 || std::size_t(n) >= sizeof line) {
+        failed_ = true;
+        return false;
+    }
+    return write(line, std::size_t(n));
 }
 
 bool OutputFile::seek_to_start() {
-    return note(std::fseek(file_, 0, SEEK_SET) == 0);
+    if (!file_.seek_to_start()) failed_ = true;
+    return !failed_;
 }
 
 bool OutputFile::close(std::string& error) {
-    if (file_ == nullptr) return !failed_;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!closed || failed_) {
-        error = "cannot write " + path_;
+    if (!file_.is_open()) return !failed_;
+    std::string reason;
+    if (!file_.commit(reason)) {
+        error = "cannot write " + path_ + ": " + reason;
+        failed_ = true;
         return false;
     }
-    return true;
+    return !failed_;
 }
 
 }  // namespace morvantis::host

@@ -1,39 +1,39 @@
 #pragma once
-// A file the runner or the window writes as a run goes on: a log, a recording, a dump. A failed write
-// is remembered rather than reported on the spot, so the run carries on and closing says once
-// "cannot write PATH"; a file that cannot be opened says "cannot create PATH".
+// A file the runner or the window writes as a run goes on: a log, a recording, a dump. It is written
+// through the shared writer (common/replace_file.h): into a temporary beside it, put in place only when
+// it is closed whole, so a failed or interrupted run leaves the old file or none, never part of one. A
+// failed write is remembered rather than reported on the spot, so the run carries on and closing says
+// once "cannot write PATH: REASON"; one that cannot be started says so on open.
 #include <cstddef>
-#include <cstdio>
 #include <string>
+
+#include "common/replace_file.h"
 
 namespace morvantis::host {
 
 class OutputFile final {
   public:
     OutputFile() = default;
-    // Closes a file still open without a word: whoever needs to know calls close().
-    ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // `mode` as for fopen: "w" for text, "wb" for binary.
-    bool open(const std::string& path, const char* mode, std::string& error);
-    bool is_open() const { return file_ != nullptr; }
+    bool open(const std::string& path, std::string& error);
+    bool is_open() const { return file_.is_open(); }
 
-    // Each returns false, and marks the file failed, when the C library reports an error.
+    // Each returns false, and marks the file failed, when the system reports an error.
     bool write(const void* data, std::size_t size);
     [[gnu::format(printf, 2, 3)]] bool print(const char* format, ...);
-    bool flush();
     bool seek_to_start();
 
-    // Closes the file; false, with `error` set, when it or any write before it failed. Closing a file
-    // that is not open only says whether the last one failed.
+    // Puts the file in place; false, with `error` set, when it or any write before it failed. Closing a
+    // file that is not open only says whether the last one failed. A file never closed is left out.
     bool close(std::string& error);
+    // Leaves the file out: nothing is put in place.
+    void abandon() { file_.abandon(); }
+    const std::string& path() const { return path_; }
 
   private:
-    bool note(bool ok);
-
-    std::FILE* file_ = nullptr;
+    ReplacementFile file_;
     std::string path_;
     bool failed_ = false;
 };

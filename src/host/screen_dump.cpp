@@ -26,7 +26,7 @@ bool write_screen_png(const machine::Ega& ega, const std::string& path, std::str
 bool write_screen_raw(const machine::Ega& ega, const std::string& path, std::string& error) {
     const std::vector<std::uint8_t> pixels = screen_colour_numbers(ega);
     OutputFile file;
-    if (!file.open(path, "wb", error)) return false;
+    if (!file.open(path, error)) return false;
     file.write(pixels.data(), pixels.size());
     return file.close(error);
 }

@@ -4,6 +4,7 @@
 // ticks, or real ones) is the front end's own.
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "host/key_script.h"
 
@@ -18,6 +19,10 @@ class ScriptCursor final {
     const KeyToken* next() const { return next_ < script_.tokens.size() ? &script_.tokens[next_] : nullptr; }
     // The token next() gave is done with.
     void advance() { ++next_; }
+    // More tokens after the last, as a script read while the game runs arrives.
+    void append(const std::vector<KeyToken>& tokens) {
+        script_.tokens.insert(script_.tokens.end(), tokens.begin(), tokens.end());
+    }
 
   private:
     KeyScript script_;

@@ -12,6 +12,8 @@ namespace {
 constexpr std::uint16_t channels = 1;
 constexpr std::uint16_t bits_per_sample = 16;
 constexpr std::size_t header_size = 44;
+// The RIFF chunk's size field, 36 + the data's size, must fit 32 bits.
+constexpr std::uint64_t max_data_bytes = std::numeric_limits<std::uint32_t>::max() - 36;
 // How far rendering stays behind virtual time; far more than any renderer looks ahead.
 constexpr std::uint64_t render_lag_cycles = machine::tick_period_cycles;
 
@@ -46,7 +48,7 @@ std::array<std::uint8_t, header_size> wav_header(std::uint32_t data_bytes) {
 }  // namespace
 
 bool WavRecorder::open(const std::string& path, std::string& error) {
-    if (!file_.open(path, "wb", error)) return false;
+    if (!file_.open(path, error)) return false;
     const auto header = wav_header(0);
     file_.write(header.data(), header.size());
     return true;
@@ -57,9 +59,13 @@ void WavRecorder::advance_to(std::uint64_t cycles) {
 }
 
 void WavRecorder::write_until(std::uint64_t cycles) {
-    if (!file_.is_open()) return;
+    if (!file_.is_open() || too_long_) return;
     samples_.clear();
     renderer_.render_until(cycles, samples_);
+    if (samples_.size() * 2 > max_data_bytes - data_bytes_) {
+        too_long_ = true;
+        return;
+    }
     std::vector<std::uint8_t> bytes(samples_.size() * 2);
     for (std::size_t i = 0; i < samples_.size(); ++i) put_le(&bytes[2 * i], std::uint16_t(samples_[i]), 2);
     file_.write(bytes.data(), bytes.size());
@@ -69,9 +75,13 @@ void WavRecorder::write_until(std::uint64_t cycles) {
 bool WavRecorder::close(std::uint64_t end_cycles, std::string& error) {
     if (file_.is_open()) {
         write_until(end_cycles);
-        // A RIFF file cannot say more than 4 GB; a run that long keeps the largest size it can state.
-        const std::uint64_t limit = std::numeric_limits<std::uint32_t>::max() - 36;
-        const auto header = wav_header(std::uint32_t(data_bytes_ > limit ? limit : data_bytes_));
+        if (too_long_) {
+            file_.abandon();
+            error = "cannot write " + file_.path() +
+                    ": the sound is longer than the 4 GB of samples a WAV file can state";
+            return false;
+        }
+        const auto header = wav_header(std::uint32_t(data_bytes_));
         if (file_.seek_to_start()) file_.write(header.data(), header.size());
     }
     return file_.close(error);

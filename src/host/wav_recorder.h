@@ -2,7 +2,10 @@
 // The speaker's sound over the virtual time, as a 16-bit mono PCM WAV file at audio_sample_rate_hz.
 // Samples are rendered and written as time passes, a tick behind it: the main program's changes come
 // stamped with the time of the last tick, and the renderer draws each change whole only when it learns
-// of it before rendering the samples around it. The header's sizes are filled in when it closes.
+// of it before rendering the samples around it. The header's sizes are filled in when it closes, and
+// only then is the file put in place: a run that fails or is interrupted leaves no WAV with a header
+// that does not match its samples. A RIFF file states at most 4 GB of samples (about 12.4 hours at
+// 48,000 Hz); a longer sound is not cut short silently but fails, and no file is written.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +33,7 @@ class WavRecorder final {
     SpeakerRenderer renderer_;
     std::vector<std::int16_t> samples_;
     std::uint64_t data_bytes_ = 0;
+    bool too_long_ = false;
 };
 
 }  // namespace morvantis::host

@@ -1,5 +1,7 @@
 #include "kit/data_dir_check.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -7,6 +9,8 @@
 #include <optional>
 #include <set>
 
+#include "common/read_file.h"
+#include "common/replace_file.h"
 #include "game/record/rules.h"
 #include "game/story/chapter0_tables.h"
 #include "kit/message_source.h"
@@ -46,9 +50,16 @@ class DirectoryCheck {
   public:
     explicit DirectoryCheck(std::string directory) : directory_(std::move(directory)) {
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(directory_, ec))
-            if (entry.is_regular_file(ec))
-                names_.emplace(lower(entry.path().filename().string()), entry.path().string());
+        // Every entry is a name the game can ask for: one that is not a regular file is found, and then
+        // will not open, as the game finds it.
+        for (const auto& entry : fs::directory_iterator(directory_, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (is_temporary_name(name.c_str()))
+                temporaries_.push_back(name);
+            else
+                names_.emplace(lower(name), entry.path().string());
+        }
+        std::sort(temporaries_.begin(), temporaries_.end());
     }
 
     void run();
@@ -92,9 +103,20 @@ class DirectoryCheck {
 
     std::string directory_;
     std::map<std::string, std::string> names_;
+    std::vector<std::string> temporaries_;
     std::vector<DirFinding> findings_;
     std::optional<MessageSet> titles_;
 };
+
+// What the game can read of each kind of file: a file longer than that is not read whole.
+std::size_t read_limit_for(const std::string& lower_name) {
+    if (lower_name == "palette.dat") return palette_file_limit;
+    if (lower_name.starts_with("str")) return story_file_limit;
+    if (lower_name.starts_with("texte")) return message_file_limit;
+    if (lower_name.starts_with("music")) return score_file_limit;
+    if (lower_name.starts_with("qavo")) return slot_file_limit;
+    return picture_file_limit;
+}
 
 std::optional<Bytes> DirectoryCheck::open(const std::string& name) {
     if (!names_.count(lower(name))) {
@@ -102,7 +124,15 @@ std::optional<Bytes> DirectoryCheck::open(const std::string& name) {
             "missing: the game opens this file and waits at the disk-error prompt until it is there");
         return std::nullopt;
     }
-    auto bytes = read_input(path(name));
+    const OpenedInput in = open_input_file(path(name).c_str());
+    if (in.fd < 0) {
+        add(name, "",
+            std::string("cannot open: ") + input_problem(in) +
+                "; the game waits at the disk-error prompt until it opens");
+        return std::nullopt;
+    }
+    ::close(in.fd);
+    auto bytes = read_input(path(name), read_limit_for(lower(name)));
     if (!bytes.ok()) {
         add(bytes.problem());
         return std::nullopt;
@@ -129,6 +159,10 @@ void DirectoryCheck::fills_width(const std::string& name, const std::string& rec
 }
 
 void DirectoryCheck::run() {
+    for (const std::string& temporary : temporaries_)
+        add(temporary, "",
+            "a temporary file left by a save or an output that was interrupted; the game removes it at its "
+            "next start or save");
     read("Palette.dat", read_palette_file);
     if (const auto title = read("garde0.bin", read_single_picture_file))
         fills_width("garde0.bin", "the title picture", *title, title_rows, "the title");

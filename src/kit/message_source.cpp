@@ -65,8 +65,9 @@ std::optional<Bytes> markup_bytes(std::string_view inside, std::string& error) {
         return Bytes{code_colour, std::uint8_t(colour_base_low + *n)};
     }
     if (word == "colour-byte" || word == "color-byte") {
-        // 127 would also count as the message's end when the game finds the messages' starts.
-        const auto n = number_in(colour_base_high, message_terminator - 1, "a colour byte");
+        // 127 also counts as the message's end when the game finds the messages' starts; it may only
+        // close a message (parse_message_source checks that).
+        const auto n = number_in(colour_base_high, message_terminator, "a colour byte");
         if (!n) return std::nullopt;
         return Bytes{code_colour, std::uint8_t(*n)};
     }
@@ -172,6 +173,17 @@ Result<MessageSet> parse_message_source(std::string_view source, const std::stri
         drop_trailing_blank_lines(text);
         Bytes bytes;
         if (auto problem = compile_lines(text, file, bytes)) return problem;
+        // {colour-byte 127} gives colour 15 and the message goes on into the next one when printed,
+        // but its 127 is the message's end: it is the terminator itself.
+        for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+            if (bytes[i] == code_colour && bytes[i + 1] == message_terminator) {
+                if (i + 2 != bytes.size())
+                    return source_problem(file, current_line, 1,
+                                          "message " + std::to_string(current) +
+                                              ": {colour-byte 127} ends its message (the game takes the 127 "
+                                              "as the end); nothing may follow it");
+                bytes.pop_back();
+            }
         while (long(set.messages.size()) < current - 1) {
             set.messages.emplace_back();
             ++body_size;
@@ -270,13 +282,21 @@ Result<MessageSet> read_message_file(std::span<const std::uint8_t> bytes, const 
                 return byte_problem(file, at, "a 100th message: a file holds at most 99");
             set.messages.push_back(std::move(current));
             current.clear();
+        } else if (b == code_colour && i + 1 < bytes.size() && bytes[i + 1] == message_terminator) {
+            // Colour 15 to the printer, the end of the message to the search for the messages' starts.
+            if (set.messages.size() == std::size_t(max_messages))
+                return byte_problem(file, at + 1, "a 100th message: a file holds at most 99");
+            current.push_back(b);
+            set.messages.push_back(std::move(current));
+            current.clear();
+            ++i;
         } else if (b == code_colour) {
             const bool ok = i + 1 < bytes.size() &&
                             ((bytes[i + 1] >= colour_base_low && bytes[i + 1] < colour_base_low + 16) ||
                              (bytes[i + 1] >= colour_base_high && bytes[i + 1] < message_terminator));
             if (!ok)
                 return byte_problem(file, at,
-                                    which + ": a colour code without a colour byte 56-71 or 112-126");
+                                    which + ": a colour code without a colour byte 56-71 or 112-127");
             current.push_back(b);
             current.push_back(bytes[++i]);
         } else if (b == code_move) {
@@ -312,6 +332,8 @@ std::vector<std::string> message_lines(const Bytes& message) {
         std::string& line = lines.back();
         if (b == code_newline) {
             lines.emplace_back();
+        } else if (b == code_colour && i + 1 == message.size()) {
+            line += "{colour-byte 127}";  // its 127 is the terminator
         } else if (b == code_colour && i + 1 < message.size()) {
             const std::uint8_t a = message[++i];
             if (a >= colour_base_low && a < colour_base_low + 16)

@@ -6,8 +6,9 @@
 // game, blank lines before the next "[N]" left out. Lines that begin with "#" are comments. Markup in
 // braces: {colour N} (or {color N}) sets colour index N, {at R,C} moves to text row R and column C,
 // {nl} is a newline inside a line, {code N} is font byte N as it stands, {colour-byte B} is the colour
-// code with argument byte B (112-126, the second spelling of a colour). A header line "%header" with
-// five byte values before the first message keeps a file's own 5-byte header.
+// code with argument byte B (112-127, the second spelling of a colour; 127 also ends the message, as
+// the game reads it). A header line "%header" with five byte values before the first message keeps a
+// file's own 5-byte header.
 #include <array>
 #include <cstdint>
 #include <optional>

@@ -1,71 +1,32 @@
 #include "kit/output_files.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <random>
+#include "common/read_file.h"
+#include "common/replace_file.h"
 
 namespace morvantis::kit {
 
 bool write_file(const std::string& path, const Bytes& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return (std::fclose(f) == 0) && ok;
+    std::string reason;
+    return write_whole_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                            reason);
 }
 
-bool read_file(const std::string& path, Bytes& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    bytes.clear();
-    std::uint8_t chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
-}
-
-Result<Bytes> read_input(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return file_problem(path, "is a directory, not a file");
-    Bytes bytes;
-    if (!read_file(path, bytes))
-        return file_problem(path, std::string("cannot read: ") + std::strerror(errno));
-    return bytes;
+Result<Bytes> read_input(const std::string& path, std::size_t limit) {
+    const FileRead file = read_bounded_file(path, limit);
+    if (!file.bytes) return file_problem(path, "cannot read: " + file.problem);
+    return Bytes(file.bytes->begin(), file.bytes->end());
 }
 
 std::string as_text(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::string temporary_path_for(const std::string& path) {
-    std::random_device random;
-    for (;;) {
-        const std::string candidate = path + ".partial-" + std::to_string(random() % 1000000);
-        std::error_code ec;
-        if (!std::filesystem::exists(candidate, ec)) return candidate;
-    }
-}
-
-std::optional<Problem> commit_temporary(const std::string& temporary, const std::string& path) {
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        std::remove(temporary.c_str());
-        return file_problem(path, "cannot write: " + reason);
-    }
-    return std::nullopt;
-}
-
 std::optional<Problem> write_output(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const std::string temporary = temporary_path_for(path);
-    if (!write_file(temporary, Bytes(bytes.begin(), bytes.end()))) {
-        const std::string reason = std::strerror(errno);
-        std::remove(temporary.c_str());
+    std::string reason;
+    if (!write_whole_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                          reason, Durability::synced))
         return file_problem(path, "cannot write: " + reason);
-    }
-    return commit_temporary(temporary, path);
+    return std::nullopt;
 }
 
 std::optional<Problem> write_output(const std::string& path, std::string_view text) {

@@ -20,10 +20,9 @@ Result<ScoreRun> render_score(const Score& score, double seconds, const std::str
 
     ScoreRun run;
     host::WavRecorder wav;
-    const std::string temporary = wav_path.empty() ? std::string() : temporary_path_for(wav_path);
-    if (!temporary.empty()) {
+    if (!wav_path.empty()) {
         std::string error;
-        if (!wav.open(temporary, error)) return file_problem(wav_path, "cannot write: " + error);
+        if (!wav.open(wav_path, error)) return file_problem(wav_path, error);
     }
     machine.speaker.set_listener([&](const machine::SpeakerChange& change) {
         run.changes.push_back(change);
@@ -42,13 +41,9 @@ Result<ScoreRun> render_score(const Score& score, double seconds, const std::str
         // renderer needs to draw a sample whole is known.
         wav.advance_to(std::min(end_cycles, machine.timer.now_cycles() - machine::tick_period_cycles));
     }
-    if (!temporary.empty()) {
+    if (!wav_path.empty()) {
         std::string error;
-        if (!wav.close(end_cycles, error)) {
-            std::remove(temporary.c_str());
-            return file_problem(wav_path, "cannot write: " + error);
-        }
-        if (auto problem = commit_temporary(temporary, wav_path)) return *problem;
+        if (!wav.close(end_cycles, error)) return file_problem(wav_path, error);
     }
     return run;
 }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "game/record/rules.h"
+#include "kit/explorer.h"
 
 namespace morvantis::kit {
 
@@ -140,8 +141,58 @@ std::vector<StoryFinding> story_limit_breaks(const ChapterStory& story, const St
     return found;
 }
 
+namespace {
+constexpr int screen_width = 320;
+constexpr int screen_height = 200;
+}  // namespace
+
+std::vector<StoryFinding> hotspot_problems(const ChapterStory& story) {
+    std::vector<StoryFinding> found;
+    const auto given = [&](std::uint16_t h) {
+        const HotspotRecord& r = story.hotspots[h - 1];
+        return r.x1.get() != 0 || r.y1.get() != 0 || r.x2.get() != 0 || r.y2.get() != 0;
+    };
+    bool actors_start = false;
+    for (std::uint16_t h = first_actor_hotspot; h <= last_actor_hotspot; ++h)
+        for (const std::uint8_t a : story.hotspots[h - 1].actor_numbers)
+            if (a != 0 && given(h)) actors_start = true;
+    const bool choices = std::any_of(story.scenes.begin(), story.scenes.end(),
+                                     [](const SceneRecord& scene) { return scene.choice_messages[0] != 0; });
+    const auto needed = [&](std::uint16_t h, const std::string& why) {
+        if (!given(h)) found.push_back({"hotspot " + std::to_string(h), "is missing: " + why});
+    };
+    if (actors_start) needed(hotspot_continue, "without continue no started thread can be played");
+    if (choices) {
+        needed(hotspot_previous_choice, "a scene offers choices, and this shows the previous one");
+        needed(hotspot_next_choice, "a scene offers choices, and this shows the next one");
+        needed(hotspot_confirm_choice, "a scene offers choices, and this confirms one");
+    }
+    for (std::uint16_t h = 1; h <= hotspot_count; ++h) {
+        if (!given(h)) continue;
+        const HotspotRecord& r = story.hotspots[h - 1];
+        const std::string record = "hotspot " + std::to_string(h);
+        const int x1 = r.x1.get_signed(), y1 = r.y1.get_signed(), x2 = r.x2.get_signed(),
+                  y2 = r.y2.get_signed();
+        const std::string rect = std::to_string(x1) + "," + std::to_string(y1) + " to " + std::to_string(x2) +
+                                 "," + std::to_string(y2);
+        if (x1 > x2 || y1 > y2) {
+            found.push_back({record, "is inverted (" + rect + "): the first corner must be the top left"});
+            continue;
+        }
+        if (x1 < 0 || y1 < 0 || x2 >= screen_width || y2 >= screen_height)
+            found.push_back({record, "reaches outside the 320 x 200 screen (" + rect + ")"});
+        if (cells_picking(story.hotspots, h).empty())
+            found.push_back({record, "no pointer cell picks it (" + rect +
+                                         "): the pointer's point is at x 8c+3, y 8r+5 for columns 1-38 and "
+                                         "rows 1-23, and an earlier hotspot wins where they overlap"});
+    }
+    return found;
+}
+
 std::vector<StoryFinding> check_story(const ChapterStory& story, const StoryNames& names) {
     std::vector<StoryFinding> found = story_limit_breaks(story, names);
+    const std::vector<StoryFinding> hotspots = hotspot_problems(story);
+    found.insert(found.end(), hotspots.begin(), hotspots.end());
 
     // Flags: the first record that requires each, and whether anything sets it.
     std::map<int, std::string> required;

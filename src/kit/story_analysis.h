@@ -25,8 +25,13 @@ struct StoryFinding {
 // for every page the tables can give an actor, image-set counts at most 5, picture numbers at most 54.
 std::vector<StoryFinding> story_limit_breaks(const ChapterStory& story, const StoryNames& names);
 
-// Everything: the limits, flags required but never set, scenes no thread reaches, threads from whose
-// first page nothing leads to the end marker.
+// The panel's hotspots the story needs (continue when an actor can be started; previous, next and
+// confirm when a scene offers choices), inverted rectangles, rectangles off the 320 x 200 screen, and
+// hotspots no pointer cell can pick.
+std::vector<StoryFinding> hotspot_problems(const ChapterStory& story);
+
+// Everything: the limits, the hotspots, flags required but never set, scenes no thread reaches, threads from
+// whose first page nothing leads to the end marker.
 std::vector<StoryFinding> check_story(const ChapterStory& story, const StoryNames& names);
 
 // A page of a thread: actor number 1-20 and a page other than 0 and the end marker.

@@ -13,9 +13,9 @@ namespace morvantis::kit {
 namespace {
 
 const std::set<std::string, std::less<>> keywords = {
-    "flag",     "actor", "image-set", "hotspot",     "scene",   "picture", "count", "spare",
-    "requires", "show",  "otherwise", "sets",        "choice",  "message", "at",    "to",
-    "actors",   "pass",  "fail",      "first-scene", "started", "page",    "end",   "-"};
+    "flag", "actor",       "image-set", "hotspot", "scene",   "picture", "count",   "spare",  "requires",
+    "show", "otherwise",   "sets",      "choice",  "message", "at",      "to",      "actors", "pass",
+    "fail", "first-scene", "started",   "page",    "end",     "-",       "dead-end"};
 
 const std::set<std::string, std::less<>> choice_clauses = {"message", "requires", "pass", "fail", "sets"};
 const std::set<std::string, std::less<>> no_stop_words = {};
@@ -41,7 +41,10 @@ class StoryParser {
 
     std::optional<Problem> collect_names(const std::vector<TokenLine>& lines);
     std::optional<Problem> parse(const TokenLine& line);
-    StorySource& result() { return out_; }
+    StorySource take_result() {
+        out_.lines.insert(defined_.begin(), defined_.end());
+        return std::move(out_);
+    }
 
   private:
     enum class Block { none, image_set, scene };
@@ -276,6 +279,10 @@ std::optional<Problem> StoryParser::parse_scene_line(TokenCursor& c, const Token
     if (auto p = once(c, word, block_seen_)) return p;
     if (word.text == "requires") return flag_list(c, scene.required_flags, no_stop_words);
     if (word.text == "sets") return flag_list(c, scene.set_flags, no_stop_words);
+    if (word.text == "dead-end") {
+        out_.dead_ends.insert(block_index_);
+        return failed(c.expect_end());
+    }
     if (word.text == "show") return parse_alternative(c, 0);
     if (word.text == "otherwise") return parse_alternative(c, 1);
     if (word.text == "spare") {
@@ -288,7 +295,8 @@ std::optional<Problem> StoryParser::parse_scene_line(TokenCursor& c, const Token
         return std::nullopt;
     }
     return c.problem_at(
-        word, "\"" + word.text + "\" in a scene: expected requires, show, otherwise, sets, choice or spare");
+        word, "\"" + word.text +
+                  "\" in a scene: expected requires, show, otherwise, sets, choice, spare or dead-end");
 }
 
 std::optional<Problem> StoryParser::parse_alternative(TokenCursor& c, std::size_t k) {
@@ -424,7 +432,7 @@ Result<StorySource> parse_story_source(std::string_view source, const std::strin
     if (auto p = parser.collect_names(lines.value())) return *p;
     for (const TokenLine& line : lines.value())
         if (auto p = parser.parse(line)) return *p;
-    return std::move(parser.result());
+    return parser.take_result();
 }
 
 Bytes story_bytes(const ChapterStory& story) {
@@ -455,7 +463,7 @@ Result<StorySource> load_story(std::span<const std::uint8_t> bytes, const std::s
     if (lower.size() >= 4 && lower.substr(lower.size() - 4) == ".dat") {
         auto story = read_story_file(bytes, file);
         if (!story.ok()) return story.problem();
-        return StorySource{story.value(), {}};
+        return StorySource{story.value(), {}, {}, {}};
     }
     return parse_story_source(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                               file);

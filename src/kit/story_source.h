@@ -15,11 +15,15 @@
 //                                        up to three choice lines, in order; without a message the
 //                                        first choice is applied at once
 //     spare a b c d e                    the record's five spare bytes
+//     dead-end                           the threads stuck here are stuck on purpose (the explorer
+//                                        notes such a dead end instead of calling it a problem); the
+//                                        story file does not change
 // Flags and actors are names or numbers; lists are positional, "-" is an empty entry (0, or 0:0 in
 // page moves); a page move's page is a number or "end" (the end marker 99). "#" begins a comment.
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +52,8 @@ struct StoryNames {
 struct StorySource {
     ChapterStory story;
     StoryNames names;
+    std::map<std::string, int> lines;  // "scene 5", "actor 1", "hotspot 7" -> the line that gives it
+    std::set<int> dead_ends;           // the scenes marked dead-end
 };
 
 Result<StorySource> parse_story_source(std::string_view source, const std::string& file);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "game/story/chapter0_tables.h"
 #include "kit/data_dir_check.h"
 #include "kit/message_source.h"
 #include "kit/output_files.h"
@@ -32,10 +33,10 @@ namespace {
 
 // Reads the input, turns it into the output with `make`, writes the output whole.
 template <typename Make>
-int transform_file(const Invocation& in, Make make) {
+int transform_file(const Invocation& in, Make make, std::size_t limit = default_read_limit) {
     const std::string& input = in.arguments[0];
     const std::string& output = in.arguments[1];
-    auto bytes = read_input(input);
+    auto bytes = read_input(input, limit);
     if (!bytes.ok()) return fail(in, bytes.problem());
     std::string what;
     Result<Bytes> made = make(bytes.value(), input, what);
@@ -68,12 +69,14 @@ int messages_compile(const Invocation& in) {
 
 int messages_decompile(const Invocation& in) {
     return transform_file(
-        in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
+        in,
+        [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
             auto set = read_message_file(file_bytes, file);
             if (!set.ok()) return set.problem();
             what = count_of(set.value().messages.size(), "message");
             return text_bytes(print_message_source(set.value()));
-        });
+        },
+        message_file_limit);
 }
 
 int music_compile(const Invocation& in) {
@@ -88,12 +91,14 @@ int music_compile(const Invocation& in) {
 
 int music_decompile(const Invocation& in) {
     return transform_file(
-        in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
+        in,
+        [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
             auto score = read_score_file(file_bytes, file);
             if (!score.ok()) return score.problem();
             what = count_of(score.value().events.size(), "event byte");
             return text_bytes(print_score_source(score.value()));
-        });
+        },
+        score_file_limit);
 }
 
 int music_render(const Invocation& in) {
@@ -111,7 +116,7 @@ int music_render(const Invocation& in) {
                 << seconds_text << "\"\n";
         return exit_usage;
     }
-    auto bytes = read_input(in.arguments[0]);
+    auto bytes = read_input(in.arguments[0], score_file_limit);
     if (!bytes.ok()) return fail(in, bytes.problem());
     auto score = read_score_file(bytes.value(), in.arguments[0]);
     if (!score.ok()) return fail(in, score.problem());
@@ -131,25 +136,46 @@ int story_compile(const Invocation& in) {
 }
 
 int story_decompile(const Invocation& in) {
+    if (in.has("builtin") != (in.arguments.size() == 1)) {
+        *in.err << "morvantis-tool: story decompile takes FILE.dat SOURCE, or --builtin SOURCE\n";
+        return exit_usage;
+    }
+    if (in.has("builtin")) {
+        const ChapterStory builtin{chapter0_actors(), chapter0_image_sets(), chapter0_hotspots(),
+                                   chapter0_scenes()};
+        const std::string source =
+            "# Chapter 0's built-in tables: the game plays these, and no story file changes them.\n" +
+            print_story_source(builtin);
+        if (auto problem = write_output(in.arguments[0], source)) return fail(in, *problem);
+        return written(in, in.arguments[0], "chapter 0's built-in tables as a story source");
+    }
     return transform_file(
-        in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
+        in,
+        [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
             auto story = read_story_file(file_bytes, file);
             if (!story.ok()) return story.problem();
             what = "the story source";
             return text_bytes(print_story_source(story.value()));
-        });
+        },
+        story_file_limit);
 }
 
 int story_check(const Invocation& in) {
     const std::string& file = in.arguments[0];
-    auto bytes = read_input(file);
+    const bool binary = file.size() >= 4 && (file.ends_with(".dat") || file.ends_with(".DAT"));
+    auto bytes = read_input(file, binary ? story_file_limit : default_read_limit);
     if (!bytes.ok()) return fail(in, bytes.problem());
     auto story = load_story(bytes.value(), file);
     if (!story.ok()) return fail(in, story.problem());
     const std::vector<StoryFinding> found = check_story(story.value().story, story.value().names);
     std::size_t problems = 0;
+    const auto& lines = story.value().lines;
     for (const StoryFinding& f : found) {
-        *in.out << file << ": " << f.record << ": " << (f.note ? "note: " : "") << f.text << "\n";
+        // "scene 5 choice 0 pass" is given on the line of "scene 5".
+        const std::size_t second_word_end = f.record.find(' ', f.record.find(' ') + 1);
+        const auto line = lines.find(f.record.substr(0, second_word_end));
+        const std::string at = line == lines.end() ? "" : ":" + std::to_string(line->second);
+        *in.out << file << at << ": " << f.record << ": " << (f.note ? "note: " : "") << f.text << "\n";
         if (!f.note) ++problems;
     }
     if (problems == 0) {
@@ -182,16 +208,18 @@ int palette_compile(const Invocation& in) {
 
 int palette_decompile(const Invocation& in) {
     return transform_file(
-        in, [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
+        in,
+        [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
             auto palette = read_palette_file(file_bytes, file);
             if (!palette.ok()) return palette.problem();
             what = "the palette source";
             return text_bytes(print_palette_source(palette.value()));
-        });
+        },
+        palette_file_limit);
 }
 
 int slot_show(const Invocation& in) {
-    auto bytes = read_input(in.arguments[0]);
+    auto bytes = read_input(in.arguments[0], slot_file_limit);
     if (!bytes.ok()) return fail(in, bytes.problem());
     auto report = describe_slot(bytes.value(), in.arguments[0]);
     if (!report.ok()) return fail(in, report.problem());

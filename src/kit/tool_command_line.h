@@ -72,6 +72,7 @@ int palette_compile(const Invocation& in);
 int palette_decompile(const Invocation& in);
 int slot_show(const Invocation& in);
 int check_directory(const Invocation& in);
+int explore(const Invocation& in);
 int publish_comic_page(const Invocation& in);
 
 }  // namespace morvantis::kit

@@ -1,4 +1,6 @@
 // The commands for pictures and banks.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -23,7 +25,7 @@ Result<PictureColours> picture_colours(const Invocation& in) {
     std::array<DitherTable, 2> tables = make_builtin_dither_tables();
     if (in.has("palette")) {
         const std::string& file = in.options.at("palette");
-        auto bytes = read_input(file);
+        auto bytes = read_input(file, palette_file_limit);
         if (!bytes.ok()) return bytes.problem();
         auto palette = read_palette_file(bytes.value(), file);
         if (!palette.ok()) return palette.problem();
@@ -47,7 +49,9 @@ Result<PictureColours> picture_colours(const Invocation& in) {
 Result<Bytes> encode_png(const std::string& path, const SourcePalette& palette) {
     host::RgbaImage image;
     std::string error;
-    if (!host::read_png_rgba(path, image, error)) {
+    // Nothing larger than the screen's 320 x 200 grid is a picture: a header claiming more is refused
+    // before anything is allocated for it.
+    if (!host::read_png_rgba(path, image, error, host::PngLimits{320, 200})) {
         // The reader names the file itself.
         if (error.rfind(path + ": ", 0) == 0) error.erase(0, path.size() + 2);
         return file_problem(path, error);
@@ -86,7 +90,7 @@ int picture_encode(const Invocation& in) {
 int picture_decode(const Invocation& in) {
     auto colours = picture_colours(in);
     if (!colours.ok()) return fail(in, colours.problem());
-    auto bytes = read_input(in.arguments[0]);
+    auto bytes = read_input(in.arguments[0], picture_file_limit);
     if (!bytes.ok()) return fail(in, bytes.problem());
     auto picture = read_single_picture_file(bytes.value(), in.arguments[0]);
     if (!picture.ok()) return fail(in, picture.problem());
@@ -115,29 +119,52 @@ int bank_build(const Invocation& in) {
 int bank_extract(const Invocation& in) {
     auto colours = picture_colours(in);
     if (!colours.ok()) return fail(in, colours.problem());
-    auto bytes = read_input(in.arguments[0]);
+    const std::string& file = in.arguments[0];
+    auto bytes = read_input(file, picture_file_limit);
     if (!bytes.ok()) return fail(in, bytes.problem());
-    auto pictures = read_bank_file(bytes.value(), in.arguments[0]);
-    if (!pictures.ok()) return fail(in, pictures.problem());
+    const auto body = picture_file_body(bytes.value());
+    if (body.size() < picture_bank_data_offset + 3)
+        return fail(in,
+                    file_problem(file, "too short for a table bank: " + std::to_string(bytes.value().size()) +
+                                           " bytes, with a 256-byte offset table after the 5-byte header"));
+    // A chapter-opening bank is read as the game reads it: the frame at the start of the pictures
+    // whatever the first entry says, the panel through the second; nothing else of it is drawn.
+    std::string name = std::filesystem::path(file).filename().string();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    const bool opening = name.rfind("prese", 0) == 0;
+    const int count = opening ? 2 : std::max(1, bank_picture_count(body));
 
     const std::filesystem::path directory = in.arguments[1];
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
     if (!std::filesystem::is_directory(directory, ec))
         return fail(in, file_problem(directory.string(), "cannot make this directory"));
-    // Every picture decoded before the first is written; a failed write takes the others back.
+    // Every picture that decodes is written; the others are named. A failed write takes the others back.
     std::vector<std::string> done;
-    for (std::size_t n = 0; n < pictures.value().size(); ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "picture%03zu.png", n + 1);
-        const std::string path = (directory / name).string();
-        if (auto problem = write_png(path, pictures.value()[n], colours.value(), in.has("screen"))) {
+    std::size_t left_out = 0;
+    for (int n = 1; n <= count; ++n) {
+        auto picture = opening && n == 1
+                           ? decode_picture_in(body, picture_bank_data_offset, file, "picture 1, the frame,")
+                           : read_bank_picture(bytes.value(), n, file);
+        if (!picture.ok()) {
+            *in.err << picture.problem().describe() << " (not written)\n";
+            ++left_out;
+            continue;
+        }
+        char png[32];
+        std::snprintf(png, sizeof png, "picture%03d.png", n);
+        const std::string path = (directory / png).string();
+        if (auto problem = write_png(path, picture.value(), colours.value(), in.has("screen"))) {
             for (const std::string& earlier : done) std::remove(earlier.c_str());
             return fail(in, *problem);
         }
         done.push_back(path);
     }
-    return written(in, directory.string(), std::to_string(done.size()) + " pictures");
+    if (done.empty()) return fail(in, file_problem(file, "no picture of the bank decodes"));
+    return written(in, directory.string(),
+                   std::to_string(done.size()) + " pictures" +
+                       (left_out ? ", " + std::to_string(left_out) + " left out" : std::string()));
 }
 
 }  // namespace morvantis::kit

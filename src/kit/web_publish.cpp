@@ -98,8 +98,8 @@ void replace_all(std::string& text, std::string_view placeholder, const std::str
 
 Result<Bytes> engine_file(const std::string& engine_directory, std::string_view name) {
     const std::string path = (fs::path(engine_directory) / name).string();
-    Bytes bytes;
-    if (!read_file(path, bytes))
+    Result<Bytes> bytes = read_input(path);
+    if (!bytes.ok())
         return file_problem(path,
                             "cannot read the web engine's file (build it with `make web`, or name its "
                             "folder with --engine)");
@@ -120,10 +120,9 @@ Result<std::vector<DataFile>> comic_data_files(const std::string& directory) {
     for (const fs::directory_entry& entry : it) {
         const std::string name = entry.path().filename().string();
         if (!entry.is_regular_file(ec) || name.starts_with(".") || saved_game_name(name)) continue;
-        DataFile file{name, {}};
-        if (!read_file(entry.path().string(), file.bytes))
-            return file_problem(entry.path().string(), "cannot read");
-        files.push_back(std::move(file));
+        Result<Bytes> bytes = read_input(entry.path().string());
+        if (!bytes.ok()) return bytes.problem();
+        files.push_back(DataFile{name, bytes.value()});
     }
     if (files.empty()) return file_problem(directory, "holds no data files");
     std::sort(files.begin(), files.end(),

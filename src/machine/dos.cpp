@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+
+#include "common/interrupt_cleanup.h"
+#include "common/read_file.h"
+#include "common/replace_file.h"
 
 namespace morvantis::machine {
 
@@ -72,6 +77,8 @@ Dos::Dos(std::string data_directory, std::uint32_t free_memory_bytes)
     : data_directory_(data_directory.empty() ? std::string(".") : std::move(data_directory)),
       free_bytes_(free_memory_bytes) {
     files_opened_.reserve(names_reserved);
+    // What a save killed half-way left behind.
+    remove_stale_temporaries(data_directory_.c_str(), nullptr);
 }
 
 Dos::~Dos() {
@@ -79,6 +86,7 @@ Dos::~Dos() {
         if (f.fd < 0) continue;
         ::close(f.fd);
         if (f.replacement) ::unlink(f.temporary_path.c_str());
+        unregister_temporary(f.cleanup_place);
     }
 }
 
@@ -118,6 +126,7 @@ int Dos::add_handle(OpenFile file) {
     }
     ::close(file.fd);
     if (file.replacement) ::unlink(file.temporary_path.c_str());
+    unregister_temporary(file.cleanup_place);
     return -1;
 }
 
@@ -130,8 +139,15 @@ Dos::OpenFile* Dos::file_for(int handle) {
 int Dos::open_read(const char* name) {
     if (!plain_name(name)) return -1;
     const Path path = resolve(name);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
+    // A FIFO, a device or a directory named like a data file is a file that will not open, as on a
+    // disk that has none of them: the game neither hangs in the open nor reads what is not a file.
+    const OpenedInput in = open_input_file(path.c_str());
+    if (in.fd < 0) {
+        last_open_problem_ = input_problem(in);
+        return -1;
+    }
+    last_open_problem_ = nullptr;
+    const int fd = in.fd;
     const int handle = add_handle(OpenFile{fd, false, {}, {}});
     if (handle >= 0) files_opened_.emplace_back(name);
     return handle;
@@ -139,7 +155,10 @@ int Dos::open_read(const char* name) {
 
 int Dos::create(const char* name) {
     if (!plain_name(name)) return -1;
-    const Path path = resolve(name);
+    const Path named = resolve(name);
+    Path path;
+    const char* problem = nullptr;
+    if (!resolve_output_target(named.c_str(), path.data(), &problem)) return -1;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
     const int handle = add_handle(OpenFile{fd, false, {}, {}});
@@ -150,15 +169,20 @@ int Dos::create(const char* name) {
 int Dos::create_replacement(const char* name) {
     if (!plain_name(name)) return -1;
     OpenFile file;
-    file.final_path = resolve(name);
+    // A slot that is a link is saved into the file it names, the link kept; one that is a FIFO, a
+    // device or a directory cannot be created over.
+    const Path named = resolve(name);
+    const char* problem = nullptr;
+    if (!resolve_output_target(named.c_str(), file.final_path.data(), &problem)) return -1;
     // A write-protected slot stays as it is: the rename would otherwise replace it.
     struct stat existing {};
     if (::stat(file.final_path.c_str(), &existing) == 0 && (existing.st_mode & S_IWUSR) == 0) return -1;
     if (fault_at(FileStep::create) != StepFault::none) return -1;
-    file.temporary_path = path_in<Path>(data_directory_, ".", name, ".tmp-XXXXXX");
-    file.fd = ::mkstemp(file.temporary_path.data());
+    remove_stale_temporaries(data_directory_.c_str(), name);
+    file.fd = create_temporary_beside(file.final_path.c_str(), file.temporary_path.data());
     if (file.fd < 0) return -1;
     ::fchmod(file.fd, 0644);
+    file.cleanup_place = register_temporary(file.temporary_path.c_str());
     file.replacement = true;
     const int handle = add_handle(std::move(file));
     if (handle >= 0) files_opened_.emplace_back(name);
@@ -167,7 +191,7 @@ int Dos::create_replacement(const char* name) {
 
 int Dos::read(int handle, void* buffer, std::uint16_t count) {
     OpenFile* f = file_for(handle);
-    if (f == nullptr) return -1;
+    if (f == nullptr || fault_at(FileStep::read) != StepFault::none) return -1;
     std::size_t done = 0;
     auto* p = static_cast<std::uint8_t*>(buffer);
     while (done < count) {
@@ -209,9 +233,9 @@ int Dos::commit_replacement(int handle) {
     f->fd = -1;
     ok = ok && fault_at(FileStep::rename) == StepFault::none &&
          ::rename(f->temporary_path.c_str(), f->final_path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(f->temporary_path.c_str());
-    } else {
+    if (!ok) ::unlink(f->temporary_path.c_str());
+    unregister_temporary(f->cleanup_place);
+    if (ok) {
         // The rename lasts only once the directory that records it is on the disk.
         const int dir = ::open(data_directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ok = dir >= 0 && fault_at(FileStep::directory_sync) == StepFault::none && ::fsync(dir) == 0;
@@ -226,6 +250,7 @@ int Dos::abandon_replacement(int handle) {
     if (f == nullptr || !f->replacement) return -1;
     ::close(f->fd);
     ::unlink(f->temporary_path.c_str());
+    unregister_temporary(f->cleanup_place);
     *f = OpenFile{};
     return 0;
 }
@@ -248,7 +273,9 @@ void Dos::console_write(std::string_view text) {
 void Dos::report_missing_data_file(const char* name) {
     std::string line = "morvantis: cannot open data file \"";
     line += name;
-    line += "\" in directory \"" + data_directory_ + "\"\n";
+    line += "\" in directory \"" + data_directory_ + "\"";
+    if (last_open_problem_ != nullptr) line += std::string(": ") + last_open_problem_;
+    line += "\n";
     if (diagnostic_sink_) {
         diagnostic_sink_(line);
     } else {

@@ -22,8 +22,9 @@ inline constexpr std::uint16_t dos_error_memory_blocks_destroyed = 7;
 inline constexpr std::uint16_t dos_error_insufficient_memory = 8;
 
 // The file-system steps of writing a file whole (create_replacement, write, commit_replacement), each of
-// which a full disk, a failing drive or a removed directory can make fail.
-enum class FileStep : std::uint8_t { create, write, flush, close, rename, directory_sync };
+// which a full disk, a failing drive or a removed directory can make fail, and a read, which a failing
+// drive can.
+enum class FileStep : std::uint8_t { create, write, flush, close, rename, directory_sync, read };
 enum class StepFault : std::uint8_t {
     none,
     fail,         // the step reports failure and does nothing
@@ -45,6 +46,7 @@ class Dos final {
     Dos& operator=(const Dos&) = delete;
 
     // 3Dh open for reading, 3Ch create (an existing file is emptied), 3Fh read, 40h write, 3Eh close.
+    // Only a regular file opens for reading: a FIFO, a device or a directory fails as a missing file.
     int open_read(const char* name);
     int create(const char* name);
     int read(int handle, void* buffer, std::uint16_t count);
@@ -56,7 +58,9 @@ class Dos final {
     // succeeds, `name` keeps its previous content; whatever step fails, the temporary file is removed.
     // An existing `name` that is write-protected is refused, as DOS refuses to create over it. Both
     // close the handle. Both return 0, or -1 on failure (after the rename, a failed directory sync
-    // still reports -1: the new content is in place but may not survive a power cut).
+    // still reports -1: the new content is in place but may not survive a power cut). A name that is a
+    // link is saved into the file it names; a temporary left by a save that was killed is removed at
+    // the next save of that name (and any at the start of the Dos); one still held by a live save stays.
     int create_replacement(const char* name);
     int commit_replacement(int handle);
     int abandon_replacement(int handle);
@@ -75,7 +79,8 @@ class Dos final {
     // 02h and 09h: the console (standard output unless a test replaces the sink).
     void console_write(std::string_view text);
     void set_console_sink(std::function<void(std::string_view)> sink) { console_sink_ = std::move(sink); }
-    // What the player is told beside the game when a data file will not open (standard error).
+    // What the player is told beside the game when a data file will not open (standard error), with
+    // the reason the last open for reading failed.
     void report_missing_data_file(const char* name);
     void set_diagnostic_sink(std::function<void(std::string_view)> sink) {
         diagnostic_sink_ = std::move(sink);
@@ -97,6 +102,7 @@ class Dos final {
         bool replacement = false;
         Path final_path;
         Path temporary_path;
+        int cleanup_place = -1;  // in the interrupt cleanup's registry
     };
     static constexpr int first_handle = 5;  // 0-4 are the standard devices on DOS
     static constexpr int max_handles = 8;
@@ -114,6 +120,7 @@ class Dos final {
     std::function<void(std::string_view)> console_sink_;
     std::function<void(std::string_view)> diagnostic_sink_;
     FileFaultHook fault_hook_;
+    const char* last_open_problem_ = nullptr;  // why the last open for reading failed
 };
 
 }  // namespace morvantis::machine

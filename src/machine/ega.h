@@ -53,6 +53,24 @@ class Ega final {
     }
     // A run of processor writes (REP MOVSW): `count` bytes from `source` to consecutive offsets.
     void write_block(std::size_t offset, const std::uint8_t* source, std::size_t count);
+    // `rows` runs of `width` bytes from consecutive source bytes, `stride` bytes apart on the screen (a
+    // REP MOVSB per screen row, as a glyph cell or a sprite is written).
+    // Inline, so that a caller's fixed cell size unrolls the loops.
+    void write_rows(std::size_t offset, const std::uint8_t* source, std::size_t width, std::size_t rows,
+                    std::size_t stride) {
+        for (int p = 0; p < plane_count; ++p) {
+            if ((map_mask_ & (1u << p)) == 0) continue;
+            std::uint8_t* plane = planes_[p].data();
+            for (std::size_t r = 0; r < rows; ++r) {
+                const std::size_t at = offset + r * stride;
+                for (std::size_t k = 0; k < width; ++k)
+                    if (at + k < plane_bytes) plane[at + k] = source[r * width + k];
+            }
+        }
+    }
+    // Plane p's memory, for a writer that forms whole rows in place, plane after plane, as a run of
+    // block writes with that plane alone in the map mask would leave them.
+    std::uint8_t* plane_memory(int p) { return planes_[p].data(); }
     // A processor read from video memory: comes from the plane chosen by the read map select.
     std::uint8_t read(std::size_t offset) const {
         return offset < plane_bytes ? planes_[read_map_][offset] : 0;

@@ -3,6 +3,8 @@
 // the model unwinds the game's stack back to whoever started the machine, carrying the status, so that
 // a test or the runner can look at the machine afterwards and start a fresh one.
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace morvantis::machine {
 
@@ -21,5 +23,17 @@ struct ProgramTerminated {
     RunEnd end = RunEnd::quit;
     int exit_status = 0;
 };
+
+// Calls `run` and catches the end of the program there: how it ended, or nothing when `run` returned
+// without the program ending (a part of the game run on its own).
+template <typename Run>
+std::optional<ProgramTerminated> run_until_terminated(Run&& run) {
+    try {
+        std::forward<Run>(run)();
+    } catch (const ProgramTerminated& end) {
+        return end;
+    }
+    return std::nullopt;
+}
 
 }  // namespace morvantis::machine

@@ -2,9 +2,9 @@
 
 #include <sys/wait.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 
 namespace morvantis::testing {
@@ -84,118 +84,41 @@ RunResult run_headless(const TempDir& data, const std::string& keys, const std::
     return r;
 }
 
-namespace json {
-
-namespace {
-
-void skip_space(const std::string& s, std::size_t& i) {
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+Json RunResult::state() const {
+    return parse_state(json);
 }
 
-// The end of the value that starts at i (past white space).
-std::size_t value_end(const std::string& s, std::size_t i) {
-    if (i >= s.size()) throw std::runtime_error("JSON ends where a value should be");
-    if (s[i] == '"') {
-        for (++i; i < s.size() && s[i] != '"'; ++i)
-            if (s[i] == '\\') ++i;
-        return i + 1;
-    }
-    if (s[i] == '{' || s[i] == '[') {
-        int depth = 0;
-        for (; i < s.size(); ++i) {
-            if (s[i] == '"') {
-                i = value_end(s, i) - 1;
-            } else if (s[i] == '{' || s[i] == '[') {
-                ++depth;
-            } else if (s[i] == '}' || s[i] == ']') {
-                if (--depth == 0) return i + 1;
-            }
+Json parse_state(const std::string& text) {
+    // The keys met so far in each object open at this point of the text, the innermost last. The parser
+    // itself keeps one of two equal keys and says nothing.
+    std::vector<std::set<std::string>> open_objects;
+    const auto no_key_twice = [&open_objects](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) {
+            open_objects.emplace_back();
+        } else if (event == Json::parse_event_t::object_end) {
+            open_objects.pop_back();
+        } else if (event == Json::parse_event_t::key &&
+                   !open_objects.back().insert(parsed.get<std::string>()).second) {
+            throw std::runtime_error("the key " + parsed.dump() + " appears twice in one object");
         }
-        throw std::runtime_error("JSON ends inside an object or array");
-    }
-    while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' &&
-           !std::isspace(static_cast<unsigned char>(s[i])))
-        ++i;
-    return i;
+        return true;
+    };
+    Json state = Json::parse(text, no_key_twice);
+    if (!state.is_object()) throw std::runtime_error("the state JSON is not an object: " + text);
+    return state;
 }
 
-// Calls `each` with every element (arrays) or every key and value (objects) of the value at i.
-template <typename Each>
-void walk(const std::string& s, Each&& each) {
-    std::size_t i = 0;
-    skip_space(s, i);
-    if (i >= s.size() || (s[i] != '{' && s[i] != '['))
-        throw std::runtime_error("not an object or array: " + s);
-    const bool object = s[i] == '{';
-    ++i;
-    for (;;) {
-        skip_space(s, i);
-        if (i < s.size() && (s[i] == '}' || s[i] == ']')) return;
-        std::string key;
-        if (object) {
-            const std::size_t end = value_end(s, i);
-            key = s.substr(i + 1, end - i - 2);
-            i = end;
-            skip_space(s, i);
-            if (i >= s.size() || s[i] != ':') throw std::runtime_error("no ':' after key " + key);
-            ++i;
-            skip_space(s, i);
-        }
-        const std::size_t end = value_end(s, i);
-        each(key, s.substr(i, end - i));
-        i = end;
-        skip_space(s, i);
-        if (i < s.size() && s[i] == ',') ++i;
-    }
-}
-
-}  // namespace
-
-std::string member(const std::string& object, const std::string& key) {
-    std::string found;
-    bool seen = false;
-    walk(object, [&](const std::string& k, const std::string& v) {
-        if (k == key && !seen) {
-            found = v;
-            seen = true;
-        }
-    });
-    if (!seen) throw std::runtime_error("no member \"" + key + "\"");
-    return found;
-}
-
-long number(const std::string& object, const std::string& key) {
-    return std::stol(member(object, key));
-}
-
-std::vector<std::string> elements(const std::string& array) {
+std::vector<std::string> keys_of(const Json& object) {
+    if (!object.is_object()) throw std::runtime_error("not an object: " + object.dump());
     std::vector<std::string> out;
-    walk(array, [&](const std::string&, const std::string& v) { out.push_back(v); });
+    for (const auto& member : object.items()) out.push_back(member.key());
     return out;
 }
 
-std::vector<long> numbers(const std::string& array) {
-    std::vector<long> out;
-    for (const std::string& e : elements(array)) out.push_back(std::stol(e));
-    return out;
+long integer(const Json& value) {
+    if (!value.is_number_integer()) throw std::runtime_error("not an integer: " + value.dump());
+    return value.get<long>();
 }
-
-std::vector<std::string> strings(const std::string& array) {
-    std::vector<std::string> out;
-    for (const std::string& e : elements(array)) {
-        if (e.size() < 2 || e.front() != '"') throw std::runtime_error("not a string: " + e);
-        out.push_back(e.substr(1, e.size() - 2));
-    }
-    return out;
-}
-
-std::vector<std::string> keys(const std::string& object) {
-    std::vector<std::string> out;
-    walk(object, [&](const std::string& k, const std::string&) { out.push_back(k); });
-    return out;
-}
-
-}  // namespace json
 
 Walk& Walk::to(int row, int column) {
     for (; row_ < row; ++row_) script_ += "Down ";

@@ -1,8 +1,9 @@
 #pragma once
 // Runs the real program headless on a data directory with a key script, and reads back what it wrote:
-// the state JSON (through a minimal reader of its own), the raw screen and the speaker log.
+// the state JSON (through a strict JSON parser), the raw screen and the speaker log.
 #include <cstdint>
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,19 @@
 
 namespace morvantis::testing {
 
+// A parsed state JSON; its objects keep their members in the order the program wrote them.
+using Json = nlohmann::ordered_json;
+
 struct RunResult {
     int exit_status = -1;
-    std::string out;  // standard output
-    std::string err;  // standard error
-    std::string json;
+    std::string out;                   // standard output
+    std::string err;                   // standard error
+    std::string json;                  // the state JSON as written
     std::vector<std::uint8_t> screen;  // 640 x 200 colour numbers
     std::string speaker_log;
+
+    // `json` through parse_state.
+    Json state() const;
 
     // The colour of screen pixel (x, y).
     int pixel(int x, int y) const;
@@ -35,18 +42,14 @@ RunResult run_headless(const TempDir& data, const std::string& keys,
 RunResult run_program(const std::vector<std::string>& arguments, const std::string& input = "",
                       const std::string& environment = "");
 
-// A minimal reader of the state JSON's shape: objects, arrays, numbers and plain strings.
-namespace json {
-// The text of the value of `key` in the object `object` (its own members, not nested ones).
-std::string member(const std::string& object, const std::string& key);
-long number(const std::string& object, const std::string& key);
-// The elements of an array value, as texts.
-std::vector<std::string> elements(const std::string& array);
-std::vector<long> numbers(const std::string& array);
-std::vector<std::string> strings(const std::string& array);
-// The keys of an object, in order.
-std::vector<std::string> keys(const std::string& object);
-}  // namespace json
+// Reads a state JSON as strictly as the format allows: it must be one JSON object and nothing else, with
+// no key twice in any object. Anything else (a missing comma, a bad escape, text after the object)
+// throws, and so fails the test that reads it.
+Json parse_state(const std::string& text);
+// The keys of an object, in order; throws for anything but an object.
+std::vector<std::string> keys_of(const Json& object);
+// The value of an integer; throws for anything else (a fraction, a string, an array).
+long integer(const Json& value);
 
 // Key scripts that walk the pointer by cursor keys, one cell per key, from where it last was.
 class Walk {

@@ -11,6 +11,7 @@
 
 #include "game/record/game.h"
 #include "machine/machine.h"
+#include "machine/program_end.h"
 
 namespace morvantis::testing {
 
@@ -43,6 +44,23 @@ class TempDir {
     std::filesystem::path path_;
 };
 
+// Every name in a directory, hidden ones (temporaries) included, sorted.
+std::vector<std::string> files_in(const std::filesystem::path& directory);
+
+// While it lives, no file of this process can grow past `bytes` (writes beyond fail with EFBIG, the
+// signal they would raise ignored): a full disk for one test, without a mount.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(std::uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    std::uint64_t old_soft_ = 0;
+    void (*old_handler_)(int) = nullptr;
+};
+
 // The whole of a file as text, byte for byte; empty when it cannot be read.
 std::string read_text_file(const std::string& path);
 
@@ -59,12 +77,7 @@ struct TestRig {
     // Runs `step` until it returns or the program ends; returns the end if it ended.
     template <typename Step>
     std::optional<machine::ProgramTerminated> run(Step&& step) {
-        try {
-            step(*game);
-        } catch (const machine::ProgramTerminated& end) {
-            return end;
-        }
-        return std::nullopt;
+        return machine::run_until_terminated([&] { step(*game); });
     }
 };
 

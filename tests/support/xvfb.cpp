@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <thread>
+
+#include "common/read_file.h"
 
 extern char** environ;
 
@@ -106,9 +106,8 @@ host::RgbaImage Xvfb::window_image(const std::string& window_id) const {
 
     // The screen file is an XWD image: a header of big-endian words, a colour map, then the pixels,
     // 32 bits each at depth 24, least significant byte first (blue, green, red, unused).
-    std::ifstream in(framebuffer_file_, std::ios::binary);
-    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
+    const std::string bytes = read_file(framebuffer_file_).value_or(std::string());
+    const std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
     if (file.size() < 100) return {};
     const std::uint32_t header_size = big_endian_word(file, 0);
     const auto screen_width = int(big_endian_word(file, 4)), screen_height = int(big_endian_word(file, 5));

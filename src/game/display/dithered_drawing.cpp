@@ -1,9 +1,8 @@
 #include "game/display/dithered_drawing.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
+#include "game/display/dithered_rows.h"
 #include "game/display/picture_decoder.h"
 #include "game/files/data_files.h"
 #include "game/record/game.h"
@@ -32,55 +31,14 @@ constexpr std::array<std::array<BuiltinPair, 16>, 2> builtin_dither_colours = {{
 }};
 // clang-format on
 
-// The table in force turned into look-ups, one set per row parity, by position (0-3) and value of a
-// byte of a cell row. A byte holds two source pixels, that is four screen pixels, and its entry holds
-// their bits of plane p in lane p (bits 16p to 16p + 15) of a 64-bit word, already at the place they
-// take in the plane's two bytes as they are stored: bytes 0 and 1 of the cell row give the byte of
-// screen pixels 0-7 (the lane's low half, leftmost pixel in bit 7), bytes 2 and 3 the byte of pixels
-// 8-15 (the high half). A cell row is then four look-ups joined.
-struct CellConverter {
-    std::array<std::array<std::array<std::uint64_t, 256>, 4>, 2> by_byte{};
-
-    explicit CellConverter(const DitherTable& table) {
-        for (int parity = 0; parity < 2; ++parity) {
-            std::array<std::uint64_t, 16> by_colour{};
-            for (std::size_t s = 0; s < 16; ++s) {
-                const int first = table[s][0] >> 4;
-                const int second = table[s][1] >> 4;
-                const int left = parity == 0 ? first : second;
-                const int right = parity == 0 ? second : first;
-                std::uint64_t lanes = 0;
-                for (int p = 0; p < 4; ++p)
-                    lanes |= std::uint64_t(((left >> p) & 1) << 1 | ((right >> p) & 1)) << (16 * p);
-                by_colour[s] = lanes;
-            }
-            static constexpr int position_shift[4] = {4, 0, 12, 8};  // bits 4-7, 0-3, 12-15, 8-11
-            auto& lookups = by_byte[std::size_t(parity)];
-            for (std::size_t v = 0; v < 256; ++v) {
-                const std::uint64_t lanes = by_colour[v >> 4] << 2 | by_colour[v & 15];
-                for (std::size_t k = 0; k < 4; ++k) lookups[k][v] = lanes << position_shift[k];
-            }
-        }
-    }
-
-    using Lookups = std::array<std::array<std::uint64_t, 256>, 4>;
-    static std::uint64_t convert(const std::uint8_t* cell, const Lookups& lookup) {
-        return lookup[0][cell[0]] | lookup[1][cell[1]] | lookup[2][cell[2]] | lookup[3][cell[3]];
-    }
-};
-
-inline void store_plane_bytes(std::uint8_t* destination, std::uint64_t lanes, int plane) {
-    const auto bytes = std::uint16_t(lanes >> (16 * plane));
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(destination, &bytes, 2);
-    } else {
-        destination[0] = std::uint8_t(bytes & 0xFF);
-        destination[1] = std::uint8_t(bytes >> 8);
-    }
-}
-
-const DitherTable& table_in_force(const Game& g) {
-    return g.dither.tables[g.dither.dither_choice == 0 ? 0 : 1];
+// The table in force, prepared for drawing: made again only when the table differs from the one it
+// was made from, which is after a palette load (or a test's own table).
+const DitherLookups& lookups_in_force(Game& g) {
+    const std::size_t choice = g.dither.dither_choice == 0 ? 0 : 1;
+    DitherLookups& lookups = g.dither.lookups[choice];
+    const DitherTable& table = g.dither.tables[choice];
+    if (!lookups.made || lookups.made_from != table) make_dither_lookups(lookups, table);
+    return lookups;
 }
 
 void select_write_planes(Game& g, std::uint8_t mask) {
@@ -91,19 +49,12 @@ void select_write_planes(Game& g, std::uint8_t mask) {
 // A 40-column picture of `rows` rows, strips of rows x 4 bytes, into the SceneBuffer's blocks of
 // `block_size` bytes, plane 3 first.
 void render_to_scene(Game& g, int rows, std::size_t block_size) {
-    const CellConverter converter(table_in_force(g));
-    const std::size_t strip_bytes = std::size_t(rows) * cell_row_bytes;
     std::uint8_t* const scene = g.screen.scene_buffer.data();
-    for (int r = 0; r < rows; ++r) {
-        const std::uint8_t* source = g.screen.decode_buffer.data() + std::size_t(r) * cell_row_bytes;
-        std::uint8_t* destination = scene + std::size_t(r) * bytes_per_row;
-        const auto& lookup = converter.by_byte[std::size_t(r & 1)];
-        for (int j = 0; j < screen_columns; ++j, source += strip_bytes, destination += 2) {
-            const std::uint64_t lanes = CellConverter::convert(source, lookup);
-            for (int p = 0; p < 4; ++p)
-                store_plane_bytes(destination + std::size_t(3 - p) * block_size, lanes, p);
-        }
-    }
+    PlaneRows out;
+    for (std::size_t p = 0; p < 4; ++p) out.planes[p] = scene + (3 - p) * block_size;
+    out.row_stride = bytes_per_row;
+    convert_cell_rows(lookups_in_force(g), g.dither.draw_path, g.screen.decode_buffer.data(),
+                      std::size_t(rows) * cell_row_bytes, screen_columns, rows, 0, out);
 }
 
 }  // namespace
@@ -119,13 +70,14 @@ std::array<DitherTable, 2> make_builtin_dither_tables() {
 }
 
 std::array<std::uint16_t, 4> convert_cell(const std::uint8_t* cell, int parity, const DitherTable& table) {
-    const CellConverter converter(table);
-    const std::uint64_t lanes = CellConverter::convert(cell, converter.by_byte[std::size_t(parity & 1)]);
+    DitherLookups lookups;
+    make_dither_lookups(lookups, table);
+    std::array<std::array<std::uint8_t, 2>, 4> bytes{};
+    PlaneRows out;
+    for (std::size_t p = 0; p < 4; ++p) out.planes[p] = bytes[p].data();
+    convert_cell_rows(lookups, DrawPath::scalar, cell, cell_row_bytes, 1, 1, parity & 1, out);
     std::array<std::uint16_t, 4> words{};
-    for (int p = 0; p < 4; ++p) {
-        const auto bytes = std::uint16_t(lanes >> (16 * p));
-        words[std::size_t(p)] = std::uint16_t((bytes & 0xFF) << 8 | bytes >> 8);
-    }
+    for (std::size_t p = 0; p < 4; ++p) words[p] = std::uint16_t(bytes[p][0] << 8 | bytes[p][1]);
     return words;
 }
 
@@ -140,6 +92,7 @@ void load_dither_tables(Game& g) {
         const std::size_t table = i / 32, entry = (i % 32) / 2, colour = i % 2;
         g.dither.tables[table][entry][colour] = std::uint8_t(file[i] << 4);
     }
+    for (std::size_t t = 0; t < 2; ++t) make_dither_lookups(g.dither.lookups[t], g.dither.tables[t]);
 }
 
 void select_dither_table(Game& g) {
@@ -161,44 +114,16 @@ void draw_picture_at(Game& g, std::uint16_t x, std::uint16_t y, std::uint16_t wi
             --columns;
 
     if (rows > 0 && columns > 0) {
-        // The rows are converted a band at a time into plane bytes, and each plane of a band is then
-        // written with one map-mask change: in one block when the picture spans the screen's width.
-        const CellConverter converter(table_in_force(g));
-        const std::size_t row_bytes = std::size_t(columns) * 2;
-        constexpr int band_rows = 32;
-        constexpr std::size_t band_plane_bytes = band_rows * bytes_per_row;
-        std::array<std::uint8_t, 4 * band_plane_bytes> band;
-        for (int first = 0; first < rows; first += band_rows) {
-            const int count = std::min(band_rows, rows - first);
-            // Rows alternate between the two parities' look-ups.
-            const auto& first_row_lookup = converter.by_byte[std::size_t((int(y) + first) & 1)];
-            const auto& second_row_lookup = converter.by_byte[std::size_t((int(y) + first + 1) & 1)];
-            for (int column = 0; column < columns; ++column) {
-                const std::uint8_t* source = g.screen.decode_buffer.data() +
-                                             std::size_t(column) * strip_bytes +
-                                             std::size_t(first) * cell_row_bytes;
-                std::uint8_t* destination = band.data() + std::size_t(2 * column);
-                for (int b = 0; b < count; ++b, source += cell_row_bytes, destination += bytes_per_row) {
-                    const std::uint64_t lanes =
-                        CellConverter::convert(source, b % 2 == 0 ? first_row_lookup : second_row_lookup);
-                    for (int p = 0; p < 4; ++p)
-                        store_plane_bytes(destination + std::size_t(p) * band_plane_bytes, lanes, p);
-                }
-            }
-            const std::size_t screen_offset =
-                (std::size_t(y) + std::size_t(first)) * bytes_per_row + std::size_t(2 * first_column);
-            for (int p = 3; p >= 0; --p) {
-                select_write_planes(g, std::uint8_t(1u << p));
-                const std::uint8_t* plane = band.data() + std::size_t(p) * band_plane_bytes;
-                if (row_bytes == bytes_per_row) {
-                    g.machine.ega.write_block(screen_offset, plane, std::size_t(count) * bytes_per_row);
-                } else {
-                    for (int b = 0; b < count; ++b)
-                        g.machine.ega.write_block(screen_offset + std::size_t(b) * bytes_per_row,
-                                                  plane + std::size_t(b) * bytes_per_row, row_bytes);
-                }
-            }
-        }
+        // The rows are formed straight in the planes' memory, not in a buffer copied there plane by plane
+        // with each plane alone in the map mask (3 down to 0); the map mask is left as that copy leaves it.
+        const std::size_t screen_offset = std::size_t(y) * bytes_per_row + std::size_t(2 * first_column);
+        PlaneRows out;
+        for (int p = 0; p < 4; ++p)
+            out.planes[std::size_t(p)] = g.machine.ega.plane_memory(p) + screen_offset;
+        out.row_stride = bytes_per_row;
+        select_write_planes(g, 0x01);
+        convert_cell_rows(lookups_in_force(g), g.dither.draw_path, g.screen.decode_buffer.data(), strip_bytes,
+                          columns, rows, int(y) & 1, out);
     }
 
     if (g.pointer.visible == 1) pointer_place(g);

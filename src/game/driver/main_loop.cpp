@@ -1,49 +1,16 @@
 #include "game/driver/main_loop.h"
 
 #include "game/driver/command_reader.h"
+#include "game/driver/hotspots.h"
 #include "game/driver/quit.h"
 #include "game/driver/sequences.h"
 #include "game/record/game.h"
 #include "game/record/rules.h"
-#include "game/screen/pointer.h"
-#include "game/screen/text.h"
 #include "game/story/scene_progression.h"
 
 namespace morvantis {
 
 namespace {
-
-// Right after a confirmed choice the page it led to is shown without being played; the next use of the
-// continue hotspot plays it. A thread the choice finished shows nothing: the chapter is about to end.
-void show_page_after_choice(Game& g) {
-    const std::uint16_t page = g.work.current_page;
-    if (page == 0 || page == page_end_marker || g.work.current_scene >= scene_count) return;
-    const SceneRecord& scene = g.tables.scenes[g.work.current_scene];
-    const std::size_t k = std::size_t(choose_scene_alternative(g));
-    draw_picture_by_number(g, scene.alternatives[k].picture, scene.positions[k].x.get_signed(),
-                           scene.positions[k].y.get_signed());
-    clear_text_area(g);
-    print_message(g, scene.alternatives[k].message);
-}
-
-void act_on_hotspot(Game& g, std::uint16_t h) {
-    // Hotspots 3, 4 and 5 wait for an actor hotspot in every chapter, so they never reach the actors of
-    // the chapter before; the actor searches also need an actor to start from.
-    const bool actor_chosen = g.story.actor_chosen != 0;
-    if (h == hotspot_previous_actor) {
-        if (actor_chosen && g.story.current_actor != 0)
-            g.story.current_actor = select_previous_actor(g, g.story.current_actor);
-    } else if (h == hotspot_next_actor) {
-        if (actor_chosen && g.story.current_actor != 0)
-            g.story.current_actor = select_next_actor(g, g.story.current_actor);
-    } else if (h == hotspot_continue) {
-        if (actor_chosen && g.work.current_page != 0 && play_current_scene(g, read_commands))
-            show_page_after_choice(g);
-    } else if (h >= first_actor_hotspot && h <= last_actor_hotspot) {
-        start_hotspot_actors(g, h);
-        g.story.actor_chosen = 1;
-    }
-}
 
 [[noreturn]] void play_game(Game& g) {
     g.work.loaded_chapter_changed = 0;
@@ -87,10 +54,7 @@ void clear_story_flags(Game& g) {
 }
 
 bool check_chapter_complete(Game& g) {
-    bool finished = false;
-    for (const ActorRecord& actor : g.story.actors)
-        if (actor.page == page_end_marker) finished = true;
-    if (!finished) return false;
+    if (!chapter_finished(g)) return false;
     g.story.chapter = chapter_after(g.story.chapter);
     g.work.loaded_chapter_changed = 0;
     reload_chapter(g);

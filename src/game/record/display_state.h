@@ -37,9 +37,28 @@ struct PictureBank {
 // high four bits of its byte.
 using DitherTable = std::array<std::array<std::uint8_t, 2>, 16>;
 
+// How a picture's cell rows are turned into plane bytes: the plain table look-ups, or the same look-ups
+// 16 or 32 bytes at a time with the x86 vector extensions. Every path gives the same planes.
+enum class DrawPath : std::uint8_t { scalar, ssse3, avx2 };
+
+// One dithering table prepared for drawing (game/display/dithered_rows.h), with a copy of the table it
+// was made from, so that it is made again only when the table changes.
+struct DitherLookups {
+    DitherTable made_from{};
+    bool made = false;
+    // By row parity, position (0-3) in the cell row and byte value: the plane bits of its four screen
+    // pixels, plane p in bits 16p to 16p + 15.
+    std::array<std::array<std::array<std::uint64_t, 256>, 4>, 2> by_byte{};
+    // By row parity and plane: the 16-entry tables of the vector paths, for a byte's high source pixel
+    // (its two plane bits shifted left by 2) and its low one.
+    std::array<std::array<std::array<std::array<std::uint8_t, 16>, 2>, 4>, 2> by_nibble{};
+};
+
 struct DitherState {
     std::array<DitherTable, 2> tables{};  // filled with the built-in values by make_builtin_dither_tables()
     std::uint16_t dither_choice = 0;
+    DrawPath draw_path = DrawPath::scalar;  // set by make_game to the best the processor has
+    std::array<DitherLookups, 2> lookups{};
 };
 
 struct TextState {

@@ -1,5 +1,7 @@
 #include "game/screen/text.h"
 
+#include <array>
+
 #include "game/record/game.h"
 #include "game/screen/font.h"
 #include "game/screen/pointer.h"
@@ -83,17 +85,16 @@ void put_glyph(Game& g, std::uint8_t glyph_code) {
     if (g.pointer.visible == 1) pointer_erase(g);
     // The cell's background becomes colour 0 in all planes, then the glyph's pixels go into the text
     // colour's planes; with the adapter's plain write mode that leaves them in the text colour.
+    std::array<std::uint8_t, 16> rows{};
     select_write_planes(g, 0x0F);
-    for (std::size_t k = 0; k < 8; ++k) {
-        g.machine.ega.write(cell + k * bytes_per_row, 0);
-        g.machine.ega.write(cell + k * bytes_per_row + 1, 0);
-    }
-    select_write_planes(g, g.text.text_colour);
+    g.machine.ega.write_rows(cell, rows.data(), 2, 8, bytes_per_row);
     for (std::size_t k = 0; k < 8; ++k) {
         const std::uint16_t pixels = doubled_rows[glyph[k]];
-        g.machine.ega.write(cell + k * bytes_per_row, std::uint8_t(pixels >> 8));
-        g.machine.ega.write(cell + k * bytes_per_row + 1, std::uint8_t(pixels & 0xFF));
+        rows[2 * k] = std::uint8_t(pixels >> 8);
+        rows[2 * k + 1] = std::uint8_t(pixels & 0xFF);
     }
+    select_write_planes(g, g.text.text_colour);
+    g.machine.ega.write_rows(cell, rows.data(), 2, 8, bytes_per_row);
     if (g.pointer.visible == 1) pointer_place(g);
 
     if (++g.text.column >= text_columns) {

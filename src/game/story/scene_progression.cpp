@@ -154,40 +154,49 @@ void apply_choice(Game& g, int j) {
     take_current_actor_page(g);
 }
 
-bool play_current_scene(Game& g, CommandReader read_commands) {
+SceneOpening open_current_scene(Game& g) {
     const SceneRecord* scene = current_scene_record(g);
-    if (scene == nullptr) return false;
+    if (scene == nullptr) return {};
 
     const int k = choose_scene_alternative(g);
     const MessagePicture shown = scene->alternatives[std::size_t(k)];
     const Position& place = scene->positions[std::size_t(k)];
     draw_picture_by_number(g, shown.picture, place.x.get_signed(), place.y.get_signed());
-    const std::uint8_t m = shown.message;
     clear_text_area(g);
-    print_message(g, m);
-    if (k == 1) return false;  // the page waits for its flags
+    print_message(g, shown.message);
+    if (k == 1) return {k, false};  // the page waits for its flags
 
     set_scene_flags(g);
     if (scene->choice_messages[0] == 0) {
         apply_choice(g, 0);
-        return false;
+        return {k, false};
     }
     print_message(g, scene->choice_messages[0]);  // in the same text flow as the scene's message
+    return {k, true};
+}
 
-    int choice = 0;
-    for (;;) {
-        read_commands(g, 0);
-        const std::uint16_t h = find_hotspot_under_pointer(g);
-        if (h == hotspot_previous_choice) {
-            choice = show_previous_choice(g, choice, m);
-        } else if (h == hotspot_next_choice) {
-            choice = show_next_choice(g, choice, m);
-        } else if (h == hotspot_confirm_choice) {
-            clear_text_area(g);
-            break;
-        }
+ChoiceStep act_in_choice_loop(Game& g, int choice, std::uint16_t h) {
+    const SceneRecord* scene = current_scene_record(g);
+    if (scene == nullptr) return {choice, false};
+    // The loop only runs on a page that showed its first alternative.
+    const std::uint8_t m = scene->alternatives[0].message;
+    if (h == hotspot_previous_choice) return {show_previous_choice(g, choice, m), false};
+    if (h == hotspot_next_choice) return {show_next_choice(g, choice, m), false};
+    if (h == hotspot_confirm_choice) {
+        clear_text_area(g);
+        return {choice, true};
     }
-    apply_choice(g, choice);
+    return {choice, false};
+}
+
+bool play_current_scene(Game& g, CommandReader read_commands) {
+    if (!open_current_scene(g).choices) return false;
+    ChoiceStep step;
+    while (!step.confirmed) {
+        read_commands(g, 0);
+        step = act_in_choice_loop(g, step.choice, find_hotspot_under_pointer(g));
+    }
+    apply_choice(g, step.choice);
     return true;
 }
 

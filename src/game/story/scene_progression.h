@@ -19,6 +19,22 @@ using CommandReader = std::uint8_t (*)(Game& g, std::uint16_t allow_load);
 
 // A page's choice loop reads the player's commands through `read_commands`, with loading disabled.
 bool play_current_scene(Game& g, CommandReader read_commands);
+
+// play_current_scene in its steps, for a caller that works the choice loop itself. Opening shows the
+// current page and does all it does before the player chooses: `alternative` is the one shown (-1 when
+// the scene lies outside the table), `choices` whether its choice loop follows, with choice 0 shown.
+struct SceneOpening {
+    int alternative = -1;
+    bool choices = false;
+};
+SceneOpening open_current_scene(Game& g);
+// One pick in the choice loop with choice `choice` shown: the choice shown after it, and whether it was
+// confirmed (apply_choice then applies it).
+struct ChoiceStep {
+    int choice = 0;
+    bool confirmed = false;
+};
+ChoiceStep act_in_choice_loop(Game& g, int choice, std::uint16_t h);
 int show_previous_choice(Game& g, int j, std::uint8_t m);
 int show_next_choice(Game& g, int j, std::uint8_t m);
 void start_hotspot_actors(Game& g, std::uint16_t h);

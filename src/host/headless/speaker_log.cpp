@@ -5,7 +5,7 @@
 namespace morvantis::host {
 
 bool SpeakerLog::open(const std::string& path, std::string& error) {
-    return file_.open(path, "w", error);
+    return file_.open(path, error);
 }
 
 void SpeakerLog::record_tick(std::uint64_t tick, std::uint32_t sounding_divisor) {

@@ -51,7 +51,7 @@ SessionRecorder::~SessionRecorder() {
 }
 
 bool SessionRecorder::open(const std::string& path, std::string& error) {
-    if (!file_.open(path, "w", error)) return false;
+    if (!file_.open(path, error)) return false;
     file_.print("# a session in the window: the keys the game read, with the ticks between them\n");
     return true;
 }
@@ -65,7 +65,6 @@ void SessionRecorder::write_token(const std::string& token, std::uint64_t ticks_
     else
         file_.print("%s\n", token.c_str());
     // Each line goes out at once, so a session that ends abruptly is still on the disk.
-    file_.flush();
 }
 
 void SessionRecorder::flush_held_zero() {
@@ -101,7 +100,6 @@ void SessionRecorder::window_closed(std::uint64_t ticks) {
         file_.print("wait:%" PRIu64 " # the window was closed here\n", wait);
     else
         file_.print("# the window was closed here\n");
-    file_.flush();
 }
 
 bool SessionRecorder::close(std::string& error) {

@@ -73,6 +73,15 @@ const std::vector<Setting>& settings() {
           .value_name = "DIR",
           .help = "headless: DIR/0001.png, 0002.png, ... one each time the game starts waiting for a key."},
          [](CommandLine& c, const Value& v) { c.frames_directory = v.text; }},
+        {{.name = "--max-ticks",
+          .kind = Kind::number,
+          .value_name = "N",
+          .low = 1,
+          .high = std::numeric_limits<std::uint32_t>::max(),
+          .help =
+              "headless: the most virtual time a run may take, in timer ticks (default 1573040, 24 hours);\n"
+              "a wait that would pass it ends the run with an error."},
+         [](CommandLine& c, const Value& v) { c.max_ticks = v.number; }},
         {{.name = "--memory-kb",
           .kind = Kind::number,
           .value_name = "N",

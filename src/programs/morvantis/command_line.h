@@ -15,6 +15,9 @@ namespace morvantis {
 inline constexpr std::string_view program_name = "morvantis";
 inline constexpr std::string_view program_version = "0.1.0";
 inline constexpr std::uint32_t default_memory_kb = 600;
+// 24 hours of the 18.2065 Hz timer tick: more virtual time than any run needs, little enough that a tiny
+// script cannot ask for unbounded output.
+inline constexpr std::uint32_t default_max_ticks = 1'573'040;
 
 struct CommandLine {
     std::string data_directory = ".";
@@ -27,6 +30,7 @@ struct CommandLine {
     std::string speaker_log;       // headless only
     std::string frames_directory;  // headless only
     std::uint32_t memory_kb = default_memory_kb;
+    std::uint32_t max_ticks = default_max_ticks;  // headless only
     host::WindowOptions window;
     bool help = false;
     bool version = false;

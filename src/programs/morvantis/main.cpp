@@ -1,10 +1,13 @@
 // The program's entry: reads the options, makes the PC and its host (a window, or the headless runner
 // on virtual time), runs the game until it ends, and writes the requested outputs whichever way it ended.
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -13,6 +16,10 @@
 #include <variant>
 #include <vector>
 
+#include "common/interrupt_cleanup.h"
+#include "common/quote_input.h"
+#include "common/read_file.h"
+#include "common/replace_file.h"
 #include "game/driver/main_loop.h"
 #include "game/driver/new_game.h"
 #include "game/driver/state_json.h"
@@ -24,6 +31,7 @@
 #include "host/wav_recorder.h"
 #include "host/window.h"
 #include "machine/machine.h"
+#include "machine/program_end.h"
 #include "programs/morvantis/command_line.h"
 
 namespace {
@@ -43,19 +51,36 @@ int usage_error(std::string_view message) {
     return exit_usage;
 }
 
-std::optional<std::string> read_whole(const std::string& path) {
-    if (path == "-") {
-        std::ostringstream text;
-        text << std::cin.rdbuf();
-        if (std::cin.bad()) return std::nullopt;
-        return text.str();
+// Standard input line by line, as the game asks for keys: nothing is read before it is needed, so a
+// program on the other end of a pipe can answer what the game has shown. Lines are bounded as a script
+// is.
+class StandardInputLines {
+  public:
+    std::optional<std::string> next() {
+        std::string line;
+        for (;;) {
+            if (at_ == filled_) {
+                const ssize_t n = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
+                at_ = 0;
+                filled_ = std::size_t(n);
+            }
+            const char c = buffer_[at_++];
+            if (c == '\n') return line;
+            // Past the cap the rest of the line is dropped and the line made one that fails to parse.
+            if (line.size() < default_read_limit)
+                line += c;
+            else if (line.back() != '\x01')
+                line.back() = '\x01';
+        }
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
-}
+
+  private:
+    std::array<char, 4096> buffer_{};
+    std::size_t at_ = 0;
+    std::size_t filled_ = 0;
+};
 
 // What the headless runner records while the game runs: the speaker tick by tick, its sound, and a
 // picture of the screen at every wait for a key.
@@ -96,11 +121,9 @@ struct HeadlessRecorders {
 };
 
 bool write_text_file(const std::string& path, const std::string& text, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        error = "cannot write " + path;
+    std::string reason;
+    if (!write_whole_file(path, text, reason)) {
+        error = "cannot write " + path + ": " + reason;
         return false;
     }
     return true;
@@ -119,14 +142,33 @@ bool write_end_outputs(const CommandLine& options, const Game& game, machine::Ru
     return ok;
 }
 
+// The outputs written at the end, and a window's recording, are tried before the run (a temporary
+// made and removed), so a run is not played only to find its output refused, and a recording that
+// cannot be made is not taken for a display that cannot open.
+bool outputs_can_be_written(const CommandLine& options) {
+    for (const std::string* path :
+         {&options.screen_png, &options.screen_raw, &options.state_json, &options.window.record_path}) {
+        if (path->empty() || *path == "-") continue;
+        ReplacementFile probe;
+        if (std::string reason; !probe.open(*path, reason)) {
+            complain("cannot write " + quote_input(*path) + ": " + reason);
+            return false;
+        }
+    }
+    return true;
+}
+
 int run(const CommandLine& options) {
     host::KeyScript script;
-    if (!options.keys_file.empty()) {
+    const bool keys_from_standard_input = options.keys_file == "-" && options.headless;
+    if (!options.keys_file.empty() && !keys_from_standard_input) {
+        const bool standard_input = options.keys_file == "-";
         const std::string shown =
-            options.keys_file == "-" ? std::string("standard input") : options.keys_file;
-        const std::optional<std::string> text = read_whole(options.keys_file);
-        if (!text) return usage_error("cannot read the key script " + shown);
-        auto parsed = host::parse_key_script(*text);
+            standard_input ? std::string("standard input") : quote_input(options.keys_file);
+        const FileRead text = standard_input ? read_bounded_stream(STDIN_FILENO, default_read_limit)
+                                             : read_bounded_file(options.keys_file, default_read_limit);
+        if (!text.bytes) return usage_error("cannot read the key script " + shown + ": " + text.problem);
+        auto parsed = host::parse_key_script(*text.bytes);
         if (const auto* error = std::get_if<host::KeyScriptError>(&parsed)) {
             return usage_error(shown + ":" + std::to_string(error->line) + ":" +
                                std::to_string(error->column) + ": " + error->message);
@@ -135,10 +177,12 @@ int run(const CommandLine& options) {
     }
     std::error_code ec;
     if (!std::filesystem::is_directory(options.data_directory, ec))
-        return usage_error("the data directory \"" + options.data_directory + "\" is not a directory");
+        return usage_error("the data directory \"" + quote_input(options.data_directory) +
+                           "\" is not a directory");
 
     machine::Machine machine(options.data_directory, options.memory_kb * 1024u);
 
+    StandardInputLines standard_input_lines;
     std::optional<host::HeadlessHost> headless;
     std::unique_ptr<host::WindowHost> window;
     HeadlessRecorders recorders;
@@ -148,13 +192,23 @@ int run(const CommandLine& options) {
             complain(error);
             return exit_failure;
         }
+        if (!outputs_can_be_written(options)) return exit_failure;
         headless.emplace(machine.timer, std::move(script));
+        headless->set_max_ticks(options.max_ticks);
+        if (keys_from_standard_input)
+            headless->set_line_source([&standard_input_lines] { return standard_input_lines.next(); });
         recorders.attach(machine, *headless);
         machine.host = &*headless;
     } else {
+        if (!outputs_can_be_written(options)) return exit_failure;
         std::string error;
         window = host::WindowHost::open(options.window, std::move(script), error);
         if (!window) {
+            // An output that cannot be made is not a display's fault.
+            if (error.rfind("cannot write ", 0) == 0) {
+                complain(error);
+                return exit_failure;
+            }
             complain("cannot open a window: " + error);
             complain("to run without a display, use --headless (with --keys FILE)");
             return exit_failure;
@@ -164,13 +218,20 @@ int run(const CommandLine& options) {
     }
 
     const std::unique_ptr<Game> game = make_game(machine);
-    machine::ProgramTerminated termination;
-    try {
-        run_game(*game);
-    } catch (const machine::ProgramTerminated& end) {
-        termination = end;
-    }
+    const machine::ProgramTerminated termination =
+        machine::run_until_terminated([&game] { run_game(*game); }).value_or(machine::ProgramTerminated{});
     if (window) window->shut_down();
+    // A run that did not end as the game ends writes nothing: the recorders' temporaries go with them.
+    if (headless && headless->script_error()) {
+        const host::KeyScriptError& error = *headless->script_error();
+        return usage_error("standard input:" + std::to_string(error.line) + ":" +
+                           std::to_string(error.column) + ": " + error.message);
+    }
+    if (headless && headless->time_limit_passed()) {
+        complain("the run would pass its limit of " + std::to_string(options.max_ticks) +
+                 " ticks of virtual time (--max-ticks); nothing was written");
+        return exit_failure;
+    }
 
     const bool recorded = recorders.finish(machine);
     const bool written = write_end_outputs(options, *game, termination.end);
@@ -178,9 +239,7 @@ int run(const CommandLine& options) {
     return termination.exit_status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_program(int argc, char** argv) {
     std::vector<std::string_view> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     auto parsed = parse_command_line(arguments);
@@ -194,5 +253,19 @@ int main(int argc, char** argv) {
         std::cout << program_name << ' ' << program_version << '\n';
         return 0;
     }
+    if (options.headless) install_interrupt_cleanup();
     return run(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run_program(argc, argv);
+    } catch (const std::exception& error) {
+        complain(std::string("stopped: ") + error.what());
+    } catch (...) {
+        complain("stopped by an unexpected error");
+    }
+    return exit_failure;
 }

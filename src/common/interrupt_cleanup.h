@@ -1,0 +1,19 @@
+#pragma once
+// What an interrupted program leaves: nothing half-written. SIGINT, SIGTERM and SIGHUP remove every
+// temporary file still registered here (an output not yet renamed into place) and end the program at once
+// with exit status 128 + the signal's number, as a shell reports a program the signal ended.
+//
+// The registry is the one process-wide store of the programs: a signal handler can reach nothing else.
+// It holds a fixed number of paths in static storage, so registering takes nothing from the heap and the
+// handler calls only unlink() and _exit().
+namespace morvantis {
+
+// Installs the handlers; once per program, before its first output is opened.
+void install_interrupt_cleanup();
+
+// A temporary file to remove if a signal ends the program. Returns its place, or -1 when every place is
+// taken (the file is then simply not removed by a signal) or the path is too long to keep.
+int register_temporary(const char* path);
+void unregister_temporary(int place);
+
+}  // namespace morvantis

@@ -1,0 +1,72 @@
+#pragma once
+// The explorer: every story state a player can reach in a chapter, found by picking every hotspot a
+// player can pick, through the engine's own hotspot and choice-loop steps. A state is all the story
+// logic reads: the flags, the actor table, actor_chosen, current_actor, the current page and scene, and
+// inside a page's choice loop the choice shown. Loads and saves are left out: a load only enters a
+// state reachable otherwise, or one the author saved.
+//
+// From the states it tells what the player can never see or do, and writes key scripts that play the
+// comic: the shortest way through (in picks) and a tour that shows every page that can be shown.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kit/story_source.h"
+
+namespace morvantis::kit {
+
+struct ExploreChapter {
+    int chapter = 0;
+    ChapterStory story;
+    StoryNames names;
+    std::string source_file;           // empty: the findings name records only
+    std::map<std::string, int> lines;  // "scene 5" -> its line in the source
+    std::set<int> intended_dead_ends;  // scenes whose dead ends the source marks as meant
+    int messages_in_file = 0;          // texteN.bin's messages, 0 when unknown
+    int pictures_in_bank = 0;          // imageN.bin's pictures, 0 when unknown
+    bool builtin = false;              // chapter 0's built-in tables: what they cause is a note
+};
+
+struct ExploreFinding {
+    bool note = false;
+    std::string where;  // "chapter 1 scene 5 (story.txt:40)"
+    std::string text;
+};
+
+struct ChapterExploration {
+    int chapter = 0;
+    std::vector<ExploreFinding> findings;
+    std::size_t states = 0;
+    std::size_t transitions = 0;
+    bool can_end = false;
+    std::vector<std::uint16_t> walkthrough;  // the hotspots of the shortest way to the chapter's end
+    std::vector<std::uint16_t> tour;         // hotspots, with 0 for "load the game saved at the entry"
+    std::uint8_t current_actor_after = 0;    // what the walkthrough leaves for the next chapter
+    std::uint16_t current_page_after = 0;
+    std::uint16_t current_scene_after = 0;
+};
+
+struct EntryState {
+    std::uint8_t current_actor = 0;
+    std::uint16_t current_page = 0;
+    std::uint16_t current_scene = 0;
+};
+
+// Explores one chapter from its entry (flags cleared, actor_chosen 0, the story file's actors, the rest
+// as the chapter before left it). Stops at `max_states` states with a problem that says so.
+ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntryState& entry,
+                                   std::size_t max_states, bool want_tour);
+
+// The cell the pointer stands on for each hotspot, found with the engine's own hit test: for a hotspot,
+// the cells (column, row) that pick it, in rows 1-23 and columns 1-38.
+std::vector<std::pair<int, int>> cells_picking(const HotspotTable& hotspots, std::uint16_t h);
+
+// A key script that picks `hotspots` in order from pointer cell (column, row), moving it there by the
+// cursor keys (diagonals first); 0 is a load of slot 0. Returns the lines; updates the cell.
+std::string pick_keys(const HotspotTable& hotspots, const std::vector<std::uint16_t>& picks, int& column,
+                      int& row);
+
+}  // namespace morvantis::kit

@@ -1,0 +1,201 @@
+// The explorer on small stories: each finding kind on a story made to show it, and the key scripts it
+// writes played by the real program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "kit/explorer.h"
+#include "kit/story_source.h"
+
+namespace morvantis::kit {
+namespace {
+
+// The panel of the demo comic: continue, the choices, the actors, and actor hotspot 7 for actor 1.
+// Actor 2 and its hotspot 8 come with the stories that need them.
+const std::string panel = R"(
+actor 1 hero first-scene 0
+hotspot 1 at 70,144 to 78,168
+hotspot 2 at 70,168 to 78,193
+hotspot 3 at 56,144 to 65,168
+hotspot 4 at 56,168 to 65,193
+hotspot 5 at 8,144 to 65,193
+hotspot 6 at 78,144 to 311,193
+hotspot 7 at 152,60 to 215,115 actors hero
+)";
+
+ChapterExploration explore(const std::string& story, std::size_t max_states = 100000) {
+    auto source = parse_story_source(panel + story, "story.txt");
+    EXPECT_TRUE(source.ok()) << source.problem().describe();
+    ExploreChapter chapter;
+    chapter.chapter = 1;
+    if (!source.ok()) return {};
+    chapter.story = source.value().story;
+    chapter.names = source.value().names;
+    chapter.lines = source.value().lines;
+    chapter.intended_dead_ends = source.value().dead_ends;
+    chapter.source_file = "story.txt";
+    return explore_chapter(chapter, {}, max_states, true);
+}
+
+std::vector<std::string> problems(const ChapterExploration& e) {
+    std::vector<std::string> out;
+    for (const ExploreFinding& f : e.findings)
+        if (!f.note) out.push_back(f.where + ": " + f.text);
+    return out;
+}
+
+bool has_finding(const ChapterExploration& e, bool note, const std::string& where, const std::string& text) {
+    return std::any_of(e.findings.begin(), e.findings.end(), [&](const ExploreFinding& f) {
+        return f.note == note && f.where.find(where) != std::string::npos &&
+               f.text.find(text) != std::string::npos;
+    });
+}
+
+std::string all(const ChapterExploration& e) {
+    std::string s;
+    for (const ExploreFinding& f : e.findings)
+        s += (f.note ? "note: " : "problem: ") + f.where + ": " + f.text + "\n";
+    return s;
+}
+
+// Scene 0 offers a choice, scene 1 is the closing page, applied at once.
+const std::string clean_story = R"(
+scene 0
+  show message 4 picture 10
+  choice message 5 pass hero:2
+scene 1
+  show message 6
+  choice message 7 pass hero:end
+)";
+
+TEST(Explorer, AStoryThatEndsOnAWaitingPageHasNoProblem) {
+    const ChapterExploration e = explore(clean_story);
+    EXPECT_TRUE(problems(e).empty()) << all(e);
+    EXPECT_TRUE(e.can_end);
+    // Actor hotspot, continue, confirm, continue, confirm.
+    EXPECT_EQ(e.walkthrough, (std::vector<std::uint16_t>{7, 5, 6, 5, 6}));
+}
+
+TEST(Explorer, AClosingPageWithoutAChoiceMessageIsNeverOnTheScreen) {
+    // Scene 0 is applied at once too, but the game then waits with it on the screen; a page reached
+    // right after a confirmed choice would be shown before it is played.
+    const ChapterExploration e = explore(R"(
+scene 0
+  show message 4
+  choice pass hero:2
+scene 1
+  show message 11 picture 7
+  choice pass hero:end
+)");
+    EXPECT_TRUE(has_finding(e, false, "scene 1 (story.txt:",
+                            "(message 11, picture 7) is never on the screen while the game waits"))
+        << all(e);
+    EXPECT_FALSE(has_finding(e, false, "scene 0", "never on the screen")) << all(e);
+}
+
+TEST(Explorer, AChoiceIntoAPageThatNeverMovesOnIsASoftLockUnlessMarked) {
+    const std::string story = R"(
+scene 0
+  show message 4
+  choice message 5 pass hero:end
+  choice message 6 pass hero:2
+scene 1
+  show message 7
+  choice pass hero:2
+)";
+    const ChapterExploration e = explore(story);
+    // The shortest way there: start the hero, play the page, next choice, confirm.
+    EXPECT_TRUE(
+        has_finding(e, false, "scene 0 (story.txt:",
+                    "choice 1 leads where the chapter can no longer end (the current page is scene 1, "
+                    "message 7), after hotspots 7 5 2 6"))
+        << all(e);
+
+    const ChapterExploration marked = explore(story + "  dead-end\n");
+    EXPECT_TRUE(problems(marked).empty()) << all(marked);
+    EXPECT_TRUE(has_finding(marked, true, "scene 0", "marked as meant")) << all(marked);
+}
+
+TEST(Explorer, AThreadThatNeitherEndsNorMovesAnotherIsAProblem) {
+    const std::string helper = R"(
+actor 2 helper first-scene 10
+hotspot 8 at 16,60 to 60,115 actors helper
+)";
+    const ChapterExploration e = explore(helper + clean_story + R"(
+scene 10
+  show message 8
+  choice pass helper:1
+)");
+    EXPECT_TRUE(has_finding(e, false, "actor 2", "actor 2 (helper)'s thread never reaches the end marker"))
+        << all(e);
+
+    // The same thread setting a flag the hero's page needs prepares the end: no problem.
+    const ChapterExploration helping = explore(helper + R"(
+flag ready 1
+scene 0
+  requires ready
+  show message 4
+  otherwise message 9
+  choice message 5 pass hero:end
+scene 10
+  show message 8
+  sets ready
+  choice pass helper:1
+)");
+    EXPECT_TRUE(problems(helping).empty()) << all(helping);
+}
+
+TEST(Explorer, AFlagRequiredButNeverSetIsAProblemAndItsPageNeverShows) {
+    const ChapterExploration e = explore(R"(
+flag key 1
+scene 0
+  show message 4
+  choice message 5 requires key pass hero:end fail hero:2
+  choice message 6 pass hero:end
+scene 1
+  requires key
+  show message 7
+  otherwise message 8
+)");
+    EXPECT_TRUE(has_finding(e, false, "scene 0", "flag 1 (key) is required but never set")) << all(e);
+    EXPECT_TRUE(has_finding(e, false, "scene 1", "its page (message 7, picture 0) is never shown")) << all(e);
+}
+
+TEST(Explorer, AChapterThatCannotEndAndUnreachedScenesAreProblems) {
+    const ChapterExploration e = explore(R"(
+scene 0
+  show message 4
+  choice message 5 pass hero:1
+scene 30
+  show message 9
+)");
+    EXPECT_FALSE(e.can_end);
+    EXPECT_TRUE(has_finding(e, false, "chapter 1", "the chapter can never end")) << all(e);
+    EXPECT_TRUE(has_finding(e, false, "scene 30", "never reached")) << all(e);
+    EXPECT_TRUE(e.walkthrough.empty());
+}
+
+TEST(Explorer, StopsAtTheStateLimitAndSaysSo) {
+    const ChapterExploration e = explore(clean_story, 3);
+    EXPECT_EQ(e.states, 3u);
+    EXPECT_TRUE(has_finding(e, false, "chapter 1", "stopped at 3 states")) << all(e);
+}
+
+TEST(Explorer, PickKeysWalkThePointerDiagonallyFirstOntoTheHotspot) {
+    auto source = parse_story_source(panel, "story.txt");
+    ASSERT_TRUE(source.ok());
+    int column = 1, row = 1;
+    // Hotspot 7 covers x 152-215, y 60-115: the nearest cell from (1,1) is column 19, row 7.
+    const std::string keys = pick_keys(source.value().story.hotspots, {7, 0}, column, row);
+    EXPECT_EQ(
+        keys,
+        "PgDn PgDn PgDn PgDn PgDn PgDn Right Right Right Right Right Right Right Right Right Right Right "
+        "Right Enter  # hotspot 7\n"
+        "c 0 Space  # back to the chapter's entry\n");
+    EXPECT_EQ(column, 19);
+    EXPECT_EQ(row, 7);
+}
+
+}  // namespace
+}  // namespace morvantis::kit
