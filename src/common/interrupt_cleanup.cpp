@@ -6,6 +6,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <initializer_list>
 
 namespace morvantis {
 
