@@ -48,18 +48,38 @@ inline double median_memcpy_seconds(std::size_t bytes) {
 }
 
 // Runs `body` once per iteration of the benchmark and reports the bytes it writes, and "x_memcpy":
-// the time of one iteration over the median memcpy of those bytes.
+// the time of one iteration over the median memcpy of those bytes. The iteration's time is the median
+// of up to 21 batches' means, so that the benchmark's side, like the yardstick's, is not the one
+// moment another process took the core; the clock is read only between batches.
 template <typename Body>
 void beside_memcpy(benchmark::State& state, std::size_t bytes, Body&& body) {
-    const auto start = std::chrono::steady_clock::now();
+    const std::int64_t total = std::max<std::int64_t>(1, std::int64_t(state.max_iterations));
+    const std::int64_t batches = std::min<std::int64_t>(21, total);
+    const std::int64_t per_batch = total / batches;
+    std::vector<double> batch_means;
+    batch_means.reserve(std::size_t(batches) + 1);
+    std::int64_t in_batch = 0;
+    auto batch_start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         body();
         benchmark::ClobberMemory();
+        if (++in_batch == per_batch) {
+            const auto now = std::chrono::steady_clock::now();
+            batch_means.push_back(std::chrono::duration<double>(now - batch_start).count() /
+                                  double(in_batch));
+            batch_start = now;
+            in_batch = 0;
+        }
     }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (state.iterations() == 0) return;
+    if (in_batch > 0)
+        batch_means.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - batch_start).count() /
+            double(in_batch));
+    if (state.iterations() == 0 || batch_means.empty()) return;
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
-    state.counters["x_memcpy"] = took.count() / double(state.iterations()) / median_memcpy_seconds(bytes);
+    std::nth_element(batch_means.begin(), batch_means.begin() + std::ptrdiff_t(batch_means.size() / 2),
+                     batch_means.end());
+    state.counters["x_memcpy"] = batch_means[batch_means.size() / 2] / median_memcpy_seconds(bytes);
 }
 
 }  // namespace morvantis::bench

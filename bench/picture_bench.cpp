@@ -64,7 +64,9 @@ struct PictureRig {
         if (ok) std::copy(encoded.bytes.begin(), encoded.bytes.end(), game->pictures.buffer.begin());
         encoded_size = encoded.bytes.size();
     }
-    DecodedPicture decode() { return decode_picture(game->pictures.buffer, 0, game->screen.decode_buffer); }
+    DecodedPicture decode() {
+        return decode_picture(game->pictures.buffer, 0, game->screen.decode_buffer, game->dither.draw_path);
+    }
 
     int rows;
     machine::Machine machine;
@@ -92,9 +94,9 @@ bool ready(benchmark::State& state, PictureRig& rig, DrawPath path) {
     return true;
 }
 
-void decode_bench(benchmark::State& state, int rows) {
+void decode_bench(benchmark::State& state, int rows, DrawPath path) {
     PictureRig rig(rows);
-    if (!ready(state, rig, DrawPath::scalar)) return;
+    if (!ready(state, rig, path)) return;
     beside_memcpy(state, decoded_bytes(rig.rows), [&] { benchmark::DoNotOptimize(rig.decode()); });
 }
 
@@ -129,10 +131,14 @@ void register_picture_benchmarks() {
     benchmark::RegisterBenchmark("memcpy/23040", memcpy_bytes, decoded_bytes(144));
     benchmark::RegisterBenchmark("memcpy/46080", memcpy_bytes, screen_bytes(144));
     benchmark::RegisterBenchmark("memcpy/69120", memcpy_bytes, decoded_bytes(144) + screen_bytes(144));
-    benchmark::RegisterBenchmark("decode_picture/40x200", decode_bench, 200);
-    benchmark::RegisterBenchmark("decode_picture/40x144", decode_bench, 144);
     for (DrawPath path : {DrawPath::scalar, DrawPath::ssse3, DrawPath::avx2}) {
         const std::string name(draw_path_name(path));
+        // The decoder has one vector path (SSSE3), which the AVX2 path uses too.
+        if (path != DrawPath::avx2)
+            for (int rows : {200, 144})
+                benchmark::RegisterBenchmark(
+                    ("decode_picture/40x" + std::to_string(rows) + "/" + name).c_str(), decode_bench, rows,
+                    path);
         for (int rows : {200, 144}) {
             const std::string size = "/40x" + std::to_string(rows) + "/";
             benchmark::RegisterBenchmark(("draw_picture_at" + size + name).c_str(), draw_bench, rows, path);

@@ -64,7 +64,9 @@ TEST(CommandLine, EveryOptionReachesItsField) {
     EXPECT_EQ(w.window.record_path, "r.keys");
     EXPECT_EQ(w.data_directory, "x y");
     EXPECT_EQ(accepted({"--aspect=4:3"}).window.aspect, host::WindowAspect::four_three);
-    EXPECT_EQ(accepted({"--scale=2", "--scale", "5"}).window.scale, 5);  // the last one counts
+    const auto repeated = parse({"--scale=2", "--scale", "5"});
+    ASSERT_TRUE(std::holds_alternative<CommandLineError>(repeated));
+    EXPECT_EQ(std::get<CommandLineError>(repeated).message, "--scale is given twice");
 }
 
 TEST(CommandLine, HelpAndVersionNeedNothingElse) {
@@ -97,16 +99,38 @@ TEST_P(CommandLineErrors, AreUsageErrorsThatSayWhat) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, CommandLineErrors,
-    ::testing::Values(BadCase{{"--bogus"}, "--bogus"}, BadCase{{"-x"}, "-x"}, BadCase{{"stray"}, "stray"},
-                      BadCase{{"--data"}, "--data"}, BadCase{{"--keys="}, "--keys"},
-                      BadCase{{"--memory-kb", "lots"}, "lots"}, BadCase{{"--memory-kb", "-1"}, "-1"},
-                      BadCase{{"--memory-kb", "4194304"}, "--memory-kb"},
-                      BadCase{{"--scale", "0"}, "--scale"}, BadCase{{"--volume", "101"}, "--volume"},
-                      BadCase{{"--headless=yes"}, "--headless"},
-                      BadCase{{"--audio-wav", "a.wav"}, "--headless"},
-                      BadCase{{"--speaker-log", "l"}, "--headless"}, BadCase{{"--frames", "f"}, "--headless"},
-                      BadCase{{"--aspect", "16:9"}, "16:9"},
-                      BadCase{{"--headless", "--record", "r.keys"}, "--record"}));
+    ::testing::Values(
+        BadCase{{"--bogus"}, "--bogus"}, BadCase{{"-x"}, "-x"}, BadCase{{"stray"}, "stray"},
+        BadCase{{"--data"}, "--data"}, BadCase{{"--keys="}, "--keys"},
+        BadCase{{"--memory-kb", "lots"}, "lots"}, BadCase{{"--memory-kb", "-1"}, "-1"},
+        BadCase{{"--memory-kb", "4194304"}, "--memory-kb"}, BadCase{{"--scale", "0"}, "--scale"},
+        BadCase{{"--volume", "101"}, "--volume"}, BadCase{{"--headless=yes"}, "--headless"},
+        BadCase{{"--audio-wav", "a.wav"}, "--headless"}, BadCase{{"--speaker-log", "l"}, "--headless"},
+        BadCase{{"--frames", "f"}, "--headless"}, BadCase{{"--aspect", "16:9"}, "16:9"},
+        BadCase{{"--headless", "--record", "r.keys"}, "--record"}, BadCase{{"--start", "5"}, "chapter \"5\""},
+        BadCase{{"--start", "10"}, "chapter \"10\""}, BadCase{{"--start", "1:0"}, "actor \"0\""},
+        BadCase{{"--start", "1:21"}, "actor \"21\""}, BadCase{{"--start", "1:2:73"}, "page \"73\""},
+        BadCase{{"--start", "1::2"}, "actor \"\""}, BadCase{{"--start", "1:2:3:4"}, "CHAPTER[:ACTOR[:PAGE]]"},
+        BadCase{{"--start", "1", "--flags", "3,0"}, "flag \"0\""},
+        BadCase{{"--start", "1", "--flags", "256"}, "flag \"256\""},
+        BadCase{{"--start", "1", "--flags", "3,,4"}, "flag \"\""},
+        BadCase{{"--flags", "3"}, "--flags needs --start"}));
+
+TEST(CommandLine, StartPointWithinTheStoryLimits) {
+    const CommandLine chapter = accepted({"--start", "9"});
+    ASSERT_TRUE(chapter.start);
+    EXPECT_EQ(chapter.start->chapter, 9);
+    EXPECT_EQ(chapter.start->actor, 0);
+    EXPECT_TRUE(chapter.start->flags.empty());
+    const CommandLine page = accepted({"--start", "0:20:72", "--flags", "1,255,7"});
+    ASSERT_TRUE(page.start);
+    EXPECT_EQ(page.start->chapter, 0);
+    EXPECT_EQ(page.start->actor, 20);
+    EXPECT_EQ(page.start->page, 72);
+    EXPECT_EQ(page.start->flags, (std::vector<std::uint8_t>{1, 255, 7}));
+    EXPECT_EQ(accepted({"--start", "3:1"}).start->page, 1);
+    EXPECT_FALSE(accepted({}).start);
+}
 
 // The options a help lists, each with its text: "  --scale N   window: ...", and the lines below that
 // start where that text starts. Options listed together ("  --help, --version") have none.

@@ -3,6 +3,7 @@
 // machine without AVX2 the scalar and SSSE3 paths are compared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <random>
@@ -11,9 +12,11 @@
 
 #include "game/display/dithered_drawing.h"
 #include "game/display/dithered_rows.h"
+#include "game/display/picture_decoder.h"
 #include "game/driver/new_game.h"
 #include "game/record/game.h"
 #include "game/screen/screen.h"
+#include "kit/picture_encoder.h"
 #include "machine/machine.h"
 #include "support/display_helpers.h"
 
@@ -115,6 +118,41 @@ TEST(DrawPaths, EveryPathRendersTheSameTitleAndFrame) {
                 ASSERT_EQ(games[k].game->screen.scene_buffer, games[0].game->screen.scene_buffer)
                     << draw_path_name(paths[k]) << ", case " << n
                     << (render == render_title_to_scene ? ", title" : ", frame");
+        }
+    }
+}
+
+// Pictures of every shape between long runs and all literals, so that literal stretches of every
+// length (shorter and longer than a vector step, and ending inside one) meet runs of the other stream.
+TEST(DecodePaths, EveryPathDecodesTheSameBytes) {
+    std::mt19937 random(2'024);
+    std::array<std::uint8_t, picture_bank_size> bank{};
+    for (int n = 0; n < 60; ++n) {
+        const int columns = int(1 + random() % 40);
+        const int rows = 8 * int(1 + random() % 25);
+        kit::SourcePicture picture = kit::make_source_picture(columns, rows);
+        const auto change_one_in = 1 + random() % 12;  // how often a cell row starts new colours
+        int c0 = 0, c1 = 15, mask = 0;
+        for (int y = 0; y < rows; ++y)
+            for (int column = 0; column < columns; ++column) {
+                if (random() % change_one_in == 0) {
+                    c0 = int(random() % 16);
+                    c1 = int(random() % 16);
+                    mask = int(random() % 256);
+                }
+                for (int i = 0; i < 8; ++i)
+                    picture.at(8 * column + i, y) = std::uint8_t((mask >> (7 - i)) & 1 ? c1 : c0);
+            }
+        const kit::EncodedPicture encoded = kit::encode_picture(picture);
+        if (encoded.error != kit::PictureError::none || encoded.bytes.size() > bank.size()) continue;
+        std::copy(encoded.bytes.begin(), encoded.bytes.end(), bank.begin());
+        DecodeBuffer scalar{};
+        ASSERT_TRUE(decode_picture(bank, 0, scalar, DrawPath::scalar).ok) << n;
+        for (DrawPath path : paths_here()) {
+            DecodeBuffer decoded{};
+            ASSERT_TRUE(decode_picture(bank, 0, decoded, path).ok) << n;
+            ASSERT_EQ(decoded, scalar)
+                << draw_path_name(path) << ", picture " << n << ", " << columns << " x " << rows;
         }
     }
 }

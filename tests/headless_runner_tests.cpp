@@ -694,3 +694,211 @@ TEST(Program, WithoutADisplayItSuggestsHeadless) {
 
 }  // namespace
 }  // namespace morvantis::testing
+
+namespace morvantis::testing {
+namespace {
+
+// "7 5:6" as pick tokens: "pick:7 pick:5 pick:6".
+std::string picks(const std::string& plan) {
+    std::string out;
+    for (char c : plan) {
+        if (c == ' ' || c == ':' || c == ',') continue;
+        out += " pick:" + std::string(1, c);
+    }
+    return out;
+}
+
+std::string without_pointer(const std::string& json) {
+    const std::size_t at = json.find("\"pointer\"");
+    return json.substr(0, at) + json.substr(json.find('\n', at));
+}
+
+TEST_F(HeadlessRun, PickTokensPlayAsTheCellWalksDo) {
+    Walk w = started();
+    play(w, actors_1_and_2);
+    const RunResult cells = run(w);
+    const RunResult named = run("Space" + picks(actors_1_and_2));
+    ASSERT_EQ(named.exit_status, 0) << named.err;
+    EXPECT_EQ(end(named), "keys-exhausted");
+    // The nearest cell of each hotspot is not always the cell the walk chose, so only the pointer differs.
+    EXPECT_EQ(without_pointer(named.json), without_pointer(cells.json));
+    EXPECT_EQ(actors(named), chapter0_actors({1, 1, 0, 0, 0, 0}, {8, 6, 0, 0, 0, 0}));
+}
+
+TEST_F(HeadlessRun, HotspotWalksToTheNearestCellWithDiagonals) {
+    // Hotspot 7 holds the points (280-304, 92-123): the nearest cell from (1, 1) is (11, 35), ten
+    // PgDn and 24 Right away; hotspot 5 from there is back down and left.
+    const RunResult r = run(std::string("Space hotspot:7"), {"--frames", data.file("frames")});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(field(r, "pointer", "row"), 11);
+    EXPECT_EQ(field(r, "pointer", "column"), 35);
+    const RunResult spelled = run(std::string("Space PgDn*10 Right*24"));
+    EXPECT_EQ(r.json, spelled.json);
+    EXPECT_EQ(r.screen, spelled.screen);
+    // One frame for each byte of the walk: they are typed as a player would.
+    EXPECT_TRUE(std::filesystem::exists(data.file("frames/0070.png")));
+    EXPECT_FALSE(std::filesystem::exists(data.file("frames/0071.png")));
+}
+
+TEST_F(HeadlessRun, AHotspotNoCellPicksEndsTheRunNamingTheToken) {
+    // Chapter 0 has no hotspot 9; the outputs are still written, at the wait where the walk was asked.
+    const RunResult r = run(std::string("Space Right*3\n  pick:9 Enter"));
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("keys:2:3: pick:9: no cell of the pointer picks hotspot 9"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(end(r), "keys-exhausted");
+    EXPECT_EQ(field(r, "pointer", "column"), 4);
+
+    // At the title the pointer is not on the screen yet: no walk starts there.
+    const RunResult title = run(std::string("hotspot:5"));
+    EXPECT_EQ(title.exit_status, 1);
+    EXPECT_NE(title.err.find("keys:1:1: hotspot:5"), std::string::npos) << title.err;
+}
+
+}  // namespace
+}  // namespace morvantis::testing
+
+namespace morvantis::testing {
+namespace {
+
+// The state JSON without the files opened: runs that reach the same state by other ways open others.
+std::string without_files(const std::string& json) {
+    return json.substr(0, json.find("\"files_opened\""));
+}
+
+TEST_F(HeadlessRun, StartAtAChapterIsItsOpeningAsAfterThePreviousChapter) {
+    const RunResult started = run(std::string(""), {"--start", "1"});
+    ASSERT_EQ(started.exit_status, 0) << started.err;
+    const RunResult played = run(chapter0_complete());
+    ASSERT_EQ(field(played, "chapter"), 1);
+    // The played run still has the previous chapter's last actor and its end marker as current; a
+    // started run has none, as at the game's start, until an actor hotspot sets both.
+    for (const char* key : {"chapter", "actor_chosen", "flags", "actors", "loaded_chapter_changed",
+                            "text_cursor", "text_colour", "dither_choice"})
+        EXPECT_EQ(started.state().at(key), played.state().at(key)) << key;
+    EXPECT_EQ(field(started, "current_actor"), 0);
+    EXPECT_EQ(field(started, "current_page"), 0);
+    EXPECT_EQ(field(started, "music", "enabled"), 1);
+    EXPECT_EQ(files(started), Names{"Palette.dat"} + opening_of(1));
+    // The chapter's own screen: its frame, and the picture area that the played run's pointer shows too.
+    EXPECT_EQ(text_area(started), text_area(played));
+}
+
+TEST_F(HeadlessRun, StartAtAnActorsPageIsAsLoadingThatGame) {
+    // The started run saves itself in slot 3; a run that opens the chapter and loads slot 3 ends in
+    // the same state and the same screen.
+    const RunResult started = run(std::string("s 3 x"), {"--start", "1:2:1", "--flags", "3,200"});
+    ASSERT_EQ(started.exit_status, 0) << started.err;
+    EXPECT_EQ(field(started, "actor_chosen"), 1);
+    EXPECT_EQ(field(started, "current_actor"), 2);
+    EXPECT_EQ(flags(started), (Numbers{3, 200}));
+    const std::vector<Actor> a = actors(started);
+    EXPECT_EQ(a[1].started, 1);
+    EXPECT_EQ(a[1].page, 1);
+    EXPECT_EQ(field(started, "current_page"), 1);
+    EXPECT_EQ(field(started, "current_scene"), a[1].first_scene);
+
+    const RunResult loaded = run(std::string("c 3 x"), {"--start", "1"});
+    ASSERT_EQ(loaded.exit_status, 0) << loaded.err;
+    EXPECT_EQ(without_files(loaded.json), without_files(started.json));
+    EXPECT_EQ(loaded.screen, started.screen);
+}
+
+}  // namespace
+}  // namespace morvantis::testing
+
+namespace morvantis::testing {
+namespace {
+
+TEST_F(HeadlessRun, CoverageListsWhatTheRunShowedBesideWhatTheChapterHolds) {
+    TempDir out;
+    // Actors 1 and 2, then actor 1's page 1 (scene 0) and page 2 (scene 1), whose flag 1 is missing.
+    const RunResult r = run(std::string("Space pick:7 pick:5 pick:5"), {"--coverage", out.file("c.json")});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const std::string coverage = read_text_file(out.file("c.json"));
+    const Json chapters = parse_state(coverage).at("chapters");
+    ASSERT_EQ(chapters.size(), 1u) << coverage;
+    const Json& c = chapters.at(0);
+    EXPECT_EQ(integer(c.at("chapter")), 0);
+    const auto shown = [&c](const char* list) { return c.at(list).at("shown_list").dump(); };
+    EXPECT_EQ(shown("scenes"), "[0,1]");
+    EXPECT_EQ(shown("alternatives"), "[[0,0],[1,1]]");
+    EXPECT_EQ(shown("choices"), "[]");
+    EXPECT_EQ(shown("messages"), "[5]");  // both pages print message 5; the chapter title is no chapter's
+    EXPECT_EQ(shown("pictures"), "[1]");  // actor 1's portrait; the pages have no picture
+    // The built-in tables of chapter 0 and the fixture's files: 43 scenes, 11 choices, 52 messages.
+    EXPECT_EQ(integer(c.at("scenes").at("held")), 43);
+    EXPECT_EQ(integer(c.at("scenes").at("shown")), 2);
+    EXPECT_EQ(integer(c.at("choices").at("held")), 11);
+    EXPECT_EQ(integer(c.at("messages").at("held")), 52);
+    EXPECT_GE(integer(c.at("pictures").at("held")), 24);
+
+    // Written however the run ends: here a quit before anything of a chapter showed.
+    const RunResult quit = run(std::string("Space Esc y"), {"--coverage", out.file("q.json")});
+    EXPECT_EQ(quit.exit_status, 0) << quit.err;
+    EXPECT_EQ(read_text_file(out.file("q.json")), "{\n  \"chapters\": [\n  ]\n}\n");
+}
+
+TEST_F(HeadlessRun, FramesOnPagesSkipThePointersSteps) {
+    TempDir out;
+    const std::string keys = "Space Right*3 Down pick:7 Right Esc";
+    const RunResult all = run(keys, {"--frames", out.file("all")});
+    const RunResult pages = run(keys, {"--frames", out.file("pages"), "--frames-on", "pages"});
+    ASSERT_EQ(pages.exit_status, 0) << pages.err;
+    const auto count = [](const std::string& dir) {
+        return std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator{});
+    };
+    EXPECT_GT(count(out.file("all")), 40);
+    // The title, the chapter's opening, the portrait of the actor picked, the quit prompt.
+    EXPECT_EQ(count(out.file("pages")), 4);
+    EXPECT_EQ(read_text_file(out.file("pages/0004.png")), read_text_file(out.file("all/" + [&] {
+                  char name[16];
+                  std::snprintf(name, sizeof name, "%04ld.png", long(count(out.file("all"))));
+                  return std::string(name);
+              }())));
+}
+
+}  // namespace
+}  // namespace morvantis::testing
+
+#include "kit/page_preview.h"
+
+namespace morvantis::testing {
+namespace {
+
+TEST_F(HeadlessRun, APreviewIsTheScreenOfTheRunThatReachesThePage) {
+    struct Case {
+        const char* keys;
+        kit::PageChoice page;
+    };
+    const Case cases[] = {
+        {"Space pick:7 pick:5", {.chapter = 0, .scene = 0}},
+        // Page 2 of actor 1 without flag 1: its second alternative.
+        {"Space pick:7 pick:5 pick:5", {.chapter = 0, .scene = 1, .alternative = 1}},
+        // Actor 2's first page.
+        {"Space pick:7 pick:4 pick:5", {.chapter = 0, .scene = 14, .actor = 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const RunResult played = run(std::string(c.keys));
+        ASSERT_EQ(played.screen.size(), 128'000u) << played.err;
+        const auto preview = kit::preview_page(data.path().string(), c.page);
+        ASSERT_TRUE(preview.ok()) << preview.problem().describe();
+        // Everything but the pointer, which the preview leaves out.
+        const long row = field(played, "pointer", "row"), column = field(played, "pointer", "column");
+        std::size_t differing = 0, under_pointer = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const std::size_t i = std::size_t(y) * 640 + std::size_t(x);
+                if (preview.value()[i] == played.screen[i]) continue;
+                (x / 16 == column && y / 8 == row ? under_pointer : differing)++;
+            }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_GT(under_pointer, 0u);
+    }
+    EXPECT_FALSE(kit::preview_page(data.path().string(), {.chapter = 0, .scene = 0, .choice = 2}).ok());
+    EXPECT_FALSE(kit::preview_page(data.path().string(), {.chapter = 5, .scene = 0}).ok());
+}
+
+}  // namespace
+}  // namespace morvantis::testing

@@ -293,6 +293,17 @@ TEST(HostilePaths, EachReproductionGivesItsClearErrorOrItsWholeOutput) {
              EXPECT_TRUE(contains(o.err, "xxx...\"")) << o.err;
              EXPECT_EQ(o.err.find('\x1b'), std::string::npos);
          }},
+        {"a kit source with a 10 MB word and a terminal escape",
+         [](const Stage& s) {
+             write_text(s.file("story.txt"), std::string("\x1b[2J") + std::string(10u << 20, 'w') + "\n");
+             return Launch{Stage::tool({"story", "compile", s.file("story.txt"), s.file("str1.dat")})};
+         },
+         1, "\"\\x1b[2Jwww",
+         [](const Stage& s, const Outcome& o) {
+             EXPECT_LT(o.err.size(), 400u);
+             EXPECT_EQ(o.err.find('\x1b'), std::string::npos);
+             EXPECT_FALSE(fs::exists(s.file("str1.dat")));
+         }},
         {"a wait past the run's limit of virtual time",
          [](const Stage& s) {
              write_text(s.file("long.keys"), "Space wait:4294967295\n");

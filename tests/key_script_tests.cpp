@@ -16,7 +16,13 @@ std::string describe(const KeyScript& script) {
     std::string out;
     for (const KeyToken& t : script.tokens) {
         if (!out.empty()) out += ' ';
-        out += t.kind == KeyToken::Kind::wait ? "w" + std::to_string(t.ticks) : std::to_string(t.byte);
+        if (t.kind == KeyToken::Kind::wait)
+            out += "w" + std::to_string(t.ticks);
+        else if (t.kind == KeyToken::Kind::hotspot)
+            out += (t.pick ? "p" : "h") + std::to_string(t.byte) + "@" + std::to_string(t.line) + ":" +
+                   std::to_string(t.column);
+        else
+            out += std::to_string(t.byte);
     }
     return out;
 }
@@ -75,7 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"wait:5 Enter wait:0 WAIT:18", "w5 13 w0 w18"}, TokenCase{"wait:4294967295", "w4294967295"},
         // Comments run to the end of the line, also straight after a token; white space of any kind.
         TokenCase{"Enter # Esc y\n  s\t\r\nc", "13 115 99"}, TokenCase{"Enter#Esc\nSpace", "13 32"},
-        TokenCase{"# nothing\n\n", ""}, TokenCase{"", ""}));
+        TokenCase{"# nothing\n\n", ""}, TokenCase{"", ""},
+        // Repeats: of a key's two bytes, of a wait, of a '*' itself; a '*' with no count is a byte.
+        TokenCase{"Right*3 Enter*1", "0 77 0 77 0 77 13"}, TokenCase{"wait:18*3 x", "w18 w18 w18 120"},
+        TokenCase{"**2 *", "42 42 42"},
+        // Hotspot walks stay tokens, with where they were written; a repeat keeps that place.
+        TokenCase{"Space pick:7\n  HOTSPOT:12 pick:1*2", "32 p7@1:7 h12@2:3 p1@2:14 p1@2:14"}));
 
 struct ErrorCase {
     const char* text;
@@ -103,7 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"ab", 1, 1}, ErrorCase{"0x", 1, 1}, ErrorCase{"0x123", 1, 1},
                       ErrorCase{"0xg", 1, 1}, ErrorCase{"  wait:", 1, 3}, ErrorCase{"wait:-1", 1, 1},
                       ErrorCase{"wait:1x", 1, 1}, ErrorCase{"wait:4294967296", 1, 1},
-                      ErrorCase{"# fine\nEnter Up Rigth", 2, 10}, ErrorCase{"\xc3\xa9", 1, 1}));
+                      ErrorCase{"# fine\nEnter Up Rigth", 2, 10}, ErrorCase{"\xc3\xa9", 1, 1},
+                      ErrorCase{"Right*0", 1, 1}, ErrorCase{"Up Right*100001", 1, 4},
+                      ErrorCase{"Rigth*2", 1, 1}, ErrorCase{"Enter *3", 1, 7}, ErrorCase{"Right*2x", 1, 1},
+                      ErrorCase{"hotspot:0", 1, 1}, ErrorCase{"pick:13", 1, 1}, ErrorCase{"x pick:", 1, 3},
+                      ErrorCase{"hotspot:a", 1, 1}));
 
 TEST(KeyScript, ErrorMessageNamesTheToken) {
     auto result = parse_key_script("Enter Rigth");

@@ -107,14 +107,14 @@ scene 1
     const ChapterExploration e = explore(story);
     // The shortest way there: start the hero, play the page, next choice, confirm.
     EXPECT_TRUE(
-        has_finding(e, false, "scene 0 (story.txt:",
-                    "choice 1 leads where the chapter can no longer end (the current page is scene 1, "
-                    "message 7), after hotspots 7 5 2 6"))
+        has_finding(e, false, "scene 1 (story.txt:",
+                    "the chapter can no longer end once choice 1 of scene 0 leads to this page (message 7), "
+                    "after hotspots 7 5 2 6"))
         << all(e);
 
     const ChapterExploration marked = explore(story + "  dead-end\n");
     EXPECT_TRUE(problems(marked).empty()) << all(marked);
-    EXPECT_TRUE(has_finding(marked, true, "scene 0", "marked as meant")) << all(marked);
+    EXPECT_TRUE(has_finding(marked, true, "scene 1", "marked as meant")) << all(marked);
 }
 
 TEST(Explorer, AThreadThatNeitherEndsNorMovesAnotherIsAProblem) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/message_source.h"
+#include "kit/text_fit.h"
 
 namespace morvantis::kit {
 namespace {
@@ -127,6 +128,81 @@ TEST(MessageFile, MalformedFilesNameTheByteOffset) {
         ASSERT_FALSE(set.ok()) << c.problem;
         EXPECT_EQ(set.problem().describe().substr(0, c.problem.size()), c.problem);
     }
+}
+
+}  // namespace
+}  // namespace morvantis::kit
+
+namespace morvantis::kit {
+namespace {
+
+Bytes text(const std::string& markup) {
+    auto bytes = compile_message_text(markup);
+    EXPECT_TRUE(bytes.ok()) << bytes.problem().describe();
+    return bytes.ok() ? bytes.value() : Bytes{};
+}
+
+TEST(TextFit, ATextOffTheTextAreaIsNamedAtItsSourceLine) {
+    const std::string wide(62, 'x');
+    const std::string source = "# texts\n[1]\n{at 18,10}" + wide +
+                               "\n[2]\n{at 18,10}a\nb\nc\nd\ne\nf\ng\nh\n"
+                               "[4]\n{at 18,10}Six lines\nfit in\nthe text\narea,\n29 columns of\n"
+                               "them: abcdefghijklmnopqrs\n[5]\n{at 17,10}x\n[6]\n{at 20,5}x\n";
+    auto set = parse_message_source(source, "m.txt");
+    ASSERT_TRUE(set.ok()) << set.problem().describe();
+    std::vector<std::string> found;
+    for (const Problem& p :
+         messages_off_the_text_area(set.value(), set.value().source_lines, "m.txt", source))
+        found.push_back(p.describe());
+    const std::vector<std::string> expected = {
+        "m.txt:3:40: message 1 runs out of the text area (rows 18-23, columns 10-38) at row 18, column 39",
+        "m.txt:11:1: message 2 runs out of the text area (rows 18-23, columns 10-38) at row 24, column 10",
+        "m.txt:21:11: message 5 runs out of the text area (rows 18-23, columns 10-38) at row 17, column 10",
+        "m.txt:23:10: message 6 runs out of the text area (rows 18-23, columns 10-38) at row 20, column 5",
+    };
+    EXPECT_EQ(found, expected);
+}
+
+TEST(TextFit, AChoiceFollowsItsScenesTextAndMustNotWriteOverIt) {
+    const Bytes scene = text("{at 18,10}One line\nand a second");
+    const PrintedText printed = print_message_text(scene, text_area_start());
+    EXPECT_TRUE(printed.cells.count({19, 10}));
+    EXPECT_EQ(printed.after.row, 19);
+
+    // Placed below the scene's text, or running on after it: fits.
+    EXPECT_FALSE(text_overflow(text("{at 21,10}> Go"), printed.after, printed.cells));
+    EXPECT_FALSE(text_overflow(text(" > Go"), printed.after, printed.cells));
+    // Placed on its second line.
+    const auto over = text_overflow(text("{at 19,10}> Go"), printed.after, printed.cells);
+    ASSERT_TRUE(over);
+    EXPECT_EQ(describe_overflow(*over), "writes over its scene's text at row 19, column 10");
+    // Running on past the area's last column.
+    const auto wide = text_overflow(text(" > Go on to the end of it all"), printed.after, printed.cells);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->cell, (TextCell{19, 39}));
+}
+
+}  // namespace
+}  // namespace morvantis::kit
+
+namespace morvantis::kit {
+namespace {
+
+TEST(MessageSource, WrapFillsAParagraphIntoTheTextAreaFromItsColumn) {
+    const std::string words =
+        "Dusk at Brindle market. A gust tears Captain Sela's sea chart out of Wren's "
+        "hands, and a big grey gull flies off with it.";
+    EXPECT_EQ(compile("[1]\n{wrap}{at 18,10}{colour 14}" + words + "\n\nThe end.\n"),
+              compile("[1]\n{at 18,10}{colour 14}Dusk at Brindle market. A\ngust tears Captain Sela's sea\n"
+                      "chart out of Wren's hands,\nand a big grey gull flies off\nwith it.\nThe end.\n"));
+    // From column 30 only nine columns are left; the words come from several source lines.
+    EXPECT_EQ(compile("[1]\n{wrap}{at 20,30}one two three\nfour five\n"),
+              compile("[1]\n{at 20,30}one two\nthree\nfour five\n"));
+    auto set =
+        parse_message_source("[1]\n{wrap}{at 18,10}" + words + " " + words + " " + words + "\n", "m.txt");
+    ASSERT_TRUE(set.ok());
+    EXPECT_EQ(messages_off_the_text_area(set.value(), set.value().source_lines, "m.txt").size(), 1u)
+        << "three paragraphs' worth still run past the sixth row";
 }
 
 }  // namespace

@@ -263,6 +263,43 @@ TEST(StoryGraph, DrawsThreadsMovesAndFlags) {
          })
         EXPECT_NE(dot.find(part), std::string::npos) << part << "\n" << dot;
     EXPECT_EQ(dot.substr(dot.size() - 2), "}\n");
+    EXPECT_NE(dot.find("scene0 [label=\"scene 0\\nmessage 1"), std::string::npos) << dot;
+
+    // With the chapter's messages, each box shows its page's first words and its picture.
+    auto messages = parse_message_source(
+        "[1]\n{at 18,10}{colour 14}The lamp is cold.\nThe keeper climbs the stair, slowly, in the dark.\n"
+        "[2]\nLight it?\n[3]\n{at 18,10}Ärger!\n",
+        "m.txt");
+    ASSERT_TRUE(messages.ok()) << messages.problem().describe();
+    const StorySource pictured = parse(
+        "actor 1 keeper first-scene 0\n"
+        "scene 0\n  show message 1 picture 12\n  otherwise message 3\n  choice pass keeper:end\n");
+    const std::string words = story_graph_dot(pictured.story, pictured.names, &messages.value());
+    EXPECT_NE(words.find("scene0 [label=\"scene 0\\n\\\"The lamp is cold. The keeper climbs the...\\\"\\n"
+                         "picture 12\\notherwise \\\"\xc3\x84rger!\\\"\""),
+              std::string::npos)
+        << words;
+}
+
+TEST(StoryGraph, MessageWordsAreThePlainTextCut) {
+    const struct {
+        const char* source;
+        std::size_t most;
+        const char* words;
+    } cases[] = {
+        {"Short.", 40, "Short."},
+        {"{at 20,3}{colour 12}Two{nl}lines   here", 40, "Two lines here"},
+        {"One two three four", 13, "One two three..."},
+        {"One two three four", 12, "One two..."},
+        {"Fa\u00e7ade \u00c4rger", 40, "Façade Ärger"},
+        {"Unbreakable", 6, "Unbrea..."},
+        {"{at 18,10}", 40, ""},
+    };
+    for (const auto& c : cases) {
+        auto message = compile_message_text(c.source);
+        ASSERT_TRUE(message.ok()) << c.source << ": " << message.problem().describe();
+        EXPECT_EQ(message_words(message.value(), c.most), c.words) << c.source;
+    }
 }
 
 }  // namespace

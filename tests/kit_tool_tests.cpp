@@ -219,3 +219,73 @@ TEST(Tool, TheBuiltInTablesDecompileToASourceThatCompilesBackToThem) {
 
 }  // namespace
 }  // namespace morvantis::kit
+
+namespace morvantis::kit {
+namespace {
+
+TEST(Tool, PictureEncodeSaysWhichCellsTheTableCannotShowAndStrictRefusesThem) {
+    testing::TempDir dir;
+    std::string error;
+    // Black is source colour 0 of the built-in tables; 0x123456 is none of them, in the cell at x 8-15
+    // of row 3 only.
+    std::vector<std::uint8_t> pixels(16 * 8, 0);
+    for (int x = 8; x < 16; ++x) pixels[3 * 16 + std::size_t(x)] = 1;
+    ASSERT_TRUE(host::write_indexed_png(dir.file("fits.png"), 16, 8, std::vector<std::uint8_t>(16 * 8, 0),
+                                        {0x000000}, error))
+        << error;
+    ASSERT_TRUE(host::write_indexed_png(dir.file("off.png"), 16, 8, pixels, {0x000000, 0x123456}, error))
+        << error;
+
+    ToolRun run = tool({"picture", "encode", dir.file("fits.png"), dir.file("fits.bin")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(contains(run.out, "cannot keep")) << run.out;
+    EXPECT_EQ(tool({"picture", "encode", dir.file("fits.png"), dir.file("strict.bin"), "--strict"}).status,
+              0);
+
+    run = tool({"bank", "build", dir.file("bank.bin"), dir.file("fits.png"), dir.file("off.png")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out,
+                         "off.png: 1 of 16 cells (8 x 1 pixels) cannot keep their colours through the "
+                         "chapter's dithering table; the furthest from the PNG is at x 8-15, y 3"))
+        << run.out;
+    EXPECT_FALSE(contains(run.out, "fits.png:")) << run.out;
+
+    run = tool({"picture", "encode", dir.file("off.png"), dir.file("off.bin"), "--strict"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, "off.png: 1 of 16 cells")) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("off.bin")));
+}
+
+}  // namespace
+}  // namespace morvantis::kit
+
+namespace morvantis::kit {
+namespace {
+
+TEST(Tool, CheckWithTheStorySourcesNamesTheClauseThatUsesAMissingMessage) {
+    testing::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testing::write_fixture_data(dir.path().string(), error)) << error;
+    const std::string sources = dir.file("src");
+    std::filesystem::create_directory(sources);
+    const std::string story =
+        "actor 1 first-scene 0\nhotspot 5 at 8,144 to 65,193\n"
+        "hotspot 7 at 152,60 to 215,115 actors 1\n"
+        "scene 0\n  show message 4\n  choice message 77 pass 1:end\n";
+    dir.write("src/chapter2.story", Bytes(story.begin(), story.end()));
+    ASSERT_EQ(tool({"story", "compile", dir.file("src/chapter2.story"), dir.file("str2.dat")}).status, 0);
+
+    ToolRun run = tool({"check", dir.path().string(), "--source", sources});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.out, dir.file("src/chapter2.story") + ":6:3: " + dir.file("texte2.bin") +
+                                      ": message 77, used by scene 0 choice 0 of str2.dat: does not exist"))
+        << run.out;
+    // Without the sources: the scene and the field.
+    run = tool({"check", dir.path().string()});
+    EXPECT_TRUE(
+        contains(run.out, dir.file("texte2.bin") + ": message 77, used by scene 0 choice 0 of str2.dat"))
+        << run.out;
+}
+
+}  // namespace
+}  // namespace morvantis::kit

@@ -13,6 +13,7 @@
 
 #include "host/png_file.h"
 #include "host/sdl/screen_layout.h"
+#include "kit/data_file_writers.h"
 #include "machine/ega.h"
 #include "support/fixture_data.h"
 #include "support/headless_run.h"
@@ -247,6 +248,84 @@ TEST_F(Window, ClosingEndsTheProgramAsAConfirmedQuitDoes) {
     EXPECT_EQ(integer(state.at("music").at("enabled")), 0);  // the music was shut down
     EXPECT_NE(read_text_file(work_.file("closed.keys")).find("# the window was closed here"),
               std::string::npos);
+}
+
+// Chapter 0's messages, each saying "Edited" where the fixture's say "Page".
+std::vector<std::uint8_t> edited_messages() {
+    std::vector<std::vector<std::uint8_t>> messages;
+    for (int n = 1; n <= 52; ++n) {
+        const std::string text = "\x01\x12\x0a Edited " + std::to_string(n);  // unused codes are plain bytes
+        messages.push_back({text.begin(), text.end()});
+    }
+    return kit::message_file(messages);
+}
+
+// As the kit writes a file: whole, then renamed over the old one.
+void replace_file(const TempDir& dir, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    dir.write(name + ".partial", bytes);
+    std::filesystem::rename(dir.file(name + ".partial"), dir.file(name));
+}
+
+std::vector<std::uint8_t> text_area_of(const std::vector<std::uint8_t>& screen) {
+    std::vector<std::uint8_t> pixels;
+    for (int y = 144; y < 192; ++y)
+        for (int x = 160; x < 624; ++x) pixels.push_back(screen[std::size_t(y) * 640 + std::size_t(x)]);
+    return pixels;
+}
+
+TEST_F(Window, ReloadShowsThePageWithTheFilesAsTheyNowAreAndKeepsThemWhenBroken) {
+    // The page that the continue hotspot shows, headless, before and after the edit.
+    const RunResult before = run_headless(data_, "pick:5", {"--start", "0:1:1"});
+    TempDir edited;
+    std::filesystem::copy(
+        data_.path(), edited.path(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    replace_file(edited, "texte0.bin", edited_messages());
+    const RunResult after = run_headless(edited, "pick:5", {"--start", "0:1:1"});
+    ASSERT_EQ(before.screen.size(), 128'000u) << before.err;
+    ASSERT_EQ(after.screen.size(), 128'000u) << after.err;
+    ASSERT_NE(text_area_of(before.screen), text_area_of(after.screen));
+
+    auto game = start({"--scale", "2", "--reload", "--start", "0:1:1"});
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    const auto shown = [this] {
+        return text_area_of(scaled_back(screenshot(), host::WindowAspect::four_three));
+    };
+    const std::vector<std::uint8_t> blank = shown();
+    EXPECT_NE(blank, text_area_of(after.screen));
+
+    // The watch sees the new file: the page shows, with the edited message, without a key.
+    replace_file(data_, "texte0.bin", edited_messages());
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(differing(shown(), text_area_of(after.screen)), 0u);
+
+    // A broken file is named in the title, and the files the game has stay.
+    replace_file(data_, "image0.bin", {1, 2, 3});
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const auto title = x_->run("xdotool getwindowname " + window_);
+    ASSERT_TRUE(title);
+    EXPECT_NE(title->find("not reloaded: image0.bin"), std::string::npos) << *title;
+    EXPECT_EQ(differing(shown(), text_area_of(after.screen)), 0u);
+    press({"Escape", "y"});
+    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
+}
+
+TEST_F(Window, F5ReloadsByHand) {
+    auto game = start({"--scale", "2", "--start", "0:1:1"});
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    replace_file(data_, "texte0.bin", edited_messages());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<std::uint8_t> unwatched =
+        text_area_of(scaled_back(screenshot(), host::WindowAspect::four_three));
+    press({"F5"});
+    const RunResult after = run_headless(data_, "pick:5", {"--start", "0:1:1"});
+    ASSERT_EQ(after.screen.size(), 128'000u) << after.err;
+    const std::vector<std::uint8_t> reloaded =
+        text_area_of(scaled_back(screenshot(), host::WindowAspect::four_three));
+    EXPECT_NE(unwatched, reloaded);
+    EXPECT_EQ(differing(reloaded, text_area_of(after.screen)), 0u);
+    press({"Escape", "y"});
+    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // bank's start, picture n of the table bank, or the frame or the title into the SceneBuffer), x and y
 // (16-bit), n, then the bank's body. The decoder must agree with a plain reading of the format, and
 // drawing must change the screen only inside the picture's rectangle, clipped to the screen, and there
-// exactly as the dithering table says, through every drawing path the processor has.
+// exactly as the dithering table says, through every decoding and drawing path the processor has.
 #include <array>
 #include <cstring>
 #include <span>
@@ -88,7 +88,8 @@ SceneBuffer run_input(DrawPath path, std::uint8_t control, std::uint16_t x, std:
 
     switch ((control >> 1) & 3) {
         case 0: {  // a single-picture file, drawn where the input says
-            const DecodedPicture p = decode_picture(g.pictures.buffer, 0, g.screen.decode_buffer);
+            const DecodedPicture p =
+                decode_picture(g.pictures.buffer, 0, g.screen.decode_buffer, g.dither.draw_path);
             check_decode(g, 0, p);
             if (!p.ok) break;
             const Planes before = planes_of(g.machine.ega);
@@ -100,7 +101,7 @@ SceneBuffer run_input(DrawPath path, std::uint8_t control, std::uint16_t x, std:
             const auto offset = bank_picture_offset(g.pictures.buffer, n);
             DecodedPicture p;
             if (offset) {
-                p = decode_picture(g.pictures.buffer, *offset, g.screen.decode_buffer);
+                p = decode_picture(g.pictures.buffer, *offset, g.screen.decode_buffer, g.dither.draw_path);
                 check_decode(g, *offset, p);
             }
             const Planes before = planes_of(g.machine.ega);
@@ -115,15 +116,16 @@ SceneBuffer run_input(DrawPath path, std::uint8_t control, std::uint16_t x, std:
             break;
         }
         case 2: {  // the frame picture of a chapter-opening bank, whatever its size says
-            const DecodedPicture p =
-                decode_picture(g.pictures.buffer, picture_bank_data_offset, g.screen.decode_buffer);
+            const DecodedPicture p = decode_picture(g.pictures.buffer, picture_bank_data_offset,
+                                                    g.screen.decode_buffer, g.dither.draw_path);
             check_decode(g, picture_bank_data_offset, p);
             if (p.ok) render_frame_to_scene(g);
             copy_picture_area(g);
             break;
         }
         default: {  // the title picture
-            const DecodedPicture p = decode_picture(g.pictures.buffer, 0, g.screen.decode_buffer);
+            const DecodedPicture p =
+                decode_picture(g.pictures.buffer, 0, g.screen.decode_buffer, g.dither.draw_path);
             check_decode(g, 0, p);
             if (p.ok) render_title_to_scene(g);
             copy_full_screen(g);

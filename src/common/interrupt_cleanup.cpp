@@ -28,7 +28,23 @@ extern "C" void remove_temporaries_and_exit(int signal_number) {
     ::_exit(128 + signal_number);
 }
 
+sigset_t cleanup_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal_number);
+    return set;
+}
+
 }  // namespace
+
+CleanupSignalsHeld::CleanupSignalsHeld() {
+    const sigset_t held = cleanup_signals();
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+CleanupSignalsHeld::~CleanupSignalsHeld() {
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
 
 void install_interrupt_cleanup() {
     struct sigaction action {};

@@ -9,6 +9,8 @@
 namespace morvantis {
 
 inline constexpr std::size_t quoted_input_chars = 60;
+// A path is shown whole, as long as a path can be, with only its control bytes escaped.
+inline constexpr std::size_t quoted_path_chars = 4096;
 
 std::string quote_input(std::string_view text, std::size_t max_chars = quoted_input_chars);
 

@@ -208,6 +208,7 @@ bool ReplacementFile::open(const std::string& path, std::string& error) {
         return false;
     }
     char temporary[PATH_MAX];
+    const CleanupSignalsHeld held;
     const int fd = create_temporary_beside(target, temporary);
     if (fd < 0) {
         error = std::strerror(errno);

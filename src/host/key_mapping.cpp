@@ -188,6 +188,8 @@ KeyDownResult KeyTranslator::key_down(const KeyPress& press) {
     FrontEndKey front_end = FrontEndKey::none;
     if (enter && (m.alt || m.alt_gr)) front_end = FrontEndKey::toggle_fullscreen;
     if (p == KeyPosition::f12) front_end = FrontEndKey::screenshot;
+    // The game has no use for F5: the window takes it to read the chapter's files again.
+    if (p == KeyPosition::f5) front_end = FrontEndKey::reload;
     if (m.ctrl && !m.alt && letter_of(press) == 'm') front_end = FrontEndKey::toggle_mute;
     if (front_end != FrontEndKey::none) {
         if (!press.repeat) result.front_end = front_end;

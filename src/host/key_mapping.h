@@ -51,7 +51,7 @@ struct KeyPress {
 };
 
 // Keys the front end keeps for itself; the game never sees them.
-enum class FrontEndKey : std::uint8_t { none, toggle_fullscreen, screenshot, toggle_mute };
+enum class FrontEndKey : std::uint8_t { none, toggle_fullscreen, screenshot, toggle_mute, reload };
 
 // One keystroke's bytes: nothing, one character, or 0 and a scan code.
 struct KeyBytes {

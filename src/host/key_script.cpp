@@ -60,7 +60,7 @@ std::optional<std::uint32_t> tick_count(std::string_view digits) {
 }
 
 // Adds the bytes or wait of one token; the error text when the token means nothing.
-std::optional<std::string> add_token(std::string_view token, KeyScript& script) {
+std::optional<std::string> add_token(std::string_view token, KeyScript& script, int line, int column) {
     if (token.size() == 1) {
         script.tokens.push_back(KeyToken{KeyToken::Kind::byte, std::uint8_t(token[0]), 0});
         return std::nullopt;
@@ -78,6 +78,19 @@ std::optional<std::string> add_token(std::string_view token, KeyScript& script) 
         }
         return "\"" + quote_input(token) + "\" is not a byte: write 0x and one or two hex digits";
     }
+    for (const std::string_view walk : {std::string_view("hotspot:"), std::string_view("pick:")}) {
+        if (!starts_ignoring_case(token, walk)) continue;
+        const auto number = tick_count(token.substr(walk.size()));
+        if (!number || *number < 1 || *number > 12)
+            return "\"" + std::string(token) + "\" names no hotspot: write " + std::string(walk) +
+                   " and a hotspot number 1-12";
+        KeyToken t{KeyToken::Kind::hotspot, std::uint8_t(*number), 0};
+        t.pick = walk == "pick:";
+        t.line = line;
+        t.column = column;
+        script.tokens.push_back(t);
+        return std::nullopt;
+    }
     if (starts_ignoring_case(token, "wait:")) {
         if (const auto ticks = tick_count(token.substr(5))) {
             script.tokens.push_back(KeyToken{KeyToken::Kind::wait, 0, *ticks});
@@ -86,6 +99,24 @@ std::optional<std::string> add_token(std::string_view token, KeyScript& script) 
         return "\"" + quote_input(token) + "\" is not a wait: write wait: and a number of ticks";
     }
     return "unknown key \"" + quote_input(token) + "\"";
+}
+
+// TOKEN*N: the token's tokens N times. A '*' with no count after it is part of the token ('*' alone
+// is its own byte).
+std::optional<std::string> add_repeated(std::string_view token, KeyScript& script, int line, int column) {
+    const std::size_t star = token.rfind('*');
+    if (star == std::string_view::npos || star == 0 || star + 1 == token.size())
+        return add_token(token, script, line, column);
+    const auto count = tick_count(token.substr(star + 1));
+    if (!count || *count < 1 || *count > most_repeats)
+        return "\"" + std::string(token) + "\" is not a repeat: write TOKEN*N with N from 1 to " +
+               std::to_string(most_repeats);
+    const std::size_t first = script.tokens.size();
+    if (auto error = add_token(token.substr(0, star), script, line, column)) return error;
+    const std::vector<KeyToken> once(script.tokens.begin() + std::ptrdiff_t(first), script.tokens.end());
+    for (std::uint32_t k = 1; k < *count; ++k)
+        script.tokens.insert(script.tokens.end(), once.begin(), once.end());
+    return std::nullopt;
 }
 
 bool is_space(char c) {
@@ -117,8 +148,9 @@ std::variant<KeyScript, KeyScriptError> parse_key_script(std::string_view text) 
         // A token runs to the next white space or to a '#', which starts a comment even inside it.
         const std::size_t start = i;
         while (i < text.size() && !is_space(text[i]) && text[i] != '#') ++i;
-        if (auto error = add_token(text.substr(start, i - start), script))
-            return KeyScriptError{line, int(start - line_start) + 1, std::move(*error)};
+        const int column = int(start - line_start) + 1;
+        if (auto error = add_repeated(text.substr(start, i - start), script, line, column))
+            return KeyScriptError{line, column, std::move(*error)};
     }
     return script;
 }

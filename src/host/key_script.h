@@ -3,7 +3,9 @@
 // comment to the end of the line. Names (any case): Enter, Space, Esc, Tab, Backspace; the extended keys
 // Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, F1-F10 give 0 and their scan code. A single
 // character other than '#' is its own byte; 0xN or 0xNN is one raw byte; wait:N lets N timer ticks pass
-// before the next byte is read.
+// before the next byte is read. TOKEN*N is the token N times. hotspot:N and pick:N stand for the
+// cursor keys (and, for pick, the Enter) that walk the pointer to hotspot N as the game shows it when
+// it next waits for a key: they become bytes only then (script_cursor.h).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,11 +15,16 @@
 namespace morvantis::host {
 
 struct KeyToken {
-    enum class Kind : std::uint8_t { byte, wait };
+    enum class Kind : std::uint8_t { byte, wait, hotspot };
     Kind kind = Kind::byte;
-    std::uint8_t byte = 0;    // for bytes
+    std::uint8_t byte = 0;    // for bytes; for hotspots, the hotspot's number
     std::uint32_t ticks = 0;  // for waits
+    bool pick = false;        // for hotspots: Enter once there
+    int line = 0;             // for hotspots: where the script names it, for the message when
+    int column = 0;           // no cell reaches it
 };
+
+inline constexpr std::uint32_t most_repeats = 100000;  // TOKEN*N
 
 struct KeyScript {
     std::vector<KeyToken> tokens;  // an extended key is two byte tokens

@@ -4,13 +4,14 @@
 // A program gets its window by what it links: host/sdl/ opens one with SDL2, host/no_window/ is the
 // build without a window and says so. SDL stays behind this header.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "host/key_script.h"
+#include "host/script_cursor.h"
 #include "machine/host.h"
-
-namespace morvantis::machine {}
 
 namespace morvantis::machine {
 class Machine;
@@ -32,7 +33,23 @@ struct WindowOptions {
     WindowAspect aspect = WindowAspect::four_three;  // --aspect 4:3 | square
     bool integer_scaling = false;                    // whole-number scale factors on both axes
     std::string record_path;                         // the session as a key script; empty: not recorded
+    std::string reload_directory;                    // --reload: the data directory watched; empty: none
 };
+
+// What became of a request to read the chapter's files again (F5, or a change in the watched
+// directory), as the program answers it.
+struct ReloadAnswer {
+    enum class Outcome : std::uint8_t {
+        later,     // the game waits where a reload cannot happen (the title, a prompt): ask again later
+        ignored,   // none of the changed files is the chapter's
+        reloaded,  // the page shows what the files now hold
+        refused,   // a file is broken; the game keeps the ones it had
+    };
+    Outcome outcome = Outcome::ignored;
+    std::string problem;  // for refused
+};
+// `changed`: the names of the directory entries that changed; empty for F5, which reloads regardless.
+using ReloadHandler = std::function<ReloadAnswer(const std::set<std::string>& changed)>;
 
 class WindowHost : public machine::Host {
   public:
@@ -45,6 +62,10 @@ class WindowHost : public machine::Host {
     virtual void attach(machine::Machine& machine) = 0;
     // Stops the tick and the sound; called when the program has ended.
     virtual void shut_down() = 0;
+    // Where the scripted keys stand (the keys typed after them are the player's).
+    virtual ScriptCursor& script() = 0;
+    // Called while the game waits for a key, with the tick held, whenever a reload is asked for.
+    virtual void set_reload_handler(ReloadHandler handler) = 0;
 };
 
 }  // namespace morvantis::host

@@ -18,6 +18,7 @@
 #include "kit/picture_files.h"
 #include "kit/score_source.h"
 #include "kit/story_analysis.h"
+#include "kit/text_fit.h"
 
 namespace morvantis::kit {
 
@@ -48,7 +49,8 @@ int cell_column_for(int x) {
 
 class DirectoryCheck {
   public:
-    explicit DirectoryCheck(std::string directory) : directory_(std::move(directory)) {
+    DirectoryCheck(std::string directory, std::string source_dir)
+        : directory_(std::move(directory)), source_dir_(std::move(source_dir)) {
         std::error_code ec;
         // Every entry is a name the game can ask for: one that is not a regular file is found, and then
         // will not open, as the game finds it.
@@ -63,6 +65,8 @@ class DirectoryCheck {
     }
 
     void run();
+    void check_text_fit(const MessageSet& set, const ChapterStory& story, const std::string& texts,
+                        const std::string& of);
     std::vector<DirFinding>& findings() { return findings_; }
 
   private:
@@ -92,16 +96,40 @@ class DirectoryCheck {
         return found != names_.end() ? found->second : (fs::path(directory_) / name).string();
     }
     void add(const std::string& name, std::string record, std::string text) {
-        findings_.push_back({path(name), std::move(record), std::move(text)});
+        std::string place = source_place(record);
+        findings_.push_back({path(name), std::move(record), std::move(text), std::move(place)});
     }
-    void add(const Problem& problem) { findings_.push_back({problem.file, "", problem.detail()}); }
+    // "src/chapter1.story:12:3" for a record the story source gives ("message 9, used by scene 5 show of
+    // str1.dat"): the clause's line and column, or the line of its scene or image set.
+    std::string source_place(const std::string& record) const {
+        if (source_file_.empty()) return "";
+        std::string key =
+            record.substr(record.find("used by ") == std::string::npos ? 0 : record.find("used by ") + 8);
+        key = key.substr(0, key.find(" of "));
+        if (const auto found = source_.places.find(key); found != source_.places.end())
+            return source_file_ + ":" + std::to_string(found->second.first) + ":" +
+                   std::to_string(found->second.second);
+        for (std::size_t end = key.size(); end != std::string::npos && end > 0;
+             end = key.rfind(' ', end - 1)) {
+            if (const auto line = source_.lines.find(key.substr(0, end)); line != source_.lines.end())
+                return source_file_ + ":" + std::to_string(line->second);
+        }
+        return "";
+    }
+    void add(const Problem& problem) { findings_.push_back({problem.file, "", problem.detail(), ""}); }
     void fits(const std::string& name, const std::string& record, const SourcePicture& p, int column, int y);
     void fills_width(const std::string& name, const std::string& record, const SourcePicture& p, int rows,
                      const std::string& what);
     void check_chapter(int chapter);
+    // Takes the chapter's story source when the source directory has one that compiles to `story`.
+    void use_source(int chapter, const ChapterStory& story);
     void check_story_uses(int chapter, const ChapterStory& story, const std::string& story_name);
 
     std::string directory_;
+    std::string source_dir_;
+    // The story source of the chapter being checked: its file and where it gives each record.
+    std::string source_file_;
+    StorySource source_;
     std::map<std::string, std::string> names_;
     std::vector<std::string> temporaries_;
     std::vector<DirFinding> findings_;
@@ -172,7 +200,27 @@ void DirectoryCheck::run() {
     for (const std::uint16_t chapter : played_chapters) check_chapter(chapter);
 }
 
+void DirectoryCheck::use_source(int chapter, const ChapterStory& story) {
+    source_file_.clear();
+    if (source_dir_.empty()) return;
+    const std::string digit = std::to_string(chapter);
+    std::string file = source_dir_ + "/chapter" + digit + "/story.txt";
+    std::error_code ec;
+    if (!fs::exists(file, ec)) file = source_dir_ + "/chapter" + digit + ".story";
+    if (!fs::exists(file, ec)) return;
+    auto bytes = read_input(file);
+    if (!bytes.ok()) return add(bytes.problem());
+    auto parsed = parse_story_source(as_text(bytes.value()), file);
+    if (!parsed.ok()) return add(parsed.problem());
+    if (story_bytes(parsed.value().story) != story_bytes(story))
+        return findings_.push_back(
+            {file, "", "does not compile to str" + digit + ".dat; its lines are not named", ""});
+    source_ = std::move(parsed).value();
+    source_file_ = file;
+}
+
 void DirectoryCheck::check_chapter(int chapter) {
+    source_file_.clear();
     const std::string digit = std::to_string(chapter);
     if (titles_ && int(titles_->messages.size()) < chapter + 1)
         add("texte5.bin", "message " + std::to_string(chapter + 1),
@@ -203,6 +251,7 @@ void DirectoryCheck::check_chapter(int chapter) {
         if (auto file_story = read(story_name, read_story_file)) {
             story = std::move(*file_story);
             have_story = true;
+            use_source(chapter, story);
             for (const StoryFinding& f : story_limit_breaks(story, {})) add(story_name, f.record, f.text);
         }
     }
@@ -210,6 +259,37 @@ void DirectoryCheck::check_chapter(int chapter) {
     const std::string music = "music" + digit + ".bin";
     read(music, read_score_file);
     if (have_story) check_story_uses(chapter, story, story_name);
+}
+
+// Every message a scene or a prompt prints, alone in the text area; every choice after its scene's text.
+void DirectoryCheck::check_text_fit(const MessageSet& set, const ChapterStory& story,
+                                    const std::string& texts, const std::string& of) {
+    const auto exists = [&](int n) { return n >= 1 && n <= int(set.messages.size()); };
+    std::set<int> alone = {after_prompt_message, save_prompt_message};
+    for (const SceneRecord& scene : story.scenes)
+        for (const MessagePicture& alt : scene.alternatives)
+            if (alt.message != 0) alone.insert(alt.message);
+    for (const int n : alone)
+        if (exists(n))
+            if (const auto overflow = text_overflow(set.messages[std::size_t(n - 1)], text_area_start()))
+                add(texts, "message " + std::to_string(n), describe_overflow(*overflow));
+    for (int s = 0; s < scene_count; ++s) {
+        const SceneRecord& scene = story.scenes[std::size_t(s)];
+        const int m = scene.alternatives[0].message;
+        const PrintedText before =
+            exists(m) ? print_message_text(set.messages[std::size_t(m - 1)], text_area_start())
+                      : PrintedText{{}, text_area_start()};
+        for (std::size_t j = 0; j < 3; ++j) {
+            const int c = scene.choice_messages[j];
+            if (c == 0 || !exists(c)) continue;
+            if (const auto overflow =
+                    text_overflow(set.messages[std::size_t(c - 1)], before.after, before.cells))
+                add(texts,
+                    "message " + std::to_string(c) + ", scene " + std::to_string(s) + " choice " +
+                        std::to_string(j) + of + ", after message " + std::to_string(m),
+                    describe_overflow(*overflow));
+        }
+    }
 }
 
 void DirectoryCheck::check_story_uses(int chapter, const ChapterStory& story, const std::string& story_name) {
@@ -258,11 +338,13 @@ void DirectoryCheck::check_story_uses(int chapter, const ChapterStory& story, co
         pictures.push_back({a, portrait_x, portrait_y, "the portrait of actor " + std::to_string(a)});
 
     const std::string texts = "texte" + digit + ".bin";
-    if (const auto set = read(texts, read_message_file))
+    if (const auto set = read(texts, read_message_file)) {
         for (const Use& use : messages)
             if (use.number > int(set->messages.size()))
                 add(texts, "message " + std::to_string(use.number) + ", used by " + use.record,
                     "does not exist: the file holds " + std::to_string(set->messages.size()) + " messages");
+        check_text_fit(*set, story, texts, of);
+    }
 
     const std::string images = "image" + digit + ".bin";
     const auto bytes = open(images);
@@ -287,13 +369,13 @@ void DirectoryCheck::check_story_uses(int chapter, const ChapterStory& story, co
 }  // namespace
 
 std::string DirFinding::describe() const {
-    return file + ": " + (record.empty() ? "" : record + ": ") + text;
+    return (source.empty() ? "" : source + ": ") + file + ": " + (record.empty() ? "" : record + ": ") + text;
 }
 
-std::vector<DirFinding> check_data_directory(const std::string& directory) {
+std::vector<DirFinding> check_data_directory(const std::string& directory, const std::string& source_dir) {
     std::error_code ec;
-    if (!fs::is_directory(directory, ec)) return {DirFinding{directory, "", "is not a directory"}};
-    DirectoryCheck check(directory);
+    if (!fs::is_directory(directory, ec)) return {DirFinding{directory, "", "is not a directory", ""}};
+    DirectoryCheck check(directory, source_dir);
     check.run();
     return std::move(check.findings());
 }

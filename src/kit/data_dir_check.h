@@ -12,9 +12,13 @@ struct DirFinding {
     std::string file;    // the file's path in the directory
     std::string record;  // what in it, or what uses it ("picture 12, used by scene 10 show of str1.dat")
     std::string text;
-    std::string describe() const;  // "file: record: text"
+    std::string source;            // "src/chapter1.story:12:3" when a story source gives the record
+    std::string describe() const;  // "[source: ]file: record: text"
 };
 
-std::vector<DirFinding> check_data_directory(const std::string& directory);
+// `source_dir`, when not empty, holds the chapters' story sources (chapterN/story.txt or chapterN.story)
+// that name the source line and column of what the story tables use.
+std::vector<DirFinding> check_data_directory(const std::string& directory,
+                                             const std::string& source_dir = "");
 
 }  // namespace morvantis::kit

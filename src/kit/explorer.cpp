@@ -9,6 +9,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 #include "game/driver/hotspots.h"
@@ -121,7 +122,7 @@ struct Step {
 class Explorer {
   public:
     Explorer(const ExploreChapter& chapter, const EntryState& entry)
-        : chapter_(chapter), machine_(".", 0), game_(make_game(machine_)) {
+        : machine_(".", 0), game_(make_game(machine_)) {
         Game& g = *game_;
         g.tables.image_sets = chapter.story.image_sets;
         g.tables.hotspots = chapter.story.hotspots;
@@ -170,7 +171,6 @@ class Explorer {
     }
 
   private:
-    const ExploreChapter& chapter_;
     machine::Machine machine_;
     std::unique_ptr<Game> game_;
     Packed root_{};
@@ -205,12 +205,13 @@ struct Graph {
     }
 };
 
-Graph build_graph(Explorer& explorer, std::size_t max_states, std::vector<std::uint8_t>& end_actors) {
+Graph build_graph(Explorer& explorer, const Packed& root, std::size_t max_states,
+                  std::vector<std::uint8_t>& end_actors) {
     Graph graph;
     StateHash hash{&graph.states};
     StateEqual equal{&graph.states};
     std::unordered_set<std::uint32_t, StateHash, StateEqual> known(1024, hash, equal);
-    graph.states.push_back(explorer.root());
+    graph.states.push_back(root);
     graph.parent.push_back(0);
     graph.via.push_back(0);
     known.insert(0);
@@ -326,6 +327,27 @@ Route route_from(const Graph& graph, std::uint32_t start, Wanted wanted) {
     return {};
 }
 
+// The states from which a state outside a choice loop can be reached (a load needs one).
+std::vector<std::uint8_t> escapable(const Graph& graph) {
+    std::vector<std::uint8_t> out(graph.states.size(), 0);
+    for (std::size_t s = 0; s < graph.states.size(); ++s) out[s] = loop_of(graph.states[s]) ? 0 : 1;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::uint32_t s = 0; s < graph.states.size(); ++s) {
+            if (out[s]) continue;
+            for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
+                const Edge& edge = graph.edges[e];
+                if (edge.to != end_of_chapter && out[edge.to]) {
+                    out[s] = 1;
+                    changed = true;
+                    break;
+                }
+            }
+        }
+    }
+    return out;
+}
+
 std::string path_text(const std::vector<std::uint16_t>& path) {
     if (path.empty()) return "from the chapter's entry";
     std::string text = "after hotspots";
@@ -394,7 +416,7 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
     result.chapter = chapter.chapter;
     Explorer explorer(chapter, entry);
     std::vector<std::uint8_t> end_actors;
-    const Graph graph = build_graph(explorer, max_states, end_actors);
+    const Graph graph = build_graph(explorer, explorer.root(), max_states, end_actors);
     result.states = graph.states.size();
     result.transitions = graph.edges.size();
     const SceneTable& scenes = chapter.story.scenes;
@@ -516,19 +538,23 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
                 if (!reported.insert({from_scene, choice, to_scene}).second) continue;
                 std::vector<std::uint16_t> path = graph.path_to(s);
                 path.push_back(edge.hotspot);
-                std::string what = from_scene < 0 ? std::string("hotspot ") + std::to_string(edge.hotspot)
-                                   : choice >= 0  ? "choice " + std::to_string(choice)
-                                                  : "hotspot " + std::to_string(edge.hotspot);
-                std::string text = what + " leads where the chapter can no longer end";
+                std::string how = choice >= 0 ? "choice " + std::to_string(choice)
+                                              : "hotspot " + std::to_string(edge.hotspot);
+                if (from_scene >= 0) how += " of scene " + std::to_string(from_scene);
+                std::string text = "the chapter can no longer end once " + how + " leads ";
                 if (to_scene >= 0)
-                    text += " (the current page is scene " + std::to_string(to_scene) + ", message " +
+                    text += "to this page (message " +
                             std::to_string(scenes[std::size_t(to_scene)].alternatives[0].message) + ")";
+                else
+                    text += "here";
                 text += ", " + path_text(path);
-                const bool intended = is_intended(chapter, from_scene) || is_intended(chapter, to_scene);
+                const bool intended =
+                    is_intended(chapter, to_scene) || (to_scene < 0 && is_intended(chapter, from_scene));
                 if (intended) text += "; marked as meant";
                 if (builtin) text += "; the built-in story's own dead end";
-                const std::string where = from_scene >= 0 ? record_where(chapter, scene_record(from_scene))
-                                                          : "chapter " + std::to_string(chapter.chapter);
+                const int at = to_scene >= 0 ? to_scene : from_scene;
+                const std::string where = at >= 0 ? record_where(chapter, scene_record(at))
+                                                  : "chapter " + std::to_string(chapter.chapter);
                 add(intended, where, text);
             }
         }
@@ -588,21 +614,21 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
     }
     for (const auto& [sc, j] : offered)
         messages_used.insert(scenes[std::size_t(sc)].choice_messages[std::size_t(j)]);
-    auto list_unused = [&](int count, const std::set<int>& used, const std::string& what,
+    std::set<int> pictures_in_bank;
+    for (int i = 1; i <= chapter.pictures_in_bank; ++i) pictures_in_bank.insert(i);
+    auto list_unused = [&](const std::set<int>& present, const std::set<int>& used, const std::string& what,
                            const std::string& file) {
         std::string unused;
         int n = 0;
-        for (int i = 1; i <= count; ++i)
-            if (!used.count(i)) {
-                unused += (n++ ? ", " : "") + std::to_string(i);
-            }
+        for (const int i : present)
+            if (!used.count(i)) unused += (n++ ? ", " : "") + std::to_string(i);
         if (n > 0)
             add(true, "chapter " + std::to_string(chapter.chapter),
                 what + " of " + file + " never shown: " + unused);
     };
     list_unused(chapter.messages_in_file, messages_used, "messages",
                 "texte" + std::to_string(chapter.chapter) + ".bin");
-    list_unused(chapter.pictures_in_bank, pictures_used, "pictures",
+    list_unused(pictures_in_bank, pictures_used, "pictures",
                 "image" + std::to_string(chapter.chapter) + ".bin");
 
     // The walkthrough: the shortest way to the end, and what it leaves for the next chapter.
@@ -618,20 +644,28 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
     }
 
     // The tour: from where it stands, the nearest page not yet seen while the game waits; back to the
-    // entry by a load when none is left ahead; then the shortest way to the end.
-    if (want_tour && result.can_end && explorer.after_load() != explorer.root()) {
-        result.tour = result.walkthrough;
-    } else if (want_tour && result.can_end) {
+    // entry by a load when none is left ahead; then the shortest way to the end. A load brings back the
+    // entry's story state with the current page taken from the actors, which may differ from the entry
+    // in what the chapter before left: then the states after a load are a graph of their own.
+    if (want_tour && result.can_end) {
+        const Packed loaded_state = explorer.after_load();
+        std::vector<std::uint8_t> unused_ends;
+        std::optional<Graph> own;
+        if (loaded_state != explorer.root())
+            own = build_graph(explorer, loaded_state, max_states, unused_ends);
+        const Graph& after_load = own ? *own : graph;
+        const Graph* in = &graph;
         std::vector<std::uint8_t> to_see = waited;
         auto left = [&] { return std::count(to_see.begin(), to_see.end(), 1); };
         std::uint32_t at = 0;
+        bool loaded = false;
         std::vector<std::uint16_t> tour;
         auto walk = [&](const Route& r) {
             std::uint32_t s = at;
             for (const std::uint16_t h : r.picks) {
-                for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e)
-                    if (graph.edges[e].hotspot == h) {
-                        const Edge& edge = graph.edges[e];
+                for (std::uint32_t e = in->edge_begin[s]; e < in->edge_begin[s + 1]; ++e)
+                    if (in->edges[e].hotspot == h) {
+                        const Edge& edge = in->edges[e];
                         if (edge.page >= 0 && edge.to != end_of_chapter) to_see[std::size_t(edge.page)] = 0;
                         s = edge.to;
                         break;
@@ -640,29 +674,47 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
             }
             at = s;
         };
+        auto load = [&] {
+            tour.push_back(0);
+            in = &after_load;
+            at = 0;
+            loaded = true;
+        };
+        // A page left for last is one whose choice loop only ends the chapter: after it no load is
+        // possible.
+        const std::vector<std::uint8_t> escapes_graph = escapable(graph);
+        const std::vector<std::uint8_t> escapes_loaded = own ? escapable(*own) : escapes_graph;
         const auto unseen = [&](const Edge& e) {
             return e.page >= 0 && e.to != end_of_chapter && to_see[std::size_t(e.page)];
         };
+        const auto unseen_and_open = [&](const Edge& e) {
+            const auto& escapes = in == &graph ? escapes_graph : escapes_loaded;
+            return unseen(e) && escapes[e.to];
+        };
         while (left() > 0) {
-            Route r = route_from(graph, at, unseen);
+            Route r = route_from(*in, at, unseen_and_open);
+            if (r.edge == no_state && (at == 0 && (loaded || !own))) r = route_from(*in, at, unseen);
             if (r.edge == no_state) {
-                if (at == 0) break;
+                if (at == 0 && loaded) break;
                 // A load is read between commands only, outside a choice loop.
-                if (loop_of(graph.states[at])) {
-                    const Route out = route_from(graph, at, [&](const Edge& e) {
-                        return e.to != end_of_chapter && !loop_of(graph.states[e.to]);
+                if (loop_of(in->states[at])) {
+                    const Route out = route_from(*in, at, [&](const Edge& e) {
+                        return e.to != end_of_chapter && !loop_of(in->states[e.to]);
                     });
                     if (out.edge == no_state) break;
                     walk(out);
                 }
-                tour.push_back(0);
-                at = 0;
+                load();
                 continue;
             }
             walk(r);
         }
-        tour.push_back(0);
-        tour.insert(tour.end(), result.walkthrough.begin(), result.walkthrough.end());
+        Route end = route_from(*in, at, [](const Edge& e) { return e.to == end_of_chapter; });
+        if (end.edge == no_state && !loop_of(in->states[at])) {
+            load();
+            end = route_from(*in, at, [](const Edge& e) { return e.to == end_of_chapter; });
+        }
+        walk(end);
         result.tour = tour;
     }
     return result;

@@ -25,7 +25,7 @@ struct ExploreChapter {
     std::string source_file;           // empty: the findings name records only
     std::map<std::string, int> lines;  // "scene 5" -> its line in the source
     std::set<int> intended_dead_ends;  // scenes whose dead ends the source marks as meant
-    int messages_in_file = 0;          // texteN.bin's messages, 0 when unknown
+    std::set<int> messages_in_file;    // texteN.bin's messages that hold any text
     int pictures_in_bank = 0;          // imageN.bin's pictures, 0 when unknown
     bool builtin = false;              // chapter 0's built-in tables: what they cause is a note
 };

@@ -1,10 +1,13 @@
 #include "kit/kit_result.h"
 
+#include "common/quote_input.h"
+
 namespace morvantis::kit {
 
 std::string Problem::describe() const {
-    if (line > 0) return file + ":" + detail();
-    return file + ": " + detail();
+    const std::string shown = quote_input(file, quoted_path_chars);
+    if (line > 0) return shown + ":" + detail();
+    return shown + ": " + detail();
 }
 
 std::string Problem::detail() const {

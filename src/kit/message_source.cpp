@@ -1,6 +1,7 @@
 #include "kit/message_source.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "game/display/messages.h"
 #include "kit/font_codes.h"
@@ -153,6 +154,84 @@ std::optional<Problem> compile_lines(const std::vector<TextLine>& lines, const s
     return std::nullopt;
 }
 
+// The characters a word prints: its code points outside markup.
+std::size_t printed_width(std::string_view word) {
+    std::size_t width = 0;
+    bool markup = false;
+    for (const char ch : word) {
+        if (ch == '{') markup = true;
+        if (!markup && (static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++width;
+        if (ch == '}') markup = false;
+    }
+    return width;
+}
+
+// A message that begins with {wrap}: its words, after the markup that leads its first line, filled into
+// lines no wider than the text area from the message's column ({at R,C}; 10 without it) to column 38.
+// A blank line keeps a paragraph break. `storage` holds the new lines' text.
+void wrap_lines(std::vector<TextLine>& lines, std::vector<std::string>& storage) {
+    constexpr std::string_view wrap = "{wrap}";
+    if (lines.empty() || lines[0].text.substr(0, wrap.size()) != wrap) return;
+    std::string_view first = lines[0].text.substr(wrap.size());
+    std::string lead;
+    int column = 10;
+    while (!first.empty() && first[0] == '{' && first.find('}') != std::string_view::npos) {
+        const std::string_view markup = first.substr(0, first.find('}') + 1);
+        if (markup.substr(0, 4) == "{at ") {
+            const std::size_t comma = markup.find(',');
+            if (comma != std::string_view::npos)
+                column = std::atoi(std::string(markup.substr(comma + 1)).c_str());
+        }
+        lead += markup;
+        first.remove_prefix(markup.size());
+    }
+    const std::size_t width = std::size_t(std::max(1, 39 - column));
+    struct Word {
+        std::string_view text;
+        int line;
+    };
+    std::vector<std::vector<Word>> paragraphs(1);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        std::string_view rest = k == 0 ? first : lines[k].text;
+        if (k > 0 && blank(rest)) {
+            if (!paragraphs.back().empty()) paragraphs.emplace_back();
+            continue;
+        }
+        while (!rest.empty()) {
+            const std::size_t start = rest.find_first_not_of(' ');
+            if (start == std::string_view::npos) break;
+            rest.remove_prefix(start);
+            const std::size_t end = std::min(rest.find(' '), rest.size());
+            paragraphs.back().push_back({rest.substr(0, end), lines[k].number});
+            rest.remove_prefix(end);
+        }
+    }
+    std::vector<std::pair<std::string, int>> filled;
+    for (const auto& paragraph : paragraphs) {
+        std::string line;
+        int number = 0;
+        for (const Word& w : paragraph) {
+            const std::size_t used = printed_width(line);
+            if (!line.empty() && used + 1 + printed_width(w.text) > width) {
+                filled.emplace_back(line, number);
+                line.clear();
+            }
+            if (line.empty()) number = w.line;
+            line += (line.empty() ? "" : " ") + std::string(w.text);
+        }
+        if (!line.empty()) filled.emplace_back(line, number);
+    }
+    if (filled.empty()) filled.emplace_back("", lines[0].number);
+    filled[0].first = lead + filled[0].first;
+    storage.clear();
+    storage.reserve(filled.size());
+    lines.clear();
+    for (const auto& [text, number] : filled) {
+        storage.push_back(text);
+        lines.push_back({number, storage.back()});
+    }
+}
+
 void drop_trailing_blank_lines(std::vector<TextLine>& lines) {
     while (!lines.empty() && blank(lines.back().text)) lines.pop_back();
 }
@@ -171,6 +250,8 @@ Result<MessageSet> parse_message_source(std::string_view source, const std::stri
     const auto finish = [&]() -> std::optional<Problem> {
         if (current == 0) return std::nullopt;
         drop_trailing_blank_lines(text);
+        std::vector<std::string> wrapped;
+        wrap_lines(text, wrapped);
         Bytes bytes;
         if (auto problem = compile_lines(text, file, bytes)) return problem;
         // {colour-byte 127} gives colour 15 and the message goes on into the next one when printed,
@@ -186,6 +267,7 @@ Result<MessageSet> parse_message_source(std::string_view source, const std::stri
             }
         while (long(set.messages.size()) < current - 1) {
             set.messages.emplace_back();
+            set.source_lines.push_back(0);
             ++body_size;
         }
         body_size += bytes.size() + 1;
@@ -195,6 +277,7 @@ Result<MessageSet> parse_message_source(std::string_view source, const std::stri
                                       std::to_string(body_size) +
                                       " bytes into the messages; the game reads only the first 8192");
         set.messages.push_back(std::move(bytes));
+        set.source_lines.push_back(current_line);
         text.clear();
         return std::nullopt;
     };

@@ -8,7 +8,9 @@
 // {nl} is a newline inside a line, {code N} is font byte N as it stands, {colour-byte B} is the colour
 // code with argument byte B (112-127, the second spelling of a colour; 127 also ends the message, as
 // the game reads it). A header line "%header" with five byte values before the first message keeps a
-// file's own 5-byte header.
+// file's own 5-byte header. A message whose text begins with {wrap} has its words (after the markup
+// that leads its first line) filled into lines that end by column 38, from the column of its {at R,C}
+// (10 without one); a blank line in it is a line break.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -30,6 +32,7 @@ inline constexpr std::size_t message_body_limit = 8'192;
 struct MessageSet {
     std::vector<Bytes> messages;  // the bytes of message 1, 2, ... without their terminators
     std::optional<std::array<std::uint8_t, 5>> header;  // kept from a file whose header is not the kit's
+    std::vector<int> source_lines;  // from a source: the line of "[n]" for message n, 0 for one it skips
 };
 
 // The source's messages; any problem names its line and column.

@@ -25,7 +25,8 @@ int blue(std::uint32_t c) {
     return int(c & 0xFF);
 }
 
-// A PNG pixel's colour, laid over black by its alpha.
+}  // namespace
+
 std::uint32_t opaque_rgb(std::uint32_t rgba) {
     const std::uint32_t alpha = rgba & 0xFF;
     if (alpha == 0xFF) return rgba >> 8;
@@ -33,8 +34,6 @@ std::uint32_t opaque_rgb(std::uint32_t rgba) {
     return over_black((rgba >> 24) & 0xFF) << 16 | over_black((rgba >> 16) & 0xFF) << 8 |
            over_black((rgba >> 8) & 0xFF);
 }
-
-}  // namespace
 
 std::uint32_t colour_distance(std::uint32_t a, std::uint32_t b) {
     // Green counts most and blue least, as the eye weighs them.

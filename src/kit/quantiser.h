@@ -33,6 +33,9 @@ Result<SourcePalette> parse_source_palette(std::string_view source, const std::s
 Result<SourcePicture> quantise_picture(const host::RgbaImage& image, const SourcePalette& palette,
                                        const std::string& file);
 
+// A PNG pixel's colour (0xRRGGBBAA) as 0xRRGGBB, laid over black by its alpha, as the quantiser sees it.
+std::uint32_t opaque_rgb(std::uint32_t rgba);
+
 // How far apart two colours look, as the quantiser measures it (weighted squared RGB distance).
 std::uint32_t colour_distance(std::uint32_t rgb_a, std::uint32_t rgb_b);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/quote_input.h"
 #include "game/record/music_state.h"
 #include "kit/source_tokens.h"
 
@@ -111,7 +112,7 @@ Result<Score> parse_score_source(std::string_view source, const std::string& fil
                 score.events.push_back(*note);
             } else {
                 return cursor.problem_at(token,
-                                         "\"" + word +
+                                         "\"" + quote_input(word) +
                                              "\" is no event: notes c to b, c' c#' d', r, pause, loop, "
                                              "tempo T, length L, octave O");
             }

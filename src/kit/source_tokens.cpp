@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "common/quote_input.h"
+
 namespace morvantis::kit {
 
 std::optional<Utf8Char> decode_utf8(std::string_view text, std::size_t at) {
@@ -157,7 +159,8 @@ Result<long> TokenCursor::expect_number(long min, long max, std::string_view wha
     if (at_end()) return problem_here("expected " + std::string(what) + " here");
     const Token& token = *peek();
     const auto value = parse_number(token.text);
-    if (!value) return problem_here("expected " + std::string(what) + ", found \"" + token.text + "\"");
+    if (!value)
+        return problem_here("expected " + std::string(what) + ", found \"" + quote_input(token.text) + "\"");
     if (*value < min || *value > max)
         return problem_here(std::string(what) + " must be " + std::to_string(min) + " to " +
                             std::to_string(max) + ", not " + token.text);

@@ -2,8 +2,11 @@
 
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "game/record/rules.h"
+#include "kit/font_codes.h"
 #include "kit/story_analysis.h"
 
 namespace morvantis::kit {
@@ -28,14 +31,25 @@ std::string scene_node(int s) {
     return "scene" + std::to_string(s);
 }
 
-std::string scene_label(int s, const SceneRecord& scene) {
+// How many characters of a page's message a box shows.
+constexpr std::size_t words_in_box = 40;
+
+std::string scene_label(int s, const SceneRecord& scene, const MessageSet* messages) {
     std::string label = "scene " + std::to_string(s);
     for (std::size_t k = 0; k < 2; ++k) {
         const MessagePicture& alt = scene.alternatives[k];
         if (alt.message == 0 && alt.picture == 0) continue;
         std::string parts = k == 0 ? "" : "otherwise";
-        if (alt.message) parts += (parts.empty() ? "m" : " m") + std::to_string(alt.message);
-        if (alt.picture) parts += (parts.empty() ? "p" : " p") + std::to_string(alt.picture);
+        const bool known =
+            messages != nullptr && alt.message != 0 && alt.message <= messages->messages.size();
+        if (known) {
+            parts += (parts.empty() ? "\"" : " \"") +
+                     message_words(messages->messages[std::size_t(alt.message - 1)], words_in_box) + "\"";
+        } else if (alt.message) {
+            parts += (parts.empty() ? "message " : ", message ") + std::to_string(alt.message);
+        }
+        if (alt.picture)
+            parts += std::string(parts.empty() ? "" : "\n") + "picture " + std::to_string(alt.picture);
         label += "\n" + parts;
     }
     return label;
@@ -43,7 +57,52 @@ std::string scene_label(int s, const SceneRecord& scene) {
 
 }  // namespace
 
-std::string story_graph_dot(const ChapterStory& story, const StoryNames& names) {
+std::string message_words(const Bytes& message, std::size_t most) {
+    // The message's words, as UTF-8 (as Graphviz reads its labels) with their lengths in characters.
+    std::vector<std::pair<std::string, std::size_t>> words(1);
+    const auto next_word = [&words] {
+        if (!words.back().first.empty()) words.emplace_back();
+    };
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        const std::uint8_t b = message[i];
+        if (b == code_move || b == code_colour) {
+            i += b == code_move ? 2 : 1;
+            if (b == code_move) next_word();
+            continue;
+        }
+        if (b == code_newline || b == ' ') {
+            next_word();
+            continue;
+        }
+        const std::optional<char32_t> c = character_for_font_byte(b);
+        if (!c) continue;
+        std::string& text = words.back().first;
+        const char32_t u = *c;
+        if (u < 0x80) {
+            text += char(u);
+        } else if (u < 0x800) {
+            text += char(0xC0 | (u >> 6));
+            text += char(0x80 | (u & 0x3F));
+        } else {
+            text += char(0xE0 | (u >> 12));
+            text += char(0x80 | ((u >> 6) & 0x3F));
+            text += char(0x80 | (u & 0x3F));
+        }
+        ++words.back().second;
+    }
+    if (words.back().first.empty()) words.pop_back();
+    std::string text;
+    std::size_t length = 0;
+    for (const auto& [word, characters] : words) {
+        const std::size_t with = length + (text.empty() ? 0 : 1) + characters;
+        if (with > most) return text.empty() ? word.substr(0, most) + "..." : text + "...";
+        text += (text.empty() ? "" : " ") + word;
+        length = with;
+    }
+    return text;
+}
+
+std::string story_graph_dot(const ChapterStory& story, const StoryNames& names, const MessageSet* messages) {
     const std::vector<ThreadPage> starts = thread_starts(story);
     const Reach reach = reach_from(story, starts);
 
@@ -68,7 +127,8 @@ std::string story_graph_dot(const ChapterStory& story, const StoryNames& names) 
                ";\n" + members + "  }\n";
     }
     for (const int s : shown) {
-        out += "  " + scene_node(s) + " [label=" + quoted(scene_label(s, story.scenes[std::size_t(s)]));
+        out += "  " + scene_node(s) +
+               " [label=" + quoted(scene_label(s, story.scenes[std::size_t(s)], messages));
         if (!owner.count(s)) out += ", style=filled, fillcolor=lightgrey";
         out += "];\n";
     }

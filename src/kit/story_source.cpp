@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "common/quote_input.h"
 #include "kit/source_tokens.h"
 
 namespace morvantis::kit {
@@ -114,7 +115,8 @@ std::optional<Problem> StoryParser::collect_names(const std::vector<TokenLine>& 
             if (const Token* t = c.peek();
                 t != nullptr && !keywords.count(t->text) && !parse_number(t->text)) {
                 if (!valid_name(t->text))
-                    return c.problem_here("\"" + t->text + "\" is not a name: letters, digits, _ and -");
+                    return c.problem_here("\"" + quote_input(t->text) +
+                                          "\" is not a name: letters, digits, _ and -");
                 if (!actor_numbers_.emplace(t->text, int(n.value())).second)
                     return c.problem_here("actor name " + t->text + " is given twice");
                 out_.names.actors[int(n.value())] = t->text;
@@ -124,8 +126,8 @@ std::optional<Problem> StoryParser::collect_names(const std::vector<TokenLine>& 
         auto name = c.expect_token("a flag name");
         if (!name.ok()) return name.problem();
         if (!valid_name(name.value()->text))
-            return c.problem_at(*name.value(),
-                                "\"" + name.value()->text + "\" is not a name: letters, digits, _ and -");
+            return c.problem_at(*name.value(), "\"" + quote_input(name.value()->text) +
+                                                   "\" is not a name: letters, digits, _ and -");
         if (flag_numbers_.count(name.value()->text))
             return c.problem_at(*name.value(), "flag " + name.value()->text + " is named twice");
         if (c.at_end()) {
@@ -178,8 +180,8 @@ std::optional<Problem> StoryParser::parse(const TokenLine& line) {
     }
     if (block_ == Block::image_set) return parse_image_set_line(c, word);
     if (block_ == Block::scene) return parse_scene_line(c, word);
-    return c.problem_at(word,
-                        "\"" + word.text + "\" here: expected flag, actor, image-set, hotspot or scene");
+    return c.problem_at(
+        word, "\"" + quote_input(word.text) + "\" here: expected flag, actor, image-set, hotspot or scene");
 }
 
 std::optional<Problem> StoryParser::parse_actor(TokenCursor& c) {
@@ -207,8 +209,8 @@ std::optional<Problem> StoryParser::parse_actor(TokenCursor& c) {
         } else if (word.text == "spare") {
             p = byte_into(c, "a byte", actor.spare);
         } else {
-            return c.problem_at(word,
-                                "\"" + word.text + "\": an actor has first-scene, started, page and spare");
+            return c.problem_at(word, "\"" + quote_input(word.text) +
+                                          "\": an actor has first-scene, started, page and spare");
         }
         if (p) return p;
     }
@@ -239,7 +241,8 @@ std::optional<Problem> StoryParser::parse_image_set_line(TokenCursor& c, const T
         if (auto end = c.expect_end(); !end.ok()) return end.problem();
         return std::nullopt;
     }
-    return c.problem_at(word, "\"" + word.text + "\" in an image set: expected picture, count or spare");
+    return c.problem_at(
+        word, "\"" + quote_input(word.text) + "\" in an image set: expected picture, count or spare");
 }
 
 std::optional<Problem> StoryParser::parse_hotspot(TokenCursor& c) {
@@ -267,7 +270,8 @@ std::optional<Problem> StoryParser::parse_hotspot(TokenCursor& c) {
         } else if (word.text == "spare") {
             if (auto p = byte_into(c, "a byte", h.spare)) return p;
         } else {
-            return c.problem_at(word, "\"" + word.text + "\": a hotspot has at X,Y to X,Y, actors and spare");
+            return c.problem_at(
+                word, "\"" + quote_input(word.text) + "\": a hotspot has at X,Y to X,Y, actors and spare");
         }
     }
     return std::nullopt;
@@ -283,6 +287,8 @@ std::optional<Problem> StoryParser::parse_scene_line(TokenCursor& c, const Token
         out_.dead_ends.insert(block_index_);
         return failed(c.expect_end());
     }
+    if (word.text == "show" || word.text == "otherwise")
+        out_.places["scene " + std::to_string(block_index_) + " " + word.text] = {word.line, word.column};
     if (word.text == "show") return parse_alternative(c, 0);
     if (word.text == "otherwise") return parse_alternative(c, 1);
     if (word.text == "spare") {
@@ -295,7 +301,7 @@ std::optional<Problem> StoryParser::parse_scene_line(TokenCursor& c, const Token
         return std::nullopt;
     }
     return c.problem_at(
-        word, "\"" + word.text +
+        word, "\"" + quote_input(word.text) +
                   "\" in a scene: expected requires, show, otherwise, sets, choice, spare or dead-end");
 }
 
@@ -314,8 +320,8 @@ std::optional<Problem> StoryParser::parse_alternative(TokenCursor& c, std::size_
         } else if (word.text == "at") {
             if (auto p = position(c, scene.positions[k].x, scene.positions[k].y)) return p;
         } else {
-            return c.problem_at(word,
-                                "\"" + word.text + "\": an alternative has message, picture and at X,Y");
+            return c.problem_at(
+                word, "\"" + quote_input(word.text) + "\": an alternative has message, picture and at X,Y");
         }
     }
     return std::nullopt;
@@ -324,6 +330,8 @@ std::optional<Problem> StoryParser::parse_alternative(TokenCursor& c, std::size_
 std::optional<Problem> StoryParser::parse_choice(TokenCursor& c, const Token& word) {
     SceneRecord& scene = out_.story.scenes[std::size_t(block_index_)];
     if (choices_ == 3) return c.problem_at(word, "a scene offers three choices at most");
+    out_.places["scene " + std::to_string(block_index_) + " choice " + std::to_string(choices_)] = {
+        word.line, word.column};
     const auto j = std::size_t(choices_++);
     std::set<std::string> seen;
     while (!c.at_end()) {
@@ -341,8 +349,8 @@ std::optional<Problem> StoryParser::parse_choice(TokenCursor& c, const Token& wo
         } else if (clause.text == "fail") {
             p = pair_list(c, scene.choice_fail_pages[j]);
         } else {
-            return c.problem_at(
-                clause, "\"" + clause.text + "\": a choice has message, requires, pass, fail and sets");
+            return c.problem_at(clause, "\"" + quote_input(clause.text) +
+                                            "\": a choice has message, requires, pass, fail and sets");
         }
         if (p) return p;
     }
@@ -360,7 +368,7 @@ Result<std::uint8_t> StoryParser::flag_ref(TokenCursor& c) {
         return std::uint8_t(found->second);
     }
     if (!parse_number(t.text))
-        return c.problem_here("\"" + t.text + "\" is neither a flag number nor a flag's name");
+        return c.problem_here("\"" + quote_input(t.text) + "\" is neither a flag number nor a flag's name");
     return byte(c, "a flag number");
 }
 
@@ -371,7 +379,8 @@ Result<std::uint8_t> StoryParser::actor_ref(TokenCursor& c) {
         return std::uint8_t(found->second);
     }
     if (!parse_number(t.text))
-        return c.problem_here("\"" + t.text + "\" is neither an actor number nor an actor's name");
+        return c.problem_here("\"" + quote_input(t.text) +
+                              "\" is neither an actor number nor an actor's name");
     return byte(c, "an actor number");
 }
 
@@ -463,7 +472,7 @@ Result<StorySource> load_story(std::span<const std::uint8_t> bytes, const std::s
     if (lower.size() >= 4 && lower.substr(lower.size() - 4) == ".dat") {
         auto story = read_story_file(bytes, file);
         if (!story.ok()) return story.problem();
-        return StorySource{story.value(), {}, {}, {}};
+        return StorySource{story.value(), {}, {}, {}, {}};
     }
     return parse_story_source(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                               file);

@@ -27,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "game/record/story_records.h"
 #include "kit/data_file_writers.h"
@@ -54,6 +55,8 @@ struct StorySource {
     StoryNames names;
     std::map<std::string, int> lines;  // "scene 5", "actor 1", "hotspot 7" -> the line that gives it
     std::set<int> dead_ends;           // the scenes marked dead-end
+    // "scene 5 show", "scene 5 otherwise", "scene 5 choice 0" -> the line and column of its clause
+    std::map<std::string, std::pair<int, int>> places;
 };
 
 Result<StorySource> parse_story_source(std::string_view source, const std::string& file);

@@ -1,5 +1,10 @@
 // The commands for texts, tunes, story tables, the palette, slots and whole directories.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 #include "game/story/chapter0_tables.h"
@@ -13,6 +18,7 @@
 #include "kit/story_analysis.h"
 #include "kit/story_graph.h"
 #include "kit/story_source.h"
+#include "kit/text_fit.h"
 #include "kit/tool_actions_support.h"
 #include "kit/tool_command_line.h"
 #include "kit/web_publish.h"
@@ -57,9 +63,16 @@ std::string count_of(std::size_t n, const std::string& thing) {
 
 int messages_compile(const Invocation& in) {
     return transform_file(
-        in, [](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
+        in, [&in](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
             auto set = parse_message_source(as_text(source), file);
             if (!set.ok()) return set.problem();
+            // Every text off the text area is told; the last one is the command's problem.
+            std::vector<Problem> off =
+                messages_off_the_text_area(set.value(), set.value().source_lines, file, as_text(source));
+            if (!off.empty()) {
+                for (std::size_t i = 0; i + 1 < off.size(); ++i) *in.err << off[i].describe() << "\n";
+                return off.back();
+            }
             const Bytes out = message_set_file(set.value());
             what = count_of(set.value().messages.size(), "message") + ", " + std::to_string(out.size()) +
                    " bytes";
@@ -186,14 +199,64 @@ int story_check(const Invocation& in) {
     return exit_problems;
 }
 
+namespace {
+
+// A message file or source, told apart by what it starts with: a source's first line is text.
+Result<MessageSet> read_messages(const std::string& file) {
+    auto bytes = read_input(file);
+    if (!bytes.ok()) return bytes.problem();
+    const bool binary = file.size() >= 4 && file.compare(file.size() - 4, 4, ".bin") == 0;
+    return binary ? read_message_file(bytes.value(), file)
+                  : parse_message_source(as_text(bytes.value()), file);
+}
+
+// Runs Graphviz's dot on the graph; the problem when it is not there or fails.
+std::optional<std::string> render_graph(const std::string& dot_file, const std::string& format,
+                                        const std::string& out) {
+    const pid_t child = fork();
+    if (child < 0) return std::string("cannot start dot: ") + std::strerror(errno);
+    if (child == 0) {
+        const std::string type = "-T" + format;
+        execlp("dot", "dot", type.c_str(), "-o", out.c_str(), dot_file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) < 0) return std::string("dot: ") + std::strerror(errno);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+        return "Graphviz's dot is not installed: scripts/install-deps --authoring, or apt-get install "
+               "graphviz";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "dot failed to draw " + out;
+    return std::nullopt;
+}
+
+}  // namespace
+
 int story_graph(const Invocation& in) {
-    return transform_file(
-        in, [](const Bytes& input, const std::string& file, std::string& what) -> Result<Bytes> {
+    std::optional<MessageSet> messages;
+    if (in.has("messages")) {
+        auto read = read_messages(in.options.at("messages"));
+        if (!read.ok()) return fail(in, read.problem());
+        messages = std::move(read).value();
+    }
+    const int status = transform_file(
+        in, [&messages](const Bytes& input, const std::string& file, std::string& what) -> Result<Bytes> {
             auto story = load_story(input, file);
             if (!story.ok()) return story.problem();
             what = "Graphviz graph";
-            return text_bytes(story_graph_dot(story.value().story, story.value().names));
+            return text_bytes(
+                story_graph_dot(story.value().story, story.value().names, messages ? &*messages : nullptr));
         });
+    if (status != exit_done) return status;
+    for (const char* format : {"png", "svg"}) {
+        if (!in.has(format)) continue;
+        const std::string& out = in.options.at(format);
+        if (auto problem = render_graph(in.arguments[1], format, out)) {
+            *in.err << "morvantis-tool: " << *problem << "\n";
+            return exit_problems;
+        }
+        written(in, out, std::string("the graph drawn by Graphviz as ") + format);
+    }
+    return exit_done;
 }
 
 int palette_compile(const Invocation& in) {
@@ -228,7 +291,8 @@ int slot_show(const Invocation& in) {
 }
 
 int check_directory(const Invocation& in) {
-    const std::vector<DirFinding> found = check_data_directory(in.arguments[0]);
+    const std::vector<DirFinding> found =
+        check_data_directory(in.arguments[0], in.has("source") ? in.options.at("source") : "");
     for (const DirFinding& f : found) *in.out << f.describe() << "\n";
     if (found.empty()) {
         *in.out << in.arguments[0] << ": every file of chapters 0-4 and 6-9 is there and well formed\n";

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <variant>
 
+#include "common/quote_input.h"
+
 namespace morvantis::kit {
 
 namespace {
@@ -41,13 +43,63 @@ std::span<const options::Option> tool_options() {
          .low = 0,
          .high = 9,
          .help = "the chapter whose table is meant (0-9; 1, 2, 4 and 7 use the second table, as do\n"
-                 "the title and the ending; default 0)",
+                 "the title and the ending; default 0); for explore, the one chapter explored",
          .expects = "takes a chapter number 0-9"},
         {.name = "--colours",
          .kind = options::Kind::text,
          .value_name = "FILE",
          .help = "the author's own RGB value for each source colour, lines \"S: R G B\""},
         {.name = "--screen", .help = "write the screen view instead of the source colours"},
+        {.name = "--scene",
+         .kind = options::Kind::number,
+         .value_name = "S",
+         .low = 0,
+         .high = 71,
+         .help = "the page's scene (0-71)",
+         .required = true},
+        {.name = "--alternative",
+         .kind = options::Kind::number,
+         .value_name = "K",
+         .low = 0,
+         .high = 1,
+         .help = "0: the page with the flags it needs (default), 1: without them"},
+        {.name = "--choice",
+         .kind = options::Kind::number,
+         .value_name = "J",
+         .low = 1,
+         .high = 3,
+         .help = "the choice offered, 1-3 (default 1)"},
+        {.name = "--actor",
+         .kind = options::Kind::number,
+         .value_name = "A",
+         .low = 1,
+         .high = 20,
+         .help = "the actor whose page it is (default: the one whose thread holds the scene)"},
+        {.name = "--scale",
+         .kind = options::Kind::number,
+         .value_name = "N",
+         .low = 1,
+         .high = 16,
+         .help = "write the picture as the window shows it, N x 320 pixels across"},
+        {.name = "--aspect",
+         .kind = options::Kind::choice,
+         .value_name = "A",
+         .words = {"4:3", "square"},
+         .help = "with --scale: 4:3, the display's shape (default), or square pixels"},
+        {.name = "--messages",
+         .kind = options::Kind::text,
+         .value_name = "FILE",
+         .help = "the chapter's messages (a source or texteN.bin): each box shows its page's first words"},
+        {.name = "--png",
+         .kind = options::Kind::text,
+         .value_name = "FILE",
+         .help = "also draw the graph as a PNG, through Graphviz's dot"},
+        {.name = "--svg",
+         .kind = options::Kind::text,
+         .value_name = "FILE",
+         .help = "also draw the graph as an SVG, through Graphviz's dot"},
+        {.name = "--watch", .help = "build again each time a source is saved, one line for each build"},
+        {.name = "--strict", .help = "a cell that cannot keep its colours is a problem (exit status 1)"},
         {.name = "--seconds",
          .kind = options::Kind::text,
          .value_name = "S",
@@ -57,7 +109,8 @@ std::span<const options::Option> tool_options() {
         {.name = "--source",
          .kind = options::Kind::text,
          .value_name = "DIR",
-         .help = "the comic's source tree (DIR/chapterN/story.txt), to name source lines"},
+         .help = "the comic's story sources (DIR/chapterN/story.txt or DIR/chapterN.story),\n"
+                 "to name their lines"},
         {.name = "--json", .kind = options::Kind::text, .value_name = "FILE", .help = "the findings as JSON"},
         {.name = "--walkthrough",
          .kind = options::Kind::text,
@@ -93,7 +146,7 @@ const std::vector<Command>& tool_commands() {
          "IMAGE.png OUT.bin",
          2,
          2,
-         {"--palette", "--chapter", "--colours"},
+         {"--palette", "--chapter", "--colours", "--strict"},
          "a PNG into a single-picture file (the title, the ending)",
          "One PNG pixel is one source pixel; 320 x 200 is the whole screen. Width and height must be\n"
          "multiples of 8. Each PNG colour is compared with the source colours' RGB values; each 8-pixel\n"
@@ -115,7 +168,7 @@ const std::vector<Command>& tool_commands() {
          "OUT.bin IMAGE.png...",
          2,
          any_number,
-         {"--palette", "--chapter", "--colours"},
+         {"--palette", "--chapter", "--colours", "--strict"},
          "a table bank of pictures 1..n, in the order given",
          "A chapter-opening bank (preseN.bin) is the frame (320 x 144) then the panel (drawn at row\n"
          "144); an image bank (imageN.bin) holds the portraits (picture k for actor k) and the scene\n"
@@ -216,10 +269,12 @@ const std::vector<Command>& tool_commands() {
          "SOURCE|FILE.dat OUT.dot",
          2,
          2,
-         {},
+         {"--messages", "--png", "--svg"},
          "the threads as a Graphviz graph",
          "Scenes grouped by actor, page moves (dashed: fail pages), the actor hotspots, the end marker\n"
-         "and, dotted, the flags from the scenes that set them to those that need them.\n",
+         "and, dotted, the flags from the scenes that set them to those that need them. Each box names\n"
+         "its scene, its page's message (its first words with --messages) and its picture. --png and\n"
+         "--svg run Graphviz's dot (scripts/install-deps --authoring installs it).\n",
          story_graph},
         {"palette",
          "compile",
@@ -249,12 +304,36 @@ const std::vector<Command>& tool_commands() {
          "Shows the stored story state and whether the game would accept the slot; exit status 1 when\n"
          "it would not.\n",
          slot_show},
+        {"build",
+         "",
+         "SOURCE DATA",
+         2,
+         2,
+         {"--watch"},
+         "a comic's source tree into a checked data directory",
+         "SOURCE holds palette.txt, title.png, ending.png, titles.txt and the folders chapter0-4 and\n"
+         "chapter6-9, each with frame.png, panel.png, pictures/*.png, messages.txt, music.txt and\n"
+         "story.txt (see docs/formats.md). Only the files whose sources changed, by content, are built\n"
+         "again; each is written whole or not at all, and one that fails leaves the others to build.\n"
+         "Then DATA is checked as by \"check\". Exit status 1 when a source or the check has a problem.\n",
+         build_command},
+        {"preview",
+         "",
+         "DATA OUT.png",
+         2,
+         2,
+         {"--chapter", "--scene", "--alternative", "--choice", "--actor", "--scale", "--aspect"},
+         "a page as the game shows it, without playing to it",
+         "The engine opens the chapter of DATA and shows the page as after playing to it: the frame and\n"
+         "panel, the actor's portrait, the page's picture, its message and the choice offered (the\n"
+         "pointer is not drawn). Without --scale: the 640 x 200 screen, one PNG pixel per pixel.\n",
+         preview_command},
         {"check",
          "",
          "DIR",
          1,
          1,
-         {},
+         {"--source"},
          "a whole data directory",
          "Every file each chapter opens is there and reads as the game reads it; every message and\n"
          "picture the story tables use exists (chapter 0: the built-in tables) and fits on the screen.\n"
@@ -353,7 +432,7 @@ int usage_error(std::ostream& err, const std::string& text, const std::string& u
 
 int usage_error(std::ostream& err, const options::Error& error, const Command& c) {
     const std::string text = error.problem == options::Problem::unknown_option
-                                 ? full_name(c) + " has no option " + error.option
+                                 ? full_name(c) + " has no option " + quote_input(error.option)
                                  : error.message;
     return usage_error(err, text, usage_line(c));
 }
@@ -372,7 +451,7 @@ int run_tool(const std::vector<std::string>& arguments, std::ostream& out, std::
     const std::string& group = arguments[0];
     const auto in_group = [&](const Command& c) { return c.group == group; };
     if (std::none_of(tool_commands().begin(), tool_commands().end(), in_group))
-        return usage_error(err, "unknown command \"" + group + "\"", "");
+        return usage_error(err, "unknown command \"" + quote_input(group) + "\"", "");
 
     const Command* command = nullptr;
     std::size_t next = 1;
@@ -386,7 +465,9 @@ int run_tool(const std::vector<std::string>& arguments, std::ostream& out, std::
         for (const Command& c : tool_commands())
             if (c.group == group && c.name == arguments[1]) command = &c;
         if (command == nullptr)
-            return usage_error(err, "\"" + group + "\" has no command \"" + arguments[1] + "\"", "");
+            return usage_error(
+                err, "\"" + quote_input(group) + "\" has no command \"" + quote_input(arguments[1]) + "\"",
+                "");
         next = 2;
     }
 

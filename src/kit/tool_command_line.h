@@ -74,5 +74,7 @@ int slot_show(const Invocation& in);
 int check_directory(const Invocation& in);
 int explore(const Invocation& in);
 int publish_comic_page(const Invocation& in);
+int build_command(const Invocation& in);    // tool_build_actions.cpp
+int preview_command(const Invocation& in);  // tool_picture_actions.cpp
 
 }  // namespace morvantis::kit

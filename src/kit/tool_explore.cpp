@@ -71,7 +71,9 @@ Result<ExploreChapter> load_chapter(const std::string& directory, const std::str
         c.story = story.value();
     }
     if (!source_dir.empty() && n != 0) {
-        const std::string path = source_dir + "/chapter" + digit + "/story.txt";
+        // A source tree as the demo's (chapterN/story.txt), or one file per chapter (chapterN.story).
+        std::string path = source_dir + "/chapter" + digit + "/story.txt";
+        if (!fs::exists(path)) path = source_dir + "/chapter" + digit + ".story";
         if (fs::exists(path)) {
             auto bytes = read_input(path);
             if (!bytes.ok()) return bytes.problem();
@@ -89,7 +91,8 @@ Result<ExploreChapter> load_chapter(const std::string& directory, const std::str
         auto bytes = read_input(*file);
         if (bytes.ok())
             if (auto set = read_message_file(bytes.value(), *file); set.ok())
-                c.messages_in_file = int(set.value().messages.size());
+                for (std::size_t m = 0; m < set.value().messages.size(); ++m)
+                    if (!set.value().messages[m].empty()) c.messages_in_file.insert(int(m + 1));
     }
     if (const auto file = find_in(directory, "image" + digit + ".bin")) {
         auto bytes = read_input(*file);

@@ -7,9 +7,11 @@
 #include "game/display/dithered_drawing.h"
 #include "host/png_file.h"
 #include "kit/output_files.h"
+#include "kit/page_preview.h"
 #include "kit/picture_files.h"
 #include "kit/quantiser.h"
 #include "kit/tool_actions_support.h"
+#include "machine/ega.h"
 
 namespace morvantis::kit {
 
@@ -46,7 +48,41 @@ Result<PictureColours> picture_colours(const Invocation& in) {
     return colours;
 }
 
-Result<Bytes> encode_png(const std::string& path, const SourcePalette& palette) {
+// The cells (8 x 1 pixels) whose pixels are not all the source colours' own RGB values after the
+// quantiser, and the one furthest from the PNG.
+struct ColourChanges {
+    std::size_t cells = 0;
+    std::size_t changed = 0;
+    int worst_x = 0, worst_y = 0;
+    std::uint64_t worst = 0;
+};
+
+ColourChanges colour_changes(const host::RgbaImage& image, const SourcePicture& picture,
+                             const SourcePalette& palette) {
+    ColourChanges changes;
+    const std::size_t width = std::size_t(image.width);
+    for (std::size_t y = 0; y < std::size_t(image.height); ++y)
+        for (std::size_t x0 = 0; x0 < width; x0 += 8) {
+            ++changes.cells;
+            std::uint64_t off = 0;
+            for (std::size_t x = x0; x < x0 + 8; ++x) {
+                const std::uint32_t rgb = opaque_rgb(image.pixels[y * width + x]);
+                off += colour_distance(rgb, palette[picture.pixels[y * width + x]]);
+            }
+            if (off == 0) continue;
+            ++changes.changed;
+            if (off > changes.worst) {
+                changes.worst = off;
+                changes.worst_x = int(x0);
+                changes.worst_y = int(y);
+            }
+        }
+    return changes;
+}
+
+// The picture's bytes; what the quantiser changed is told on `out`, and is the problem with `strict`.
+Result<Bytes> encode_png(const std::string& path, const SourcePalette& palette, std::ostream& out,
+                         bool strict) {
     host::RgbaImage image;
     std::string error;
     // Nothing larger than the screen's 320 x 200 grid is a picture: a header claiming more is refused
@@ -58,6 +94,16 @@ Result<Bytes> encode_png(const std::string& path, const SourcePalette& palette) 
     }
     auto picture = quantise_picture(image, palette, path);
     if (!picture.ok()) return picture.problem();
+    const ColourChanges changes = colour_changes(image, picture.value(), palette);
+    if (changes.changed > 0) {
+        const std::string text = std::to_string(changes.changed) + " of " + std::to_string(changes.cells) +
+                                 " cells (8 x 1 pixels) cannot keep their colours through the chapter's "
+                                 "dithering table; the furthest from the PNG is at x " +
+                                 std::to_string(changes.worst_x) + "-" + std::to_string(changes.worst_x + 7) +
+                                 ", y " + std::to_string(changes.worst_y);
+        if (strict) return file_problem(path, text);
+        out << path << ": " << text << "\n";
+    }
     return encode_source_picture(picture.value(), path);
 }
 
@@ -79,7 +125,7 @@ std::string size_of(const SourcePicture& p) {
 int picture_encode(const Invocation& in) {
     auto colours = picture_colours(in);
     if (!colours.ok()) return fail(in, colours.problem());
-    auto picture = encode_png(in.arguments[0], colours.value().palette);
+    auto picture = encode_png(in.arguments[0], colours.value().palette, *in.out, in.has("strict"));
     if (!picture.ok()) return fail(in, picture.problem());
     auto file = build_single_picture_file(picture.value(), in.arguments[0]);
     if (!file.ok()) return fail(in, file.problem());
@@ -104,7 +150,7 @@ int bank_build(const Invocation& in) {
     if (!colours.ok()) return fail(in, colours.problem());
     std::vector<Bytes> pictures;
     for (std::size_t k = 1; k < in.arguments.size(); ++k) {
-        auto picture = encode_png(in.arguments[k], colours.value().palette);
+        auto picture = encode_png(in.arguments[k], colours.value().palette, *in.out, in.has("strict"));
         if (!picture.ok()) return fail(in, picture.problem());
         pictures.push_back(std::move(picture).value());
     }
@@ -165,6 +211,32 @@ int bank_extract(const Invocation& in) {
     return written(in, directory.string(),
                    std::to_string(done.size()) + " pictures" +
                        (left_out ? ", " + std::to_string(left_out) + " left out" : std::string()));
+}
+
+int preview_command(const Invocation& in) {
+    const auto number = [&in](const char* name, int otherwise) {
+        return in.has(name) ? std::stoi(in.options.at(name)) : otherwise;
+    };
+    PageChoice page;
+    page.chapter = number("chapter", 0);
+    page.scene = number("scene", 0);
+    page.alternative = number("alternative", 0);
+    page.choice = number("choice", 1);
+    if (in.has("actor")) page.actor = number("actor", 1);
+    auto screen = preview_page(in.arguments[0], page);
+    if (!screen.ok()) return fail(in, screen.problem());
+    int width = machine::Ega::width_pixels, height = machine::Ega::height_pixels;
+    std::vector<std::uint8_t> pixels = std::move(screen).value();
+    if (in.has("scale"))
+        pixels = scale_screen(pixels, number("scale", 1),
+                              !in.has("aspect") || in.options.at("aspect") == "4:3", width, height);
+    const std::vector<std::uint32_t> palette(machine::ega_palette_rgb.begin(),
+                                             machine::ega_palette_rgb.end());
+    std::string error;
+    const std::string& out = in.arguments[1];
+    if (!host::write_indexed_png(out, width, height, pixels, palette, error))
+        return fail(in, file_problem(out, error));
+    return written(in, out, std::to_string(width) + " x " + std::to_string(height) + " pixels");
 }
 
 }  // namespace morvantis::kit

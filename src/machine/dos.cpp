@@ -179,10 +179,13 @@ int Dos::create_replacement(const char* name) {
     if (::stat(file.final_path.c_str(), &existing) == 0 && (existing.st_mode & S_IWUSR) == 0) return -1;
     if (fault_at(FileStep::create) != StepFault::none) return -1;
     remove_stale_temporaries(data_directory_.c_str(), name);
-    file.fd = create_temporary_beside(file.final_path.c_str(), file.temporary_path.data());
-    if (file.fd < 0) return -1;
+    {
+        const CleanupSignalsHeld held;
+        file.fd = create_temporary_beside(file.final_path.c_str(), file.temporary_path.data());
+        if (file.fd < 0) return -1;
+        file.cleanup_place = register_temporary(file.temporary_path.c_str());
+    }
     ::fchmod(file.fd, 0644);
-    file.cleanup_place = register_temporary(file.temporary_path.c_str());
     file.replacement = true;
     const int handle = add_handle(std::move(file));
     if (handle >= 0) files_opened_.emplace_back(name);

@@ -54,8 +54,8 @@ class Ega final {
     // A run of processor writes (REP MOVSW): `count` bytes from `source` to consecutive offsets.
     void write_block(std::size_t offset, const std::uint8_t* source, std::size_t count);
     // `rows` runs of `width` bytes from consecutive source bytes, `stride` bytes apart on the screen (a
-    // REP MOVSB per screen row, as a glyph cell or a sprite is written).
-    // Inline, so that a caller's fixed cell size unrolls the loops.
+    // REP MOVSB per screen row, as a glyph cell is written). Inline, so that a caller's fixed cell size
+    // unrolls the loops.
     void write_rows(std::size_t offset, const std::uint8_t* source, std::size_t width, std::size_t rows,
                     std::size_t stride) {
         for (int p = 0; p < plane_count; ++p) {

@@ -140,7 +140,8 @@ void render_title_to_scene(Game& g) {
 void draw_bank_picture(Game& g, std::int16_t n, std::int16_t x, std::int16_t y) {
     const auto offset = bank_picture_offset(g.pictures.buffer, n);
     if (!offset) return;
-    const DecodedPicture picture = decode_picture(g.pictures.buffer, *offset, g.screen.decode_buffer);
+    const DecodedPicture picture =
+        decode_picture(g.pictures.buffer, *offset, g.screen.decode_buffer, g.dither.draw_path);
     if (!picture.ok) return;
     // To the nearest cell column, halves upwards, in 16-bit arithmetic.
     std::uint16_t column_x = std::uint16_t(x);

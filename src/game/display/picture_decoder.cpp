@@ -4,6 +4,12 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#define MORVANTIS_X86_DECODE 1
+#include <immintrin.h>
+#endif
+
+#include "game/display/dithered_rows.h"
 #include "game/files/data_files.h"
 #include "game/record/game.h"
 
@@ -111,8 +117,56 @@ struct StreamReader {
     const std::uint8_t* literal_bytes() const { return record + 2 + (std::size_t(record[1]) - left); }
 };
 
+#ifdef MORVANTIS_X86_DECODE
+// Sixteen cell rows of two literal stretches at once: per byte, colour0 and colour0 XOR colour1 in
+// both nibbles (a 16-entry look-up of each 4-bit colour), the mask's four 2-bit pixel pairs as nibble
+// masks (a 4-entry look-up), then the four bytes of each cell row interleaved. Returns how many of
+// the n cell rows it wrote (a multiple of 16).
+__attribute__((target("ssse3"))) std::size_t expand_literals_ssse3(const std::uint8_t* m,
+                                                                   const std::uint8_t* c, std::size_t n,
+                                                                   std::uint8_t* out) {
+    const __m128i both_nibbles =
+        _mm_setr_epi8(0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, char(0x88), char(0x99), char(0xAA),
+                      char(0xBB), char(0xCC), char(0xDD), char(0xEE), char(0xFF));
+    const __m128i pair_masks =
+        _mm_setr_epi8(0x00, 0x0F, char(0xF0), char(0xFF), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i low3 = _mm_set1_epi8(7);
+    const __m128i bit3 = _mm_set1_epi8(8);
+    const __m128i low4 = _mm_set1_epi8(15);
+    const __m128i low2 = _mm_set1_epi8(3);
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i));
+        const __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        // colour0 = bit 7 as bit 3, bits 0-2; colour1 = bits 3-6. The 16-bit shifts bring bits across
+        // from the neighbouring byte only into places the masks drop.
+        const __m128i colour0 =
+            _mm_or_si128(_mm_and_si128(colour, low3), _mm_and_si128(_mm_srli_epi16(colour, 4), bit3));
+        const __m128i colour1 = _mm_and_si128(_mm_srli_epi16(colour, 3), low4);
+        const __m128i base = _mm_shuffle_epi8(both_nibbles, colour0);
+        const __m128i difference = _mm_shuffle_epi8(both_nibbles, _mm_xor_si128(colour0, colour1));
+        __m128i bytes[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m128i pair = _mm_and_si128(_mm_srli_epi16(mask, 6 - 2 * k), low2);
+            bytes[k] = _mm_xor_si128(base, _mm_and_si128(difference, _mm_shuffle_epi8(pair_masks, pair)));
+        }
+        const __m128i b01_low = _mm_unpacklo_epi8(bytes[0], bytes[1]);
+        const __m128i b01_high = _mm_unpackhi_epi8(bytes[0], bytes[1]);
+        const __m128i b23_low = _mm_unpacklo_epi8(bytes[2], bytes[3]);
+        const __m128i b23_high = _mm_unpackhi_epi8(bytes[2], bytes[3]);
+        __m128i* row = reinterpret_cast<__m128i*>(out + 4 * i);
+        _mm_storeu_si128(row + 0, _mm_unpacklo_epi16(b01_low, b23_low));
+        _mm_storeu_si128(row + 1, _mm_unpackhi_epi16(b01_low, b23_low));
+        _mm_storeu_si128(row + 2, _mm_unpacklo_epi16(b01_high, b23_high));
+        _mm_storeu_si128(row + 3, _mm_unpackhi_epi16(b01_high, b23_high));
+    }
+    return i;
+}
+#endif
+
 // Both streams at once, in stretches over which each stays inside one record.
-void expand_streams(StreamReader masks, StreamReader colours, std::size_t total, std::uint8_t* out) {
+void expand_streams(StreamReader masks, StreamReader colours, std::size_t total, std::uint8_t* out,
+                    [[maybe_unused]] bool vector) {
     for (std::size_t k = 0; k < total;) {
         if (masks.left == 0) masks.next_record();
         if (colours.left == 0) colours.next_record();
@@ -139,7 +193,11 @@ void expand_streams(StreamReader masks, StreamReader colours, std::size_t total,
         } else {
             const std::uint8_t* m = masks.literal_bytes();
             const std::uint8_t* c = colours.literal_bytes();
-            for (std::size_t i = 0; i < n; ++i) {
+            std::size_t i = 0;
+#ifdef MORVANTIS_X86_DECODE
+            if (vector) i = expand_literals_ssse3(m, c, n, row);
+#endif
+            for (; i < n; ++i) {
                 const std::uint32_t value = expanded_cell_row(m[i], c[i]);
                 std::memcpy(row + 4 * i, &value, 4);
             }
@@ -156,7 +214,8 @@ std::array<std::uint8_t, 4> expand_cell_row(std::uint8_t mask, std::uint8_t colo
     return bit_cast<std::array<std::uint8_t, 4>>(expanded_cell_row(mask, colour));
 }
 
-DecodedPicture decode_picture(std::span<const std::uint8_t> bank, std::size_t offset, DecodeBuffer& out) {
+DecodedPicture decode_picture(std::span<const std::uint8_t> bank, std::size_t offset, DecodeBuffer& out,
+                              DrawPath path) {
     if (offset >= bank.size() || bank.size() - offset < picture_header_size) return {};
     const int columns = bank[offset + 1] + 1;
     const int rows = (bank[offset + 2] + 1) * 8;
@@ -172,7 +231,7 @@ DecodedPicture decode_picture(std::span<const std::uint8_t> bank, std::size_t of
 
     // Stream byte k is row k mod H of strip k / H, which is exactly cell row k of the strip layout.
     expand_streams(StreamReader(bank.data() + mask_start), StreamReader(bank.data() + colour_start), total,
-                   out.data());
+                   out.data(), path != DrawPath::scalar && draw_path_supported(DrawPath::ssse3));
     return DecodedPicture{true, std::uint16_t(8 * columns), std::uint16_t(rows)};
 }
 

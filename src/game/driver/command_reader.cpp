@@ -5,6 +5,7 @@
 #include "game/driver/command_reader.h"
 
 #include <array>
+#include <deque>
 
 #include "game/driver/quit.h"
 #include "game/driver/sequences.h"
@@ -126,6 +127,47 @@ bool condition_holds(const Game& g, Condition condition, std::uint16_t allow_loa
 }
 
 }  // namespace
+
+std::optional<std::vector<std::uint8_t>> walk_to_hotspot(const Game& g, std::uint16_t hotspot) {
+    constexpr int rows = pointer_last_row + 1, columns = pointer_last_column + 1;
+    struct Reached {
+        bool seen = false;
+        PointerCell from{};
+        std::uint8_t key = 0;
+    };
+    std::array<std::array<Reached, columns>, rows> reached{};
+    const PointerCell start{g.pointer.row, g.pointer.column};
+    // Before the pointer is first placed (the title, a disk-error prompt at the start) no walk exists.
+    if (start.row < pointer_first_row || start.row > pointer_last_row ||
+        start.column < pointer_first_column || start.column > pointer_last_column)
+        return std::nullopt;
+    reached[start.row][start.column].seen = true;
+    // Breadth first, so the first cell found is one of the nearest in keys; the table's order (the
+    // diagonals first) settles which of those.
+    std::deque<PointerCell> todo{start};
+    while (!todo.empty()) {
+        const PointerCell cell = todo.front();
+        todo.pop_front();
+        if (hotspot_at_cell(g, cell.row, cell.column) == hotspot) {
+            std::vector<std::uint8_t> keys;
+            for (PointerCell at = cell; !(at == start);) {
+                const Reached& r = reached[at.row][at.column];
+                keys.insert(keys.begin(), {0, r.key});
+                at = r.from;
+            }
+            return keys;
+        }
+        for (const CommandKey& entry : command_keys) {
+            if (entry.command != Command::move_pointer) continue;
+            const PointerCell next = pointer_cell_after(cell, entry.direction);
+            Reached& r = reached[next.row][next.column];
+            if (r.seen) continue;
+            r = Reached{true, cell, entry.key};
+            todo.push_back(next);
+        }
+    }
+    return std::nullopt;
+}
 
 std::uint8_t read_commands(Game& g, std::uint16_t allow_load) {
     flush_keys(g);

@@ -23,6 +23,7 @@ PageShown show_page_after_choice(Game& g) {
     draw_picture_by_number(g, shown.picture, place.x.get_signed(), place.y.get_signed());
     clear_text_area(g);
     print_message(g, shown.message);
+    witness(g, Shown::page, g.work.current_scene, std::uint16_t(k));
     return {g.work.current_scene, k};
 }
 

@@ -6,24 +6,63 @@
 #include "game/driver/sequences.h"
 #include "game/record/game.h"
 #include "game/record/rules.h"
+#include "game/screen/pointer.h"
+#include "game/screen/text.h"
+#include "game/sound/music_player.h"
 #include "game/story/scene_progression.h"
 
 namespace morvantis {
 
 namespace {
 
-[[noreturn]] void play_game(Game& g) {
+// The start sequence without the title: the chapter opens as after the previous one, its tune on.
+void open_start_chapter(Game& g, const StartPoint& start) {
+    prepare_screen(g);
+    pointer_init(g);
+    music_init(g);
+    g.story.chapter = start.chapter;
+    if (start.chapter == 0) {
+        open_chapter(g);
+    } else {
+        reload_chapter(g);
+        if (g.music.enabled == 0) music_on(g);
+    }
+}
+
+// After the chapter's entry: the flags, and the actor's page shown as a load into the chapter shows it.
+void enter_start_point(Game& g, const StartPoint& start) {
+    for (const std::uint8_t f : start.flags)
+        if (f != 0) g.story.flags[f] = 1;
+    if (start.actor < 1 || start.actor > actor_count) return;
+    ActorRecord& actor = g.story.actors[start.actor - 1];
+    actor.started = 1;
+    actor.page = start.page;
+    g.story.current_actor = start.actor;
+    g.story.actor_chosen = 1;
+    take_current_actor_page(g);
+    if (g.work.current_page != 0) {
+        draw_picture_by_number(g, g.story.current_actor, portrait_x, portrait_y);
+        clear_text_area(g);
+    }
+}
+
+[[noreturn]] void play_game(Game& g, const StartPoint* start) {
     g.work.loaded_chapter_changed = 0;
     g.story.current_actor = 0;
     g.story.chapter = 0;
     g.work.current_scene = 0;
     g.work.current_page = 0;
-    run_start_sequence(g);
+    if (start != nullptr)
+        open_start_chapter(g, *start);
+    else
+        run_start_sequence(g);
     for (;;) {
         // Chapter entry. A load that switched the chapter brought its own flags.
         if (g.work.loaded_chapter_changed == 0) clear_story_flags(g);
         g.story.actor_chosen = 0;
         g.work.loaded_chapter_changed = 0;
+        if (start != nullptr) enter_start_point(g, *start);
+        start = nullptr;
         for (;;) {
             g.work.loaded_chapter_changed = read_commands(g, 1);
             if (g.work.loaded_chapter_changed == 1) break;  // the key that ended the wait is not acted on
@@ -39,9 +78,9 @@ namespace {
 
 }  // namespace
 
-void run_game(Game& g) {
+void run_game(Game& g, const StartPoint* start) {
     try {
-        play_game(g);
+        play_game(g, start);
     } catch (const machine::ProgramTerminated& end) {
         // The player closed the window: the same way out as a confirmed quit.
         if (end.end != machine::RunEnd::window_closed) throw;

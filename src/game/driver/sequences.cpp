@@ -25,7 +25,7 @@ constexpr std::uint8_t key_escape = 27;
 constexpr std::uint8_t key_space = 32;
 
 DecodedPicture decode_from_bank(Game& g, std::size_t offset) {
-    return decode_picture(g.pictures.buffer, offset, g.screen.decode_buffer);
+    return decode_picture(g.pictures.buffer, offset, g.screen.decode_buffer, g.dither.draw_path);
 }
 
 void print_title_line(Game& g, std::uint16_t row, std::uint16_t column, const char* text) {
@@ -35,12 +35,16 @@ void print_title_line(Game& g, std::uint16_t row, std::uint16_t column, const ch
 
 }  // namespace
 
-void run_start_sequence(Game& g) {
+void prepare_screen(Game& g) {
     allocate_screen_buffers(g);
     allocate_heap_buffer(g, picture_bank_size);
     allocate_heap_buffer(g, message_bank_size);
     load_dither_tables(g);
     set_graphics_mode(g);
+}
+
+void run_start_sequence(Game& g) {
+    prepare_screen(g);
 
     set_colour(g, 15);
     print_title_line(g, 1, 1, "TALVORIX  and  QUARLEN");

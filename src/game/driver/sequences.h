@@ -5,6 +5,8 @@ namespace morvantis {
 struct Game;
 
 void run_start_sequence(Game& g);
+// The start sequence's first part: the buffers, the dithering tables and the graphics mode.
+void prepare_screen(Game& g);
 void show_title_picture(Game& g);
 void open_chapter(Game& g);
 // A chapter opened during play: the chapter opening, then its story file, behind the pointer.

@@ -37,8 +37,9 @@ struct PictureBank {
 // high four bits of its byte.
 using DitherTable = std::array<std::array<std::uint8_t, 2>, 16>;
 
-// How a picture's cell rows are turned into plane bytes: the plain table look-ups, or the same look-ups
-// 16 or 32 bytes at a time with the x86 vector extensions. Every path gives the same planes.
+// How pictures are decoded and their cell rows turned into plane bytes: the plain table look-ups, or
+// the same look-ups 16 or 32 bytes at a time with the x86 vector extensions. Every path gives the same
+// bytes.
 enum class DrawPath : std::uint8_t { scalar, ssse3, avx2 };
 
 // One dithering table prepared for drawing (game/display/dithered_rows.h), with a copy of the table it
@@ -57,7 +58,7 @@ struct DitherLookups {
 struct DitherState {
     std::array<DitherTable, 2> tables{};  // filled with the built-in values by make_builtin_dither_tables()
     std::uint16_t dither_choice = 0;
-    DrawPath draw_path = DrawPath::scalar;  // set by make_game to the best the processor has
+    DrawPath draw_path = DrawPath::scalar;  // make_game: the best the processor has, or MORVANTIS_DRAW_PATH
     std::array<DitherLookups, 2> lookups{};
 };
 

@@ -9,6 +9,21 @@
 
 namespace morvantis {
 
+struct Game;
+
+// Told what the game shows, for a report of what a run covered; the game plays the same without one.
+enum class Shown : std::uint8_t {
+    message,  // number: the message of the chapter's file
+    picture,  // number: the picture (1-49) or image set (50-54)
+    page,     // number: the scene; detail: the alternative 0 or 1, shown at a key wait
+    choice,   // number: the scene; detail: the choice 1-3 offered
+};
+class ShowWitness {
+  public:
+    virtual ~ShowWitness() = default;
+    virtual void shown(const Game& g, Shown what, std::uint16_t number, std::uint16_t detail) = 0;
+};
+
 struct Game {
     explicit Game(machine::Machine& m);
 
@@ -28,6 +43,12 @@ struct Game {
     KeyboardState keyboard;
 
     MusicPlayer music;
+
+    ShowWitness* witness = nullptr;
 };
+
+inline void witness(const Game& g, Shown what, std::uint16_t number, std::uint16_t detail = 0) {
+    if (g.witness != nullptr) g.witness->shown(g, what, number, detail);
+}
 
 }  // namespace morvantis

@@ -18,7 +18,8 @@ constexpr std::array<std::uint8_t, 16> pointer_mask = {0xF0, 0x0F, 0xE0, 0x07, 0
 
 constexpr std::uint16_t direction_up_or_left = 0;
 constexpr std::uint16_t direction_down_or_right = 2;
-constexpr std::uint16_t first_row = 1, last_row = 23, first_column = 1, last_column = 38;
+constexpr std::uint16_t first_row = pointer_first_row, last_row = pointer_last_row;
+constexpr std::uint16_t first_column = pointer_first_column, last_column = pointer_last_column;
 
 std::size_t cell_offset(const Game& g, int r, int b) {
     return (8u * g.pointer.row + unsigned(r)) * 80u + 2u * g.pointer.column + unsigned(b);
@@ -89,17 +90,25 @@ void pointer_init(Game& g) {
     pointer_place(g);
 }
 
-void pointer_move(Game& g, std::uint16_t direction) {
+PointerCell pointer_cell_after(PointerCell from, std::uint16_t direction) {
     const std::uint16_t vertical = direction >> 8;
     const std::uint16_t horizontal = direction & 0xFF;
-    if (vertical == direction_up_or_left && g.pointer.row != first_row)
-        step(g, g.pointer.row, -1);
-    else if (vertical == direction_down_or_right && g.pointer.row != last_row)
-        step(g, g.pointer.row, +1);
-    if (horizontal == direction_up_or_left && g.pointer.column != first_column)
-        step(g, g.pointer.column, -1);
-    else if (horizontal == direction_down_or_right && g.pointer.column != last_column)
-        step(g, g.pointer.column, +1);
+    if (vertical == direction_up_or_left && from.row != first_row)
+        --from.row;
+    else if (vertical == direction_down_or_right && from.row != last_row)
+        ++from.row;
+    if (horizontal == direction_up_or_left && from.column != first_column)
+        --from.column;
+    else if (horizontal == direction_down_or_right && from.column != last_column)
+        ++from.column;
+    return from;
+}
+
+void pointer_move(Game& g, std::uint16_t direction) {
+    // The row moves first, then the column: each step redraws the ring.
+    const PointerCell to = pointer_cell_after({g.pointer.row, g.pointer.column}, direction);
+    if (to.row != g.pointer.row) step(g, g.pointer.row, to.row > g.pointer.row ? +1 : -1);
+    if (to.column != g.pointer.column) step(g, g.pointer.column, to.column > g.pointer.column ? +1 : -1);
 }
 
 }  // namespace morvantis

@@ -144,6 +144,7 @@ void print_plain(Game& g, const char* text) {
 void print_message(Game& g, std::uint16_t n) {
     // Only messages closed by a terminator of the last load exist; any other number prints nothing.
     if (n == 0 || n > g.messages.messages_loaded) return;
+    witness(g, Shown::message, n);
     set_colour(g, 15);
     print_text(g, g.messages.message_table[std::size_t(n - 1)]);
 }

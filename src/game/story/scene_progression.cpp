@@ -74,6 +74,7 @@ void take_current_actor_page(Game& g) {
 
 void draw_picture_by_number(Game& g, std::uint16_t n, std::int16_t x, std::int16_t y) {
     if (n == 0 || n > last_picture_number) return;
+    witness(g, Shown::picture, n);
     if (n == g.work.last_picture) return;  // taken to be on the screen already
 
     const bool image_set = n >= first_image_set;
@@ -113,8 +114,12 @@ void draw_picture_by_number(Game& g, std::uint16_t n, std::int16_t x, std::int16
 }
 
 std::uint16_t find_hotspot_under_pointer(const Game& g) {
-    const int x = 8 * g.pointer.column + 3;
-    const int y = 8 * g.pointer.row + 5;
+    return hotspot_at_cell(g, g.pointer.row, g.pointer.column);
+}
+
+std::uint16_t hotspot_at_cell(const Game& g, std::uint16_t row, std::uint16_t column) {
+    const int x = 8 * column + 3;
+    const int y = 8 * row + 5;
     for (int h = 0; h < hotspot_count; ++h) {
         const HotspotRecord& r = g.tables.hotspots[std::size_t(h)];
         if (r.x1.get_signed() <= x && x <= r.x2.get_signed() && r.y1.get_signed() <= y &&
@@ -164,6 +169,7 @@ SceneOpening open_current_scene(Game& g) {
     draw_picture_by_number(g, shown.picture, place.x.get_signed(), place.y.get_signed());
     clear_text_area(g);
     print_message(g, shown.message);
+    witness(g, Shown::page, g.work.current_scene, std::uint16_t(k));
     if (k == 1) return {k, false};  // the page waits for its flags
 
     set_scene_flags(g);
@@ -172,6 +178,7 @@ SceneOpening open_current_scene(Game& g) {
         return {k, false};
     }
     print_message(g, scene->choice_messages[0]);  // in the same text flow as the scene's message
+    witness(g, Shown::choice, g.work.current_scene, 1);
     return {k, true};
 }
 
@@ -206,6 +213,7 @@ int show_previous_choice(Game& g, int j, std::uint8_t m) {
     const std::uint8_t message = scene->choice_messages[std::size_t(j - 1)];
     if (message == 0) return j;
     show_choice(g, m, message);
+    witness(g, Shown::choice, g.work.current_scene, std::uint16_t(j));
     return j - 1;
 }
 
@@ -215,6 +223,7 @@ int show_next_choice(Game& g, int j, std::uint8_t m) {
     const std::uint8_t message = scene->choice_messages[std::size_t(j + 1)];
     if (message == 0) return j;
     show_choice(g, m, message);
+    witness(g, Shown::choice, g.work.current_scene, std::uint16_t(j + 2));
     return j + 1;
 }
 

@@ -8,6 +8,9 @@ struct Game;
 
 void draw_picture_by_number(Game& g, std::uint16_t n, std::int16_t x, std::int16_t y);
 std::uint16_t find_hotspot_under_pointer(const Game& g);
+// The hotspot (1-12) that the pointer at this cell would pick, or 0: the first whose rectangle holds
+// the cell's point (8 * column + 3, 8 * row + 5).
+std::uint16_t hotspot_at_cell(const Game& g, std::uint16_t row, std::uint16_t column);
 std::uint8_t select_previous_actor(Game& g, std::uint8_t a);
 std::uint8_t select_next_actor(Game& g, std::uint8_t a);
 int choose_scene_alternative(const Game& g);

@@ -33,6 +33,7 @@ class HeadlessHost final : public machine::Host {
     void set_wait_observer(std::function<void()> observer) { wait_observer_ = std::move(observer); }
 
     std::size_t bytes_delivered() const { return bytes_delivered_; }
+    ScriptCursor& script() { return script_; }
 
     // The script's next line each time the tokens run out (standard input read as the game asks for
     // keys), or nothing at its end. A line that is not a key script ends the run: script_error() says

@@ -15,7 +15,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 
+#include "common/directory_watch.h"
 #include "host/key_mapping.h"
 #include "host/screen_dump.h"
 #include "host/script_cursor.h"
@@ -88,6 +90,8 @@ class SdlWindowHost final : public WindowHost {
     void shut_down() override;
     machine::KeyWait wait_key_byte() override;
     void flush_keys() override;
+    ScriptCursor& script() override { return script_; }
+    void set_reload_handler(ReloadHandler handler) override { reload_ = std::move(handler); }
 
   private:
     static void SDLCALL audio_callback(void* host, Uint8* stream, int bytes);
@@ -101,6 +105,8 @@ class SdlWindowHost final : public WindowHost {
     void front_end_key(FrontEndKey key);
     void show_title();
     machine::KeyWait deliver(std::uint8_t byte);
+    bool start_watch(std::string& error);
+    void reload_if_asked();
 
     WindowOptions options_;
     ScriptCursor script_;
@@ -130,7 +136,66 @@ class SdlWindowHost final : public WindowHost {
 
     SessionRecorder recorder_;
     LatencyProbe latency_;
+
+    ReloadHandler reload_;
+    bool reload_by_hand_ = false;    // F5
+    bool reload_announced_ = false;  // the watch's event came
+    std::string reload_problem_;     // shown in the title until a reload succeeds
+    Uint32 reload_event_ = 0;
+    std::unique_ptr<DirectoryWatch> watch_;
+    std::thread watcher_;
+    std::mutex changed_mutex_;
+    std::set<std::string> changed_;  // what the watch saw since the last reload, under changed_mutex_
 };
+
+bool SdlWindowHost::start_watch(std::string& error) {
+    reload_event_ = SDL_RegisterEvents(1);
+    if (options_.reload_directory.empty()) return true;
+    watch_ = std::make_unique<DirectoryWatch>(options_.reload_directory, /*recursive=*/false);
+    if (!watch_->ready(error)) return false;
+    watcher_ = std::thread([this] {
+        std::string ignored;
+        while (const std::optional<std::set<std::string>> names = watch_->wait_for_change(ignored)) {
+            {
+                std::lock_guard lock(changed_mutex_);
+                changed_.insert(names->begin(), names->end());
+            }
+            SDL_Event event{};
+            event.type = reload_event_;
+            SDL_PushEvent(&event);
+        }
+    });
+    return true;
+}
+
+void SdlWindowHost::reload_if_asked() {
+    if (!(reload_by_hand_ || reload_announced_) || !reload_ || second_byte_) return;
+    std::set<std::string> changed;
+    {
+        std::lock_guard lock(changed_mutex_);
+        changed.swap(changed_);
+    }
+    const bool by_hand = reload_by_hand_;
+    // The game's work on the reload holds the tick back, as its work on a key does.
+    gate_->game_works();
+    const ReloadAnswer answer = reload_(by_hand ? std::set<std::string>{} : changed);
+    gate_->game_waits();
+    if (answer.outcome == ReloadAnswer::Outcome::later) {
+        std::lock_guard lock(changed_mutex_);
+        changed_.insert(changed.begin(), changed.end());
+        return;
+    }
+    reload_by_hand_ = false;
+    reload_announced_ = false;
+    if (answer.outcome == ReloadAnswer::Outcome::ignored) return;
+    reload_problem_ = answer.outcome == ReloadAnswer::Outcome::refused ? answer.problem : "";
+    if (!reload_problem_.empty())
+        std::fprintf(stderr, "morvantis: not reloaded: %s\n", reload_problem_.c_str());
+    show_title();
+    screen_->show(machine_->ega);
+    if (reload_problem_.empty())
+        std::fprintf(stderr, "morvantis: reloaded, the page shows the files as they are\n");
+}
 
 bool SdlWindowHost::start(std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
@@ -147,6 +212,7 @@ bool SdlWindowHost::start(std::string& error) {
     screen_ = SdlScreen::open(options_, error);
     if (!screen_) return false;
     tick_event_ = SDL_RegisterEvents(1);
+    if (!start_watch(error)) return false;
     if (!options_.record_path.empty() && !recorder_.open(options_.record_path, error)) return false;
     open_audio();
     show_title();
@@ -194,6 +260,8 @@ void SdlWindowHost::attach(machine::Machine& machine) {
 void SdlWindowHost::shut_down() {
     if (shut_) return;
     shut_ = true;
+    if (watch_) watch_->stop();
+    if (watcher_.joinable()) watcher_.join();
     // The tick stops first, so nothing reaches into the machine once this returns.
     if (tick_timer_ != 0) {
         SDL_RemoveTimer(tick_timer_);
@@ -243,7 +311,9 @@ void SdlWindowHost::tick_due() {
 }
 
 void SdlWindowHost::show_title() {
-    screen_->set_title(audio_ && audio_->muted() ? "Morvantis (muted: Ctrl+M)" : "Morvantis");
+    std::string title = audio_ && audio_->muted() ? "Morvantis (muted: Ctrl+M)" : "Morvantis";
+    if (!reload_problem_.empty()) title += " - not reloaded: " + reload_problem_;
+    screen_->set_title(title);
 }
 
 machine::KeyWait SdlWindowHost::deliver(std::uint8_t byte) {
@@ -261,6 +331,7 @@ machine::KeyWait SdlWindowHost::wait_key_byte() {
             recorder_.window_closed(gate_->ticks());
             return machine::KeyWait{machine::KeyWait::Kind::closed, 0};
         }
+        reload_if_asked();
         if (const KeyToken* token = script_.next()) {
             if (token->kind == KeyToken::Kind::byte) {
                 script_.advance();
@@ -336,6 +407,7 @@ void SdlWindowHost::handle(const SDL_Event& event) {
             for (const KeyBytes& key : translator_.text_input(event.text.text)) take_keystroke(key);
             break;
         default:
+            if (reload_event_ != 0 && event.type == reload_event_) reload_announced_ = true;
             break;
     }
 }
@@ -362,6 +434,9 @@ void SdlWindowHost::front_end_key(FrontEndKey key) {
         case FrontEndKey::toggle_mute:
             if (audio_) audio_->set_muted(!audio_->muted());
             show_title();
+            break;
+        case FrontEndKey::reload:
+            reload_by_hand_ = true;
             break;
         case FrontEndKey::none:
             break;

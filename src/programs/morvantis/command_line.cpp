@@ -1,8 +1,12 @@
 #include "programs/morvantis/command_line.h"
 
+#include <charconv>
 #include <limits>
 #include <utility>
 #include <vector>
+
+#include "game/record/rules.h"
+#include "game/record/story_records.h"
 
 namespace morvantis {
 
@@ -16,6 +20,65 @@ constexpr std::uint32_t max_memory_kb = std::numeric_limits<std::uint32_t>::max(
 
 // The window's aspects in the order of --aspect's words.
 constexpr host::WindowAspect aspects[] = {host::WindowAspect::four_three, host::WindowAspect::square};
+
+// A whole decimal number, or nullopt.
+std::optional<long> whole_number(std::string_view text) {
+    if (text.empty() || text.size() > 6) return std::nullopt;
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < 0) return std::nullopt;
+    return value;
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    for (std::size_t at = 0;;) {
+        const std::size_t next = text.find(separator, at);
+        parts.push_back(text.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at));
+        if (next == std::string_view::npos) return parts;
+        at = next + 1;
+    }
+}
+
+// --start CHAPTER[:ACTOR[:PAGE]] and --flags N,N,...: each value within the story's limits.
+std::optional<CommandLineError> read_start(CommandLine& c, std::string_view start, std::string_view flags) {
+    const std::vector<std::string_view> parts = split(start, ':');
+    if (parts.size() > 3)
+        return CommandLineError{"--start takes CHAPTER[:ACTOR[:PAGE]], not \"" + std::string(start) + "\""};
+    struct Part {
+        const char* name;
+        long low, high;
+    };
+    const Part limits[] = {{"chapter", 0, last_chapter}, {"actor", 1, actor_count}, {"page", 1, scene_count}};
+    long values[3] = {0, 0, 1};
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const std::optional<long> n = whole_number(parts[k]);
+        const Part& p = limits[k];
+        if (!n || *n < p.low || *n > p.high || (k == 0 && !is_played_chapter(std::uint16_t(*n))))
+            return CommandLineError{"--start: " + std::string(p.name) + " \"" + std::string(parts[k]) +
+                                    "\" is outside the story's limits (" +
+                                    (k == 0 ? std::string("chapters 0-4 and 6-9")
+                                            : std::to_string(p.low) + "-" + std::to_string(p.high)) +
+                                    ")"};
+        values[k] = *n;
+    }
+    StartPoint point;
+    point.chapter = std::uint16_t(values[0]);
+    point.actor = std::uint8_t(values[1]);
+    point.page = std::uint8_t(values[2]);
+    if (!flags.empty()) {
+        for (const std::string_view f : split(flags, ',')) {
+            const std::optional<long> n = whole_number(f);
+            if (!n || *n < 1 || *n >= flag_count)
+                return CommandLineError{"--flags: flag \"" + std::string(f) +
+                                        "\" is outside the story's limits (1-" +
+                                        std::to_string(flag_count - 1) + ")"};
+            point.flags.push_back(std::uint8_t(*n));
+        }
+    }
+    c.start = point;
+    return std::nullopt;
+}
 
 // An option and what it sets.
 struct Setting {
@@ -82,6 +145,31 @@ const std::vector<Setting>& settings() {
               "headless: the most virtual time a run may take, in timer ticks (default 1573040, 24 hours);\n"
               "a wait that would pass it ends the run with an error."},
          [](CommandLine& c, const Value& v) { c.max_ticks = v.number; }},
+        {{.name = "--start",
+          .kind = Kind::text,
+          .value_name = "C[:A[:P]]",
+          .help = "begin at chapter C's opening instead of the title; with an actor A, at A's page P\n"
+                  "(default 1) as a loaded game shows it: A started and current, an actor chosen."},
+         [](CommandLine& c, const Value& v) { c.start_text = v.text; }},
+        {{.name = "--flags",
+          .kind = Kind::text,
+          .value_name = "N,N,...",
+          .help = "with --start: the story flags (1-255) set when the run begins."},
+         [](CommandLine& c, const Value& v) { c.flags_text = v.text; }},
+        {{.name = "--frames-on",
+          .kind = Kind::choice,
+          .value_name = "W",
+          .words = {"waits", "pages"},
+          .help =
+              "with --frames: waits, a frame at every wait for a key (default), or pages, only when\n"
+              "more than the pointer changed: a page, a choice, a chapter's opening, a prompt, the ending."},
+         [](CommandLine& c, const Value& v) { c.frames_on_pages = v.word == 1; }},
+        {{.name = "--coverage",
+          .kind = Kind::text,
+          .value_name = "FILE",
+          .help = "at the end of the run: JSON, for each chapter, of the pages, alternatives, choices,\n"
+                  "messages and pictures shown, beside those the chapter's files hold."},
+         [](CommandLine& c, const Value& v) { c.coverage = v.text; }},
         {{.name = "--memory-kb",
           .kind = Kind::number,
           .value_name = "N",
@@ -120,6 +208,10 @@ const std::vector<Setting>& settings() {
           .value_name = "FILE",
           .help = "window: write the session as a key script that --headless --keys FILE replays."},
          [](CommandLine& c, const Value& v) { c.window.record_path = v.text; }},
+        {{.name = "--reload",
+          .help = "window: when the data directory's files change (morvantis-tool build --watch writing\n"
+                  "them), read the chapter's files again and show the page; F5 does so by hand."},
+         [](CommandLine& c, const Value&) { c.reload = true; }},
         // Without help of their own, these two share the help's last line.
         {{.name = "--help", .alias = "-h"}, [](CommandLine& c, const Value&) { c.help = true; }},
         {{.name = "--version"}, [](CommandLine& c, const Value&) { c.version = true; }},
@@ -131,7 +223,8 @@ const std::vector<Setting>& settings() {
 constexpr std::size_t help_column = 22;
 
 // The game takes no arguments, only options.
-const options::Conventions conventions{.most_arguments = 0};
+// A repeated option is refused, as the kit refuses one: a command line that says two things is a mistake.
+const options::Conventions conventions{.most_arguments = 0, .repeats = false};
 
 }  // namespace
 
@@ -152,6 +245,12 @@ std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const s
         settings()[given.option].set(command_line, given.value);
     if (command_line.help || command_line.version) return command_line;
 
+    if (!command_line.flags_text.empty() && command_line.start_text.empty())
+        return CommandLineError{"--flags needs --start"};
+    if (!command_line.start_text.empty())
+        if (auto error = read_start(command_line, command_line.start_text, command_line.flags_text))
+            return *error;
+
     // These record the speaker and the screen over virtual time, which only the headless runner has.
     if (!command_line.headless) {
         for (const auto& [name, given] : {std::pair{"--audio-wav", &command_line.audio_wav},
@@ -161,7 +260,10 @@ std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const s
     } else if (!command_line.window.record_path.empty()) {
         return CommandLineError{
             "--record records a session in the window; a headless run has its key script"};
+    } else if (command_line.reload) {
+        return CommandLineError{"--reload needs a window"};
     }
+    if (command_line.reload) command_line.window.reload_directory = command_line.data_directory;
     return command_line;
 }
 

@@ -2,12 +2,14 @@
 // The program's options. The game itself takes none; these say where its "current directory" is, where
 // its keys come from, and what the runner writes out at the end of a run.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "common/options.h"
+#include "game/driver/main_loop.h"
 #include "host/window.h"
 
 namespace morvantis {
@@ -29,8 +31,14 @@ struct CommandLine {
     std::string audio_wav;         // headless only
     std::string speaker_log;       // headless only
     std::string frames_directory;  // headless only
+    bool frames_on_pages = false;  // --frames-on pages: a frame only when more than the pointer changed
+    std::string coverage;          // --coverage FILE
     std::uint32_t memory_kb = default_memory_kb;
     std::uint32_t max_ticks = default_max_ticks;  // headless only
+    std::string start_text;                       // --start as written
+    std::string flags_text;                       // --flags as written
+    std::optional<StartPoint> start;              // read from both
+    bool reload = false;                          // window: reload_directory is the data directory
     host::WindowOptions window;
     bool help = false;
     bool version = false;

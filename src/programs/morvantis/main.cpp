@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@
 #include "common/quote_input.h"
 #include "common/read_file.h"
 #include "common/replace_file.h"
+#include "game/driver/chapter_reload.h"
+#include "game/driver/command_reader.h"
 #include "game/driver/main_loop.h"
 #include "game/driver/new_game.h"
 #include "game/driver/state_json.h"
@@ -33,6 +36,7 @@
 #include "machine/machine.h"
 #include "machine/program_end.h"
 #include "programs/morvantis/command_line.h"
+#include "programs/morvantis/coverage.h"
 
 namespace {
 
@@ -106,8 +110,42 @@ struct HeadlessRecorders {
                 if (wav) wav->advance_to(machine.timer.now_cycles());
             });
         }
-        if (frames) host.set_wait_observer([this, &machine] { frames->capture(machine.ega); });
+        if (frames && !on_pages_) host.set_wait_observer([this, &machine] { frames->capture(machine.ega); });
     }
+
+    // --frames-on pages: a frame when the screen changed in more than the pointer's old and new cells.
+    void attach_pages(const Game& game, host::HeadlessHost& host) {
+        if (!frames || !on_pages_) return;
+        host.set_wait_observer([this, &game] {
+            std::vector<std::uint8_t> now = host::screen_colour_numbers(game.machine.ega);
+            const Cell pointer{game.pointer.visible != 0, game.pointer.row, game.pointer.column};
+            if (last_screen_.empty() || changed_beyond(now, {last_pointer_, pointer}))
+                frames->capture(game.machine.ega);
+            last_screen_ = std::move(now);
+            last_pointer_ = pointer;
+        });
+    }
+
+    bool on_pages_ = false;
+
+    struct Cell {
+        bool shown = false;
+        int row = 0, column = 0;
+        bool holds(int x, int y) const { return shown && x / 16 == column && y / 8 == row; }
+    };
+    bool changed_beyond(const std::vector<std::uint8_t>& now, std::initializer_list<Cell> pointers) const {
+        for (int y = 0; y < machine::Ega::height_pixels; ++y)
+            for (int x = 0; x < machine::Ega::width_pixels; ++x) {
+                const std::size_t i = std::size_t(y) * machine::Ega::width_pixels + std::size_t(x);
+                if (now[i] == last_screen_[i]) continue;
+                bool pointer = false;
+                for (const Cell& c : pointers) pointer = pointer || c.holds(x, y);
+                if (!pointer) return true;
+            }
+        return false;
+    }
+    std::vector<std::uint8_t> last_screen_;
+    Cell last_pointer_;
 
     // Completes the files; every problem is reported, and any makes the result false.
     bool finish(const machine::Machine& machine) {
@@ -118,6 +156,20 @@ struct HeadlessRecorders {
         if (frames && !frames->finish(error)) ok = (complain(error), false);
         return ok;
     }
+};
+
+// The game's side of a key script's hotspot tokens: the walk the command reader would take now. The
+// host layer below cannot see the game, so the program hands its cursor this.
+class GamePointerGuide final : public host::PointerGuide {
+  public:
+    void follow(const Game& game) { game_ = &game; }
+    std::optional<std::vector<std::uint8_t>> walk_to_hotspot(int hotspot) const override {
+        if (game_ == nullptr) return std::nullopt;
+        return morvantis::walk_to_hotspot(*game_, std::uint16_t(hotspot));
+    }
+
+  private:
+    const Game* game_ = nullptr;
 };
 
 bool write_text_file(const std::string& path, const std::string& text, std::string& error) {
@@ -151,7 +203,7 @@ bool outputs_can_be_written(const CommandLine& options) {
         if (path->empty() || *path == "-") continue;
         ReplacementFile probe;
         if (std::string reason; !probe.open(*path, reason)) {
-            complain("cannot write " + quote_input(*path) + ": " + reason);
+            complain("cannot write " + quote_input(*path, quoted_path_chars) + ": " + reason);
             return false;
         }
     }
@@ -160,11 +212,11 @@ bool outputs_can_be_written(const CommandLine& options) {
 
 int run(const CommandLine& options) {
     host::KeyScript script;
-    const bool keys_from_standard_input = options.keys_file == "-" && options.headless;
+    const bool standard_input = options.keys_file == "-";
+    const bool keys_from_standard_input = standard_input && options.headless;
+    const std::string shown =
+        standard_input ? std::string("standard input") : quote_input(options.keys_file, quoted_path_chars);
     if (!options.keys_file.empty() && !keys_from_standard_input) {
-        const bool standard_input = options.keys_file == "-";
-        const std::string shown =
-            standard_input ? std::string("standard input") : quote_input(options.keys_file);
         const FileRead text = standard_input ? read_bounded_stream(STDIN_FILENO, default_read_limit)
                                              : read_bounded_file(options.keys_file, default_read_limit);
         if (!text.bytes) return usage_error("cannot read the key script " + shown + ": " + text.problem);
@@ -177,7 +229,7 @@ int run(const CommandLine& options) {
     }
     std::error_code ec;
     if (!std::filesystem::is_directory(options.data_directory, ec))
-        return usage_error("the data directory \"" + quote_input(options.data_directory) +
+        return usage_error("the data directory \"" + quote_input(options.data_directory, quoted_path_chars) +
                            "\" is not a directory");
 
     machine::Machine machine(options.data_directory, options.memory_kb * 1024u);
@@ -197,6 +249,7 @@ int run(const CommandLine& options) {
         headless->set_max_ticks(options.max_ticks);
         if (keys_from_standard_input)
             headless->set_line_source([&standard_input_lines] { return standard_input_lines.next(); });
+        recorders.on_pages_ = options.frames_on_pages;
         recorders.attach(machine, *headless);
         machine.host = &*headless;
     } else {
@@ -218,8 +271,31 @@ int run(const CommandLine& options) {
     }
 
     const std::unique_ptr<Game> game = make_game(machine);
+    if (headless) recorders.attach_pages(*game, *headless);
+    CoverageRecorder coverage;
+    if (!options.coverage.empty()) game->witness = &coverage;
+    GamePointerGuide guide;
+    guide.follow(*game);
+    host::ScriptCursor& cursor = window ? window->script() : headless->script();
+    cursor.set_guide(&guide);
+    if (window) {
+        window->set_reload_handler([&game = *game](const std::set<std::string>& changed) {
+            using Outcome = host::ReloadAnswer::Outcome;
+            // The pointer shows only while the command reader waits: not at the title, a prompt or
+            // the ending, whose screens a reload would spoil.
+            if (game.pointer.visible == 0) return host::ReloadAnswer{Outcome::later, ""};
+            bool relevant = changed.empty();
+            for (const std::string& name : changed) relevant = relevant || is_chapter_data_file(game, name);
+            if (!relevant) return host::ReloadAnswer{Outcome::ignored, ""};
+            if (auto problem = reload_current_chapter(game))
+                return host::ReloadAnswer{Outcome::refused, *problem};
+            return host::ReloadAnswer{Outcome::reloaded, ""};
+        });
+    }
     const machine::ProgramTerminated termination =
-        machine::run_until_terminated([&game] { run_game(*game); }).value_or(machine::ProgramTerminated{});
+        machine::run_until_terminated([&game, &options] {
+            run_game(*game, options.start ? &*options.start : nullptr);
+        }).value_or(machine::ProgramTerminated{});
     if (window) window->shut_down();
     // A run that did not end as the game ends writes nothing: the recorders' temporaries go with them.
     if (headless && headless->script_error()) {
@@ -234,7 +310,15 @@ int run(const CommandLine& options) {
     }
 
     const bool recorded = recorders.finish(machine);
-    const bool written = write_end_outputs(options, *game, termination.end);
+    bool written = write_end_outputs(options, *game, termination.end);
+    std::string coverage_error;
+    if (!options.coverage.empty() && !write_text_file(options.coverage, coverage.json(), coverage_error))
+        written = (complain(coverage_error), false);
+    if (const auto& failed = cursor.failure()) {
+        complain(shown + ":" + std::to_string(failed->line) + ":" + std::to_string(failed->column) + ": " +
+                 failed->message);
+        return exit_failure;
+    }
     if ((!recorded || !written) && termination.exit_status == 0) return exit_failure;
     return termination.exit_status;
 }

@@ -1,0 +1,46 @@
+#pragma once
+// The build of a whole comic: a source tree laid out as docs/formats.md describes (palette.txt,
+// title.png, ending.png, titles.txt, chapterN/frame.png, panel.png, pictures/*.png, messages.txt,
+// music.txt, story.txt) compiled into a data directory, then checked.
+//
+// Each data file is one step with its inputs. A step runs only when what it reads differs, by content,
+// from what it read when it last wrote its file, or when the file is no longer what it wrote; what each
+// step read is kept in the data directory's build record (build_record_name). A step's output is
+// written whole or not at all, and a step that fails leaves the others to build.
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "kit/data_dir_check.h"
+
+namespace morvantis::kit {
+
+inline constexpr const char* build_record_name = ".morvantis-build";
+
+struct BuildStep {
+    std::string output;               // the data file's name in the data directory
+    std::string command;              // "palette compile", "bank build", ...
+    std::vector<std::string> inputs;  // source paths, in the command's order
+    std::vector<std::string> extra;   // read too, but not arguments: a colours file
+    std::string colours;              // --colours FILE, or empty
+    std::string palette;              // --palette FILE (in the data directory), or empty
+    int chapter = -1;                 // --chapter N, or -1
+};
+
+// The steps of the tree at `source`, in build order (the palette first: pictures may be read in its
+// colours). A chapter whose folder is not there has no steps; the check after the build names it.
+std::vector<BuildStep> comic_build_steps(const std::string& source, const std::string& data);
+
+struct BuildSummary {
+    std::vector<std::string> rebuilt;   // the files written, in build order
+    std::size_t unchanged = 0;          // steps with nothing to do
+    std::vector<std::string> problems;  // "file:line:column: text", one for each step that failed
+    std::vector<DirFinding> findings;   // what the check of the data directory found
+    bool ok() const { return problems.empty() && findings.empty(); }
+};
+
+// Builds what changed. `out` gets each step's report of the file it wrote.
+BuildSummary build_comic(const std::string& source, const std::string& data, std::ostream& out);
+
+}  // namespace morvantis::kit

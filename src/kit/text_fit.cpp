@@ -1,0 +1,198 @@
+// A cell counts as written when printing changes it from either of two backgrounds (every bit set, every
+// bit clear): a glyph cell always differs from one of them, a space included.
+#include "kit/text_fit.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "game/display/messages.h"
+#include "game/driver/new_game.h"
+#include "game/record/game.h"
+#include "game/screen/registers.h"
+#include "game/screen/text.h"
+#include "machine/machine.h"
+
+namespace morvantis::kit {
+
+namespace {
+
+constexpr int screen_text_rows = 25;
+constexpr int screen_text_columns = 40;
+constexpr std::size_t bytes_per_row = 80;
+
+class Printer {
+  public:
+    Printer() : machine_(".", 0), game_(make_game(machine_)) {}
+
+    PrintedText print(const Bytes& message, const TextState& before) {
+        PrintedText printed;
+        for (const std::uint8_t background : {std::uint8_t(0xFF), std::uint8_t(0x00)}) {
+            Game& g = *game_;
+            g.pointer.visible = 0;
+            g.story.chapter = 5;  // the chapter titles: printed without hiding the pointer first
+            write_register_pair(g, machine::port_sequencer_index,
+                                std::uint16_t((0x0F << 8) | machine::sequencer_map_mask));
+            const std::vector<std::uint8_t> fill(machine::Ega::plane_bytes, background);
+            g.machine.ega.write_block(0, fill.data(), fill.size());
+            const std::size_t length = std::min(message.size(), g.messages.buffer.size() - 1);
+            std::fill(g.messages.buffer.begin(), g.messages.buffer.end(), message_terminator);
+            std::copy_n(message.begin(), length, g.messages.buffer.begin());
+            scan_message_table(g.messages, std::uint16_t(length + 1));
+            g.text = before;
+            print_message(g, 1);
+            printed.after = g.text;
+            g.text.text_colour = before.text_colour;
+            for (int row = 0; row < screen_text_rows; ++row)
+                for (int column = 0; column < screen_text_columns; ++column)
+                    if (cell_changed(background, row, column)) printed.cells.insert({row, column});
+        }
+        return printed;
+    }
+
+  private:
+    bool cell_changed(std::uint8_t background, int row, int column) const {
+        for (int p = 0; p < machine::Ega::plane_count; ++p) {
+            const auto& plane = machine_.ega.plane(p);
+            for (int k = 0; k < 8; ++k) {
+                const std::size_t at = std::size_t(8 * row + k) * bytes_per_row + std::size_t(2 * column);
+                if (plane[at] != background || plane[at + 1] != background) return true;
+            }
+        }
+        return false;
+    }
+
+    machine::Machine machine_;
+    std::unique_ptr<Game> game_;
+};
+
+Printer& printer() {
+    static Printer p;
+    return p;
+}
+
+bool in_area(const TextCell& c) {
+    return c.first >= text_area_first_row && c.first <= text_area_last_row &&
+           c.second >= text_area_first_column && c.second <= text_area_last_column;
+}
+
+// The ends of the message's codes and glyphs: where a prefix of it may be cut.
+std::vector<std::size_t> cut_points(const Bytes& message) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t i = 0; i < message.size();) {
+        const std::uint8_t b = message[i];
+        i += b == code_colour ? 2 : b == code_move ? 3 : 1;
+        cuts.push_back(std::min(i, message.size()));
+    }
+    return cuts;
+}
+
+}  // namespace
+
+TextState text_area_start() {
+    TextState s;
+    s.row = s.text_line = text_area_first_row;
+    s.column = s.text_margin = text_area_first_column;
+    return s;
+}
+
+PrintedText print_message_text(const Bytes& message, const TextState& before) {
+    return printer().print(message, before);
+}
+
+std::optional<TextOverflow> text_overflow(const Bytes& message, const TextState& before,
+                                          const std::set<TextCell>& taken) {
+    const auto bad = [&](const std::set<TextCell>& cells) -> std::optional<TextCell> {
+        for (const TextCell& c : cells)
+            if (!in_area(c) || taken.count(c)) return c;
+        return std::nullopt;
+    };
+    if (!bad(print_message_text(message, before).cells)) return std::nullopt;
+    // The shortest prefix that already goes wrong names the byte.
+    const std::vector<std::size_t> cuts = cut_points(message);
+    std::size_t low = 0, high = cuts.size() - 1;
+    while (low < high) {
+        const std::size_t mid = (low + high) / 2;
+        if (bad(print_message_text(Bytes(message.begin(), message.begin() + long(cuts[mid])), before).cells))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    const Bytes prefix(message.begin(), message.begin() + long(cuts[low]));
+    const PrintedText shorter = print_message_text(
+        Bytes(message.begin(), message.begin() + long(low == 0 ? 0 : cuts[low - 1])), before);
+    TextOverflow overflow;
+    overflow.byte = low == 0 ? 0 : cuts[low - 1];
+    for (const TextCell& c : print_message_text(prefix, before).cells)
+        if (!shorter.cells.count(c) && (!in_area(c) || taken.count(c))) {
+            overflow.cell = c;
+            overflow.overwrites = in_area(c);
+            break;
+        }
+    overflow.line = int(std::count(message.begin(), message.begin() + long(overflow.byte), code_newline));
+    return overflow;
+}
+
+std::string describe_overflow(const TextOverflow& o) {
+    const std::string where =
+        "row " + std::to_string(o.cell.first) + ", column " + std::to_string(o.cell.second);
+    if (o.overwrites) return "writes over its scene's text at " + where;
+    return "runs out of the text area (rows 18-23, columns 10-38) at " + where;
+}
+
+std::vector<Problem> messages_off_the_text_area(const MessageSet& set, const std::vector<int>& header_lines,
+                                                const std::string& file, std::string_view source) {
+    std::vector<Problem> found;
+    for (std::size_t n = 0; n < set.messages.size(); ++n) {
+        const Bytes& message = set.messages[n];
+        const auto overflow = text_overflow(message, text_area_start());
+        if (!overflow) continue;
+        const std::string text = "message " + std::to_string(n + 1) + " " + describe_overflow(*overflow);
+        if (n < header_lines.size() && header_lines[n] > 0) {
+            const int line = header_lines[n] + 1 + overflow->line;
+            // The glyphs of the message's line before the byte that goes wrong, then as many characters
+            // of the source line outside markup: the column of that byte's character.
+            std::size_t line_start = overflow->byte;
+            while (line_start > 0 && message[line_start - 1] != code_newline) --line_start;
+            int glyphs = 0;
+            for (std::size_t i = line_start; i < overflow->byte;) {
+                const std::uint8_t b = message[i];
+                if (b != code_colour && b != code_move) ++glyphs;
+                i += b == code_colour ? 2 : b == code_move ? 3 : 1;
+            }
+            int column = 1;
+            std::size_t at = 0;
+            for (int l = 1; l < line && at != std::string_view::npos; ++l) {
+                at = source.find('\n', at);
+                if (at != std::string_view::npos) ++at;
+            }
+            if (!source.empty() && at != std::string_view::npos) {
+                const std::string_view source_line = source.substr(at, source.find('\n', at) - at);
+                int seen = 0;
+                bool markup = false;
+                int characters = 0;
+                for (std::size_t i = 0; i < source_line.size(); ++i) {
+                    const char ch = source_line[i];
+                    if ((static_cast<unsigned char>(ch) & 0xC0) == 0x80)
+                        continue;  // inside a UTF-8 character
+                    ++characters;
+                    if (ch == '{') markup = true;
+                    if (!markup) {
+                        if (seen == glyphs) {
+                            column = characters;
+                            break;
+                        }
+                        ++seen;
+                    }
+                    if (ch == '}') markup = false;
+                    column = characters + 1;
+                }
+            }
+            found.push_back(source_problem(file, line, column, text));
+        } else {
+            found.push_back(file_problem(file, text));
+        }
+    }
+    return found;
+}
+
+}  // namespace morvantis::kit

@@ -1,0 +1,57 @@
+#pragma once
+// Where a message's text lands on the screen, found by the engine's own text printer on a model PC: the
+// cells it writes, from a given text cursor. The story's texts belong in the text area, text rows 18-23
+// and columns 10-38 (what clear_text_area clears); a choice's text follows its scene's text in the same
+// flow and must not write over it.
+#include <cstddef>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/record/display_state.h"
+#include "kit/data_file_writers.h"
+#include "kit/message_source.h"
+
+namespace morvantis::kit {
+
+inline constexpr int text_area_first_row = 18;
+inline constexpr int text_area_last_row = 23;
+inline constexpr int text_area_first_column = 10;
+inline constexpr int text_area_last_column = 38;
+
+using TextCell = std::pair<int, int>;  // row, column
+
+struct PrintedText {
+    std::set<TextCell> cells;
+    TextState after;
+};
+
+// The text cursor a message starts from when nothing before it moved it: the text area's first cell.
+TextState text_area_start();
+
+PrintedText print_message_text(const Bytes& message, const TextState& before);
+
+struct TextOverflow {
+    std::size_t byte = 0;     // of the message: the first whose printing leaves the area or overwrites
+    TextCell cell;            // where that lands
+    int line = 0;             // the message's text line it is on, from 0 (the newlines before it)
+    bool overwrites = false;  // it writes over the text before it rather than leaving the area
+};
+
+// The first byte of `message`, printed from `before`, that writes outside the text area or over a cell
+// of `taken`; nothing when it all fits.
+std::optional<TextOverflow> text_overflow(const Bytes& message, const TextState& before,
+                                          const std::set<TextCell>& taken = {});
+
+// "runs out of the text area at row 24, column 12" or "writes over its scene's text at row 20, column 10".
+std::string describe_overflow(const TextOverflow& overflow);
+
+// Every message of the set printed alone from text_area_start(), as source problems at the line of
+// the message's text in `file` (`header_lines[n - 1]` is the line of "[n]"; empty: no lines) and, with
+// the `source` text, the column of the character that goes wrong.
+std::vector<Problem> messages_off_the_text_area(const MessageSet& set, const std::vector<int>& header_lines,
+                                                const std::string& file, std::string_view source = {});
+
+}  // namespace morvantis::kit

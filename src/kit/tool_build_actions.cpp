@@ -1,0 +1,79 @@
+// The command that builds a whole comic, once or on every save.
+#include <chrono>
+#include <ctime>
+#include <sstream>
+
+#include "common/directory_watch.h"
+#include "kit/comic_build.h"
+#include "kit/tool_actions_support.h"
+
+namespace morvantis::kit {
+
+namespace {
+
+std::string plural(std::size_t n, const std::string& thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+std::string outcome(const BuildSummary& s) {
+    const std::size_t problems = s.problems.size() + s.findings.size();
+    return problems == 0 ? "no problems" : plural(problems, "problem");
+}
+
+void print_problems(const Invocation& in, const BuildSummary& s) {
+    for (const std::string& p : s.problems) *in.err << p << "\n";
+    for (const DirFinding& f : s.findings) *in.err << f.describe() << "\n";
+}
+
+std::string clock_time() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
+
+std::string names(const std::vector<std::string>& files) {
+    std::string text;
+    for (const std::string& f : files) text += (text.empty() ? "" : " ") + f;
+    return text;
+}
+
+}  // namespace
+
+int build_command(const Invocation& in) {
+    const std::string& source = in.arguments[0];
+    const std::string& data = in.arguments[1];
+    BuildSummary summary = build_comic(source, data, *in.out);
+    print_problems(in, summary);
+    *in.out << data << ": " << plural(summary.rebuilt.size(), "file") << " rebuilt, " << summary.unchanged
+            << " unchanged; " << outcome(summary) << "\n";
+    if (!in.has("watch")) return summary.ok() ? exit_done : exit_problems;
+
+    DirectoryWatch watch(source, /*recursive=*/true);
+    std::string error;
+    if (!watch.ready(error)) {
+        *in.err << "morvantis-tool: " << error << "\n";
+        return exit_problems;
+    }
+    *in.out << "watching " << source << " (Ctrl+C stops)" << std::endl;
+    while (watch.wait_for_change(error)) {
+        const auto start = std::chrono::steady_clock::now();
+        std::ostringstream reports;
+        summary = build_comic(source, data, reports);
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        *in.out << clock_time() << " "
+                << (summary.rebuilt.empty() ? std::string("nothing to rebuild")
+                                            : "rebuilt " + names(summary.rebuilt))
+                << " in " << ms << " ms; " << outcome(summary) << std::endl;
+        print_problems(in, summary);
+        in.err->flush();
+    }
+    *in.err << "morvantis-tool: " << error << "\n";
+    return exit_problems;
+}
+
+}  // namespace morvantis::kit
