@@ -2,16 +2,11 @@
 # node, from the same objects as the native build. The optimising link runs Debian's acorn under node,
 # which the preset finds through NODE_PATH.
 #
-# The program ends by an exception (ProgramTerminated): it is thrown by DOS's terminate and caught by
-# the main loop and by main. Only those three files are built with exceptions (the web preset builds
-# the rest without). The frames between them are then left without running their destructors, as an
-# exit() would leave them while the program ends, and no other call goes through the toolchain's
-# exception trampolines, which made the node runner several times slower.
+# Both are built with C++ exceptions (the web preset's flags): the program ends by one,
+# ProgramTerminated, thrown by DOS's terminate and caught by the main loop and by main.
 #
 # The page's key waits suspend the game with Asyncify until the browser has an event for it; node's
 # headless runner never waits for real and goes without it.
-set_source_files_properties(src/machine/dos.cpp src/game/driver/main_loop.cpp src/programs/morvantis/main.cpp
-                            PROPERTIES COMPILE_OPTIONS -fexceptions)
 set(web_common_link_options -fexceptions -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
 add_executable(morvantis-node src/programs/morvantis/main.cpp)

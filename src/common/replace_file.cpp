@@ -109,7 +109,11 @@ int create_temporary_beside(const char* target, char* temporary) {
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[6] = {};
+#ifdef __EMSCRIPTEN__
+        if (::getentropy(random, sizeof random) != 0) return -1;  // the web toolchain has no getrandom
+#else
         if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) return -1;
+#endif
         char suffix[6];
         for (std::size_t i = 0; i < sizeof suffix; ++i) suffix[i] = letters[random[i] % (sizeof letters - 1)];
         std::size_t length = 0;
@@ -151,7 +155,12 @@ void remove_stale_temporaries(const char* directory, const char* name) {
     if (dir < 0) return;
     const std::size_t name_length = name == nullptr ? 0 : std::strlen(name);
     alignas(dirent64) char entries[8192];
+#ifdef __EMSCRIPTEN__
+    // The web toolchain's libc declares it over dirent, which is its dirent64.
+    for (ssize_t n; (n = ::getdents64(dir, reinterpret_cast<dirent*>(entries), sizeof entries)) > 0;) {
+#else
     for (ssize_t n; (n = ::getdents64(dir, entries, sizeof entries)) > 0;) {
+#endif
         for (ssize_t at = 0; at < n;) {
             const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
             at += entry->d_reclen;

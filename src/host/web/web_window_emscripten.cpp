@@ -87,6 +87,9 @@ class WebWindowHost final : public WindowHost {
     void shut_down() override;
     machine::KeyWait wait_key_byte() override;
     void flush_keys() override;
+    ScriptCursor& script() override { return script_; }
+    // A published comic's files do not change under its page, so nothing asks for a reload.
+    void set_reload_handler(ReloadHandler) override {}
 
   private:
     void run_due_ticks();
