@@ -88,6 +88,9 @@ class WebWindowHost final : public WindowHost {
     machine::KeyWait wait_key_byte() override;
     void flush_keys() override;
     ScriptCursor& script() override { return script_; }
+    // The page walks the pointer from the top-left corner, where Home leaves it whatever cell it was
+    // in, so it needs no view of the game's pointer.
+    void set_pointer_view(PointerView) override {}
     // A published comic's files do not change under its page, so nothing asks for a reload.
     void set_reload_handler(ReloadHandler) override {}
 
