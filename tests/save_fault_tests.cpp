@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -235,18 +236,22 @@ TEST(SaveFaults, AProcessKilledAtRandomMomentsDuringSavesLeavesAWholeSlot) {
     ASSERT_TRUE(saved.count(data.read("qavo3")));
 
     // Kills at random moments of a run; one that comes after the run has ended proves nothing and is
-    // tried again.
+    // tried again. A run that ended before its kill also shows that runs are now quicker than the one
+    // measured (the machine may have been busy then), so later kills fall within that shorter time.
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<long> moment(0, run_time.count());
+    long latest_us = run_time.count();
     int killed_running = 0;
     for (int attempt = 0; attempt < 100 && killed_running < 25; ++attempt) {
-        const long after_us = moment(random);
+        const long after_us = std::uniform_int_distribution<long>(0, latest_us)(random);
         const pid_t pid = start_headless(data, keys_file);
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(after_us));
         ::kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
-        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ++killed_running;
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            ++killed_running;
+        else
+            latest_us = std::max(1L, after_us);
 
         const Bytes slot = data.read("qavo3");
         ASSERT_TRUE(saved.count(slot)) << "killed after " << after_us << " us: the slot holds " << slot.size()
