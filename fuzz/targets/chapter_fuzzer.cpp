@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Game& g = *run.game;
     run.host.set_wait_observer([&g] { check_invariants(g, false); });
     run.host.set_tick_limit(max_ticks);
-    run.run(run_game);
+    run.run([](Game& g) { run_game(g); });
     kit::check_data_directory(directory.path());
     return 0;
 }

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (waits == 4) FUZZ_CHECK(same_story(g.story, decoded ? *decoded : before));
         check_invariants(g, false);
     });
-    run.run(run_game);
+    run.run([](Game& g) { run_game(g); });
     return 0;
 }
 

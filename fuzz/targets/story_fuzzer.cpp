@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fill(record_bytes(g.tables.scenes), in);
 
     run.host.set_wait_observer([&g] { check_invariants(g, true); });
-    run.run(run_game);
+    run.run([](Game& g) { run_game(g); });
     return 0;
 }
 
