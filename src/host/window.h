@@ -38,6 +38,7 @@ struct WindowOptions {
     bool mouse = true;                               // the mouse walks the pointer (--no-mouse: off)
     bool hints = false;                              // outline the hotspot under the pointer (H toggles)
     bool pause_on_focus_loss = false;                // the tick and the tune stop in the background
+    bool speak = false;                              // --speak: the printed texts read aloud
 };
 
 // A cell of the game's pointer grid.
@@ -66,6 +67,13 @@ struct PointerView {
     std::function<std::optional<ScreenBox>()> hotspot_box;  // the hotspot under the pointer, if any
 };
 
+// A text the game printed, as the program reads it for the window to speak (--speak). The window
+// cannot read the game's messages itself; it only hears what the program tells it.
+struct SpokenText {
+    std::string text;       // UTF-8, without the game's control codes
+    bool new_page = false;  // the text area was blanked before it: what is still being spoken stops
+};
+
 // What became of a request to read the chapter's files again (F5, or a change in the watched
 // directory), as the program answers it.
 struct ReloadAnswer {
@@ -92,6 +100,8 @@ class WindowHost : public machine::Host {
     virtual void attach(machine::Machine& machine) = 0;
     // Lets the mouse and the hints follow the game's pointer; without a view they do nothing.
     virtual void set_pointer_view(PointerView view) = 0;
+    // Speaks `text` after what is being spoken, or at once for a new page; nothing without --speak.
+    virtual void speak(SpokenText text) = 0;
     // Stops the tick and the sound; called when the program has ended.
     virtual void shut_down() = 0;
     // Where the scripted keys stand (the keys typed after them are the player's).

@@ -22,6 +22,11 @@ class ShowWitness {
   public:
     virtual ~ShowWitness() = default;
     virtual void shown(const Game& g, Shown what, std::uint16_t number, std::uint16_t detail) = 0;
+    // A prompt of the game's own (not of the message file) printed as it stands, such as the disk
+    // error; a witness that only counts the chapter's records has nothing to do with it.
+    virtual void shown_prompt(const Game& /*g*/, const char* /*text*/) {}
+    // The text area blanked: what was printed there is gone, and what follows is a new page of text.
+    virtual void text_cleared(const Game& /*g*/) {}
 };
 
 struct Game {
@@ -49,6 +54,12 @@ struct Game {
 
 inline void witness(const Game& g, Shown what, std::uint16_t number, std::uint16_t detail = 0) {
     if (g.witness != nullptr) g.witness->shown(g, what, number, detail);
+}
+inline void witness_prompt(const Game& g, const char* text) {
+    if (g.witness != nullptr) g.witness->shown_prompt(g, text);
+}
+inline void witness_text_cleared(const Game& g) {
+    if (g.witness != nullptr) g.witness->text_cleared(g);
 }
 
 }  // namespace morvantis

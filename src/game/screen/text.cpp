@@ -138,6 +138,7 @@ void print_text(Game& g, std::uint16_t message_start) {
 }
 
 void print_plain(Game& g, const char* text) {
+    witness_prompt(g, text);
     for (; *text != '\0'; ++text) put_glyph(g, std::uint8_t(std::uint8_t(*text) - 32));
 }
 
@@ -151,6 +152,7 @@ void print_message(Game& g, std::uint16_t n) {
 
 void clear_text_area(Game& g) {
     static constexpr std::array<std::uint8_t, text_area_bytes> black{};
+    witness_text_cleared(g);
     if (g.pointer.visible == 1) pointer_erase(g);
     select_write_planes(g, 0x0F);
     for (std::size_t r = text_area_first_row; r < text_area_end_row; ++r)

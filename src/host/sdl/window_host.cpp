@@ -24,12 +24,14 @@
 #include "host/key_mapping.h"
 #include "host/screen_dump.h"
 #include "host/script_cursor.h"
+#include "host/sdl/espeak_speech.h"
 #include "host/sdl/latency_probe.h"
 #include "host/sdl/pad_input.h"
 #include "host/sdl/pointer_walk.h"
 #include "host/sdl/sdl_screen.h"
 #include "host/sdl/session_recorder.h"
 #include "host/sdl/tick_clock.h"
+#include "host/speech.h"
 #include "host/window.h"
 #include "machine/machine.h"
 
@@ -118,6 +120,9 @@ class SdlWindowHost final : public WindowHost {
     bool start(std::string& error);
     void attach(machine::Machine& machine) override;
     void set_pointer_view(PointerView view) override { view_ = std::move(view); }
+    void speak(SpokenText text) override {
+        if (voice_) voice_->say(std::move(text.text), text.new_page);
+    }
     void shut_down() override;
     machine::KeyWait wait_key_byte() override;
     void flush_keys() override;
@@ -156,6 +161,7 @@ class SdlWindowHost final : public WindowHost {
 
     std::unique_ptr<TickGate> gate_;
     std::unique_ptr<AudioClock> audio_;
+    std::unique_ptr<SpeechVoice> voice_;  // --speak, with espeak-ng and an audio device
     SDL_AudioDeviceID audio_device_ = 0;
     SDL_TimerID tick_timer_ = 0;
     // SDL_RemoveTimer does not wait for a callback already running; this does.
@@ -298,6 +304,17 @@ void SdlWindowHost::open_audio() {
     const double volume = full_volume * std::clamp(options_.volume_percent, 0, 100) / 100.0;
     audio_ = std::make_unique<AudioClock>(std::uint32_t(got.freq), volume, [this] { tick_due(); });
     audio_->set_muted(options_.mute);
+    if (options_.speak) {
+        std::string error;
+        std::unique_ptr<SpeechSynthesizer> synthesizer = open_espeak_synthesizer(error);
+        if (synthesizer) {
+            // The voice follows --volume; muting (--mute, Ctrl+M) silences the tune, not the voice.
+            voice_ = std::make_unique<SpeechVoice>(std::move(synthesizer), std::uint32_t(got.freq),
+                                                   std::clamp(options_.volume_percent, 0, 100) / 100.0);
+        } else {
+            std::fprintf(stderr, "morvantis: --speak: %s; playing without speech\n", error.c_str());
+        }
+    }
 }
 
 void SdlWindowHost::attach(machine::Machine& machine) {
@@ -330,6 +347,7 @@ void SdlWindowHost::shut_down() {
         timer_stopped_ = true;
     }
     if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
+    voice_.reset();
     tick_timer_ = 0;
     audio_device_ = 0;
     if (machine_ != nullptr) machine_->speaker.set_listener(nullptr);
@@ -341,8 +359,9 @@ void SdlWindowHost::shut_down() {
 
 void SDLCALL SdlWindowHost::audio_callback(void* host, Uint8* stream, int bytes) {
     auto& self = *static_cast<SdlWindowHost*>(host);
-    self.audio_->fill(
-        std::span<std::int16_t>(reinterpret_cast<std::int16_t*>(stream), std::size_t(bytes) / 2));
+    const std::span<std::int16_t> samples(reinterpret_cast<std::int16_t*>(stream), std::size_t(bytes) / 2);
+    self.audio_->fill(samples);
+    if (self.voice_) self.voice_->mix(samples);
 }
 
 Uint32 SDLCALL SdlWindowHost::timer_callback(Uint32, void* host) {

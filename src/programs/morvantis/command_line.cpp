@@ -220,6 +220,10 @@ const std::vector<Setting>& settings() {
          [](CommandLine& c, const Value&) { c.window.mouse = false; }},
         {{.name = "--hints", .help = "window: outline the hotspot under the pointer (H switches)."},
          [](CommandLine& c, const Value&) { c.window.hints = true; }},
+        {{.name = "--speak",
+          .help = "window: read each message and prompt aloud as it is printed (espeak-ng);\n"
+                  "headless: does nothing."},
+         [](CommandLine& c, const Value&) { c.window.speak = true; }},
         {{.name = "--pause-on-focus-loss",
           .help = "window: the timer tick and the tune stop while the window is in the background."},
          [](CommandLine& c, const Value&) { c.window.pause_on_focus_loss = true; }},

@@ -39,6 +39,7 @@
 #include "programs/morvantis/coverage.h"
 #include "programs/morvantis/data_places.h"
 #include "programs/morvantis/pointer_view.h"
+#include "programs/morvantis/spoken_text.h"
 
 namespace {
 
@@ -282,7 +283,14 @@ int run(CommandLine options) {
     const std::unique_ptr<Game> game = make_game(machine);
     if (headless) recorders.attach_pages(*game, *headless);
     CoverageRecorder coverage;
-    if (!options.coverage.empty()) game->witness = &coverage;
+    // Speech is the window's alone: a headless run's outputs are the same with --speak as without.
+    SpeechWitness speech([&window](host::SpokenText text) { window->speak(std::move(text)); });
+    WitnessPair both(coverage, speech);
+    const bool speaks = window && options.window.speak;
+    if (!options.coverage.empty())
+        game->witness = speaks ? static_cast<ShowWitness*>(&both) : &coverage;
+    else if (speaks)
+        game->witness = &speech;
     GamePointerGuide guide;
     guide.follow(*game);
     host::ScriptCursor& cursor = window ? window->script() : headless->script();

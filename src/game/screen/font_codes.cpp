@@ -1,9 +1,9 @@
-#include "kit/font_codes.h"
+#include "game/screen/font_codes.h"
 
 #include <array>
 #include <utility>
 
-namespace morvantis::kit {
+namespace morvantis {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::optional<char32_t> character_for_font_byte(std::uint8_t b) {
     return std::nullopt;
 }
 
-}  // namespace morvantis::kit
+}  // namespace morvantis

@@ -1,0 +1,48 @@
+#pragma once
+// What the game prints, as text to be spoken: the control codes left out (a newline or a move of the
+// cursor a break between words), each glyph read as the character it shows, a blank glyph a space.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "game/record/game.h"
+#include "host/window.h"
+
+namespace morvantis {
+
+// The UTF-8 text of the message bytes up to their terminator (or the end), with runs of spaces made
+// one and none at either end.
+std::string spoken_text(std::span<const std::uint8_t> bytes);
+// Message `n` of the chapter's bank as the game would print it; empty for a number that prints nothing.
+std::string spoken_message(const Game& g, std::uint16_t n);
+
+// Passes every text the game prints to `speak` as it is printed. A text printed after the text area
+// was blanked starts a new page, which cuts short whatever was still being spoken.
+class SpeechWitness final : public ShowWitness {
+  public:
+    explicit SpeechWitness(std::function<void(host::SpokenText)> speak) : speak_(std::move(speak)) {}
+    void shown(const Game& g, Shown what, std::uint16_t number, std::uint16_t detail) override;
+    void shown_prompt(const Game& g, const char* text) override;
+    void text_cleared(const Game& g) override;
+
+  private:
+    void say(std::string text);
+    std::function<void(host::SpokenText)> speak_;
+    bool new_page_ = true;
+};
+
+// Tells two witnesses everything, the first before the second.
+class WitnessPair final : public ShowWitness {
+  public:
+    WitnessPair(ShowWitness& first, ShowWitness& second) : first_(first), second_(second) {}
+    void shown(const Game& g, Shown what, std::uint16_t number, std::uint16_t detail) override;
+    void shown_prompt(const Game& g, const char* text) override;
+    void text_cleared(const Game& g) override;
+
+  private:
+    ShowWitness& first_;
+    ShowWitness& second_;
+};
+
+}  // namespace morvantis
