@@ -13,6 +13,7 @@
 #include "kit/tool_command_line.h"
 #include "programs/morvantis/command_line.h"
 #include "support/test_rig.h"
+#include "support/tool_run.h"
 
 namespace morvantis {
 namespace {
@@ -224,18 +225,10 @@ TEST(CommandLine, EveryOptionIsInTheHelpAndTakesWhatItsKindTakes) {
     }
 }
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
+using testing::ToolRun;
 
 ToolRun tool(const std::vector<std::string>& arguments) {
-    std::ostringstream out, err;
-    ToolRun run;
-    run.status = kit::run_tool(arguments, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+    return testing::run_tool_here(arguments);
 }
 
 // For every command, every option of the tool: listed in the command's usage line and help when the

@@ -11,24 +11,17 @@
 #include "kit/web_publish.h"
 #include "support/fixture_data.h"
 #include "support/test_rig.h"
+#include "support/tool_run.h"
 
 namespace morvantis::kit {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
+using testing::ToolRun;
 
-ToolRun tool(std::vector<std::string> arguments) {
-    std::ostringstream out, err;
-    ToolRun run;
-    run.status = run_tool(arguments, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+ToolRun tool(const std::vector<std::string>& arguments) {
+    return testing::run_tool_here(arguments);
 }
 
 std::vector<std::uint8_t> bytes(const std::string& text) {

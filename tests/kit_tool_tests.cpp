@@ -12,22 +12,15 @@
 #include "kit/tool_command_line.h"
 #include "support/fixture_data.h"
 #include "support/test_rig.h"
+#include "support/tool_run.h"
 
 namespace morvantis::kit {
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
+using testing::ToolRun;
 
-ToolRun tool(std::vector<std::string> arguments) {
-    std::ostringstream out, err;
-    ToolRun run;
-    run.status = run_tool(arguments, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+ToolRun tool(const std::vector<std::string>& arguments) {
+    return testing::run_tool_here(arguments);
 }
 
 bool contains(const std::string& text, const std::string& part) {

@@ -48,10 +48,8 @@ OpenedInput open_input_file(const char* path) {
     return in;
 }
 
-const char* input_problem(const OpenedInput& refused) {
-    switch (refused.kind) {
-        case 0:
-            return std::strerror(refused.error);
+const char* not_a_regular_file(int file_type) {
+    switch (file_type & S_IFMT) {
         case S_IFDIR:
             return "is a directory, not a regular file";
         case S_IFIFO:
@@ -64,6 +62,10 @@ const char* input_problem(const OpenedInput& refused) {
         default:
             return "is not a regular file";
     }
+}
+
+const char* input_problem(const OpenedInput& refused) {
+    return refused.kind == 0 ? std::strerror(refused.error) : not_a_regular_file(refused.kind);
 }
 
 FileRead read_bounded_stream(int fd, std::size_t limit) {

@@ -39,5 +39,8 @@ struct OpenedInput {
 OpenedInput open_input_file(const char* path);
 // Why an input was refused, as text that follows the file's name: "is a FIFO, not a regular file".
 const char* input_problem(const OpenedInput& refused);
+// What a file of the st_mode type `file_type` is, for a refusal: "is a FIFO, not a regular file".
+// Inputs and outputs are refused in the same words.
+const char* not_a_regular_file(int file_type);
 
 }  // namespace morvantis

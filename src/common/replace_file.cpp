@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "common/interrupt_cleanup.h"
+#include "common/read_file.h"
 
 namespace morvantis {
 
@@ -28,22 +29,6 @@ bool put(char* out, std::size_t& at, const char* text, std::size_t length) {
     at += length;
     out[at] = '\0';
     return true;
-}
-
-const char* refusal(mode_t mode) {
-    switch (mode & S_IFMT) {
-        case S_IFDIR:
-            return "is a directory, not a regular file";
-        case S_IFIFO:
-            return "is a FIFO, not a regular file";
-        case S_IFCHR:
-        case S_IFBLK:
-            return "is a device, not a regular file";
-        case S_IFSOCK:
-            return "is a socket, not a regular file";
-        default:
-            return "is not a regular file";
-    }
 }
 
 int sync_directory_of(const std::string& path) {
@@ -73,7 +58,7 @@ bool resolve_output_target(const char* path, char* target, const char** problem)
         }
         if (S_ISREG(status.st_mode)) return true;
         if (!S_ISLNK(status.st_mode)) {
-            *problem = refusal(status.st_mode);
+            *problem = not_a_regular_file(int(status.st_mode));
             return false;
         }
         if (links == max_links) {

@@ -91,6 +91,8 @@ class WebWindowHost final : public WindowHost {
     // The page walks the pointer from the top-left corner, where Home leaves it whatever cell it was
     // in, so it needs no view of the game's pointer.
     void set_pointer_view(PointerView) override {}
+    // The page speaks nothing: spoken texts are the desktop window's, through espeak-ng.
+    void speak(SpokenText) override {}
     // A published comic's files do not change under its page, so nothing asks for a reload.
     void set_reload_handler(ReloadHandler) override {}
 
