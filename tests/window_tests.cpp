@@ -159,6 +159,30 @@ class Window : public ::testing::Test {
         return image;
     }
 
+    // The one screenshot F12 wrote into the working directory, as the EGA colour of every pixel; empty
+    // (so it differs from any screen) when there is not exactly one or it is not the 640 x 200 planes.
+    std::vector<std::uint8_t> f12_screenshot_colours() {
+        std::vector<std::string> shots;
+        for (const auto& entry : std::filesystem::directory_iterator(work_.path()))
+            if (entry.path().filename().string().starts_with("morvantis-"))
+                shots.push_back(entry.path().string());
+        if (shots.size() != 1) {
+            ADD_FAILURE() << shots.size() << " screenshots, not one";
+            return {};
+        }
+        host::RgbaImage f12;
+        std::string error;
+        if (!host::read_png_rgba(shots[0], f12, error) || f12.width * f12.height != 128'000) {
+            ADD_FAILURE() << "F12's screenshot is not the 640 x 200 planes: " << error;
+            return {};
+        }
+        std::vector<std::uint8_t> colours;
+        for (const std::uint32_t rgba : f12.pixels)
+            for (std::size_t c = 0; c < 16; ++c)
+                if (machine::ega_palette_rgb[c] == rgba >> 8) colours.push_back(std::uint8_t(c));
+        return colours;
+    }
+
     TempDir screen_;
     std::unique_ptr<Xvfb> x_;
     TempDir data_;
@@ -198,20 +222,7 @@ TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
     EXPECT_EQ(differing(scaled_back(full, host::WindowAspect::four_three), headless.screen), 0u);
     EXPECT_TRUE(
         all_black_outside(full, host::picture_rect({1280, 1024}, host::WindowAspect::four_three, false)));
-    std::vector<std::string> shots;
-    for (const auto& entry : std::filesystem::directory_iterator(work_.path()))
-        if (entry.path().filename().string().starts_with("morvantis-"))
-            shots.push_back(entry.path().string());
-    ASSERT_EQ(shots.size(), 1u);
-    host::RgbaImage f12;
-    std::string error;
-    ASSERT_TRUE(host::read_png_rgba(shots[0], f12, error)) << error;
-    ASSERT_EQ(f12.width * f12.height, 128'000);
-    std::vector<std::uint8_t> f12_colours;
-    for (const std::uint32_t rgba : f12.pixels)
-        for (std::size_t c = 0; c < 16; ++c)
-            if (machine::ega_palette_rgb[c] == rgba >> 8) f12_colours.push_back(std::uint8_t(c));
-    EXPECT_EQ(differing(f12_colours, headless.screen), 0u);
+    EXPECT_EQ(differing(f12_screenshot_colours(), headless.screen), 0u);
 
     press({"Escape", "y"});
     EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
@@ -320,19 +331,7 @@ TEST_F(Window, HintsOutlineTheHotspotOnTheWindowOnlyAndHSwitchesThem) {
     const std::string raw = read_text_file(work_.file("hints.raw"));
     const RunResult quit = run_headless(data_, script + "Esc y");
     EXPECT_EQ(differing(std::vector<std::uint8_t>(raw.begin(), raw.end()), quit.screen), 0u);
-    std::vector<std::string> shots;
-    for (const auto& entry : std::filesystem::directory_iterator(work_.path()))
-        if (entry.path().filename().string().starts_with("morvantis-"))
-            shots.push_back(entry.path().string());
-    ASSERT_EQ(shots.size(), 1u);
-    host::RgbaImage f12;
-    std::string error;
-    ASSERT_TRUE(host::read_png_rgba(shots[0], f12, error)) << error;
-    std::vector<std::uint8_t> f12_colours;
-    for (const std::uint32_t rgba : f12.pixels)
-        for (std::size_t c = 0; c < 16; ++c)
-            if (machine::ega_palette_rgb[c] == rgba >> 8) f12_colours.push_back(std::uint8_t(c));
-    EXPECT_EQ(differing(f12_colours, headless.screen), 0u);
+    EXPECT_EQ(differing(f12_screenshot_colours(), headless.screen), 0u);
 }
 
 // A press of the pad, and the key script token it stands for.
