@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -137,19 +138,24 @@ TEST(CommandLine, StartPointWithinTheStoryLimits) {
 // start where that text starts. Options listed together ("  --help, --version") have none.
 std::map<std::string, std::string> listed_options(const std::string& help) {
     std::map<std::string, std::string> listed;
-    std::vector<std::string> last;  // the options of the lines just read
-    std::size_t column = 0;         // where their text starts
+    std::vector<std::string> last;                       // the options of the lines just read
+    std::size_t column = 0;                              // where their text starts
+    constexpr std::size_t line_end = std::string::npos;  // their text has not started yet
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with("  -")) {
             const std::size_t gap = line.find("  ", 2);
-            column = gap == std::string::npos ? line.size() : line.find_first_not_of(' ', gap);
+            column = gap == std::string::npos ? line_end : line.find_first_not_of(' ', gap);
             std::string_view options = std::string_view(line).substr(2, gap - 2);
             last.clear();
             for (std::size_t comma; (comma = options.find(", ")) != std::string_view::npos;
                  options.remove_prefix(comma + 2))
                 last.emplace_back(options.substr(0, comma));
             last.emplace_back(options);
+            for (const std::string& o : last) listed[o] = line.substr(std::min(column, line.size()));
+        } else if (column == line_end && !last.empty() && line.starts_with("   ") &&
+                   line.find_first_not_of(' ') != std::string::npos) {
+            column = line.find_first_not_of(' ');  // a long name's text starts on the next line
             for (const std::string& o : last) listed[o] = line.substr(column);
         } else if (line.size() > column && line.find_first_not_of(' ') == column) {
             for (const std::string& o : last) listed[o] += "\n" + line.substr(column);

@@ -171,7 +171,11 @@ std::string help(std::span<const Option> table, std::size_t column, const Taken&
         if (joining) text += "\n";
         joining = false;
         std::string line = "  " + written;
-        line.resize(std::max(line.size() + 2, column), ' ');
+        if (line.size() + 2 > column) {  // a long name has its help start on the next line
+            text += line + "\n";
+            line.clear();
+        }
+        line.resize(column, ' ');
         std::string_view rest = option.help;
         std::size_t end;
         while ((end = rest.find('\n')) != std::string_view::npos) {
