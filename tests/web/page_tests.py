@@ -1,6 +1,7 @@
 """The published demo page in headless Chromium, played with real key events and checked against the
 native headless runner's screen of the same keys: the canvas's pixels, a save that outlives a reload,
-and the one-file page opened from a file: URL.
+and the one-file page opened from a file: URL; and the whole walkthrough with a save, a restore, the music
+switched off and on, and the ending left, which resumes the game from every kind of key wait it has.
 
 Usage: page_tests.py NATIVE_GAME SITE_DIR SINGLE_FILE_PAGE DATA_DIR WALKTHROUGH
 (Debian's python3 with python3-selenium, chromium and chromium-driver; see tests/web/run.)
@@ -35,6 +36,8 @@ NAMED_KEYS = {
     "right": (Keys.ARROW_RIGHT, 2), "home": (Keys.HOME, 2), "end": (Keys.END, 2),
     "pgup": (Keys.PAGE_UP, 2), "pgdn": (Keys.PAGE_DOWN, 2), "f1": (Keys.F1, 2), "f2": (Keys.F2, 2),
 }
+# The BIOS keyboard buffer holds 15 keystrokes: a long script is typed in pieces no longer.
+TYPEAHEAD = 15
 
 
 def script_tokens(path):
@@ -127,6 +130,10 @@ class Page(unittest.TestCase):
         self.wait_for("window.morvantisPage.bytesRead >= %d" % (read_before + count))
         self.assertEqual(self.browser.execute_script("return window.morvantisPage.bytesRead"), read_before + count)
 
+    def type_in_pieces(self, tokens):
+        for start in range(0, len(tokens), TYPEAHEAD):
+            self.type(tokens[start:start + TYPEAHEAD])
+
     def canvas_rgb(self):
         encoded = self.browser.execute_script(
             "const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 200).data;"
@@ -204,6 +211,19 @@ class Page(unittest.TestCase):
         ActionChains(self.browser).send_keys(Keys.ESCAPE, "y").perform()  # the game waits no more after y
         self.wait_for("window.morvantisPage.ended")
         self.assert_same_screen(self.canvas_rgb(), headless_screen(self.data_copy("quit"), ["Space", "Esc", "y"], self.scratch))
+
+    def test_the_whole_walkthrough_saves_restores_and_quits_as_headless(self):
+        # After the ending's page the game waits for Esc; before it, one more page of the last
+        # chapter is saved into slot 5, the music switched off and on, and the save restored.
+        ending = len(self.walkthrough) - 1
+        assert self.walkthrough[ending].lower() == "esc"
+        keys = self.walkthrough[:ending - 1] + ["s", "5", "Space", "F1", "F2", "c", "5", "Space"]
+        keys += self.walkthrough[ending - 1:]
+        self.open(self.url)
+        self.type_in_pieces(keys[:-1])
+        ActionChains(self.browser).send_keys(Keys.ESCAPE).perform()  # the ending waits no more after it
+        self.wait_for("window.morvantisPage.ended")
+        self.assert_same_screen(self.canvas_rgb(), headless_screen(self.data_copy("whole"), keys, self.scratch))
 
     def test_the_single_file_page_plays_from_a_file_url(self):
         self.open("file://" + os.path.abspath(SINGLE_FILE))
