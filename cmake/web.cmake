@@ -48,7 +48,21 @@ target_link_options(morvantis PRIVATE ${web_common_link_options} ${page_link_opt
 add_dependencies(morvantis morvantis-asyncify-list)
 set_property(TARGET morvantis APPEND PROPERTY LINK_DEPENDS ${asyncify_list})
 
+# The same page's game with Asyncify's assertions, in check/ beside its page files: when the game
+# sleeps with a function on the stack that the list left out, it traps there (the page reports the
+# error) instead of resuming wrongly. tests/web/run plays the whole walkthrough in it.
+add_executable(morvantis-check src/programs/morvantis/main.cpp)
+target_link_libraries(morvantis-check PRIVATE morvantis_program morvantis_host_web morvantis_warnings)
+target_link_options(morvantis-check PRIVATE ${web_common_link_options} ${page_link_options} ${page_asyncify_options}
+                    -sASSERTIONS=1)
+set_target_properties(morvantis-check PROPERTIES OUTPUT_NAME morvantis RUNTIME_OUTPUT_DIRECTORY
+                                                                       ${CMAKE_BINARY_DIR}/check)
+add_dependencies(morvantis-check morvantis-asyncify-list)
+set_property(TARGET morvantis-check APPEND PROPERTY LINK_DEPENDS ${asyncify_list})
+
 # The page around the game, beside it in the build folder: `morvantis-tool publish` takes all four from
 # there (README, "Play in a browser").
 configure_file(src/host/web/page.html ${CMAKE_BINARY_DIR}/page.html COPYONLY)
 configure_file(src/host/web/page.js ${CMAKE_BINARY_DIR}/page.js COPYONLY)
+configure_file(src/host/web/page.html ${CMAKE_BINARY_DIR}/check/page.html COPYONLY)
+configure_file(src/host/web/page.js ${CMAKE_BINARY_DIR}/check/page.js COPYONLY)

@@ -1,9 +1,11 @@
 """The published demo page in headless Chromium, played with real key events and checked against the
 native headless runner's screen of the same keys: the canvas's pixels, a save that outlives a reload,
 and the one-file page opened from a file: URL; and the whole walkthrough with a save, a restore, the music
-switched off and on, and the ending left, which resumes the game from every kind of key wait it has.
+switched off and on and the ending left, which resumes the game from every kind of key wait it has,
+both in the page and in the page built with Asyncify's assertions (CHECK_SITE_DIR), which traps if the
+game sleeps through a function that Asyncify left uninstrumented.
 
-Usage: page_tests.py NATIVE_GAME SITE_DIR SINGLE_FILE_PAGE DATA_DIR WALKTHROUGH
+Usage: page_tests.py NATIVE_GAME SITE_DIR SINGLE_FILE_PAGE DATA_DIR WALKTHROUGH CHECK_SITE_DIR
 (Debian's python3 with python3-selenium, chromium and chromium-driver; see tests/web/run.)
 """
 import base64
@@ -23,7 +25,7 @@ from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
-GAME, SITE, SINGLE_FILE, DATA, WALKTHROUGH = sys.argv[1:6]
+GAME, SITE, SINGLE_FILE, DATA, WALKTHROUGH, CHECK_SITE = sys.argv[1:7]
 
 # The standard EGA colours (machine/ega.h), as the canvas shows the colour numbers.
 EGA_RGB = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -82,15 +84,19 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 class Page(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=SITE))
-        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
-        cls.url = "http://127.0.0.1:%d/index.html" % cls.server.server_address[1]
+        cls.servers = []
+        for site in (SITE, CHECK_SITE):
+            server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=site))
+            threading.Thread(target=server.serve_forever, daemon=True).start()
+            cls.servers.append(server)
+        cls.url, cls.check_url = ("http://127.0.0.1:%d/index.html" % s.server_address[1] for s in cls.servers)
         cls.walkthrough = script_tokens(WALKTHROUGH)
 
     @classmethod
     def tearDownClass(cls):
-        cls.server.shutdown()
-        cls.server.server_close()
+        for server in cls.servers:
+            server.shutdown()
+            server.server_close()
 
     def setUp(self):
         self.scratch = tempfile.mkdtemp()
@@ -219,11 +225,15 @@ class Page(unittest.TestCase):
         assert self.walkthrough[ending].lower() == "esc"
         keys = self.walkthrough[:ending - 1] + ["s", "5", "Space", "F1", "F2", "c", "5", "Space"]
         keys += self.walkthrough[ending - 1:]
-        self.open(self.url)
-        self.type_in_pieces(keys[:-1])
-        ActionChains(self.browser).send_keys(Keys.ESCAPE).perform()  # the ending waits no more after it
-        self.wait_for("window.morvantisPage.ended")
-        self.assert_same_screen(self.canvas_rgb(), headless_screen(self.data_copy("whole"), keys, self.scratch))
+        expected = headless_screen(self.data_copy("whole"), keys, self.scratch)
+        for name, url in (("page", self.url), ("page with Asyncify's assertions", self.check_url)):
+            with self.subTest(name):
+                self.open(url)
+                self.type_in_pieces(keys[:-1])
+                ActionChains(self.browser).send_keys(Keys.ESCAPE).perform()  # the ending waits no more after it
+                self.wait_for("window.morvantisPage.ended")
+                self.assertIsNone(self.browser.execute_script("return window.morvantisPage.error"))
+                self.assert_same_screen(self.canvas_rgb(), expected)
 
     def test_the_single_file_page_plays_from_a_file_url(self):
         self.open("file://" + os.path.abspath(SINGLE_FILE))
