@@ -1,9 +1,10 @@
 """The published demo page in headless Chromium, played with real key events and checked against the
 native headless runner's screen of the same keys: the canvas's pixels, a save that outlives a reload,
-and the one-file page opened from a file: URL; and the whole walkthrough with a save, a restore, the music
-switched off and on and the ending left, which resumes the game from every kind of key wait it has,
-both in the page and in the page built with Asyncify's assertions (CHECK_SITE_DIR), which traps if the
-game sleeps through a function that Asyncify left uninstrumented.
+and the one-file page opened from a file: URL. The whole walkthrough with a save, a restore, the music
+switched off and on, a declined quit and the ending left, and the disk-error prompt of a missing file,
+resume the game from every kind of key wait it has: they play both in the page and in the page built
+with Asyncify's assertions (CHECK_SITE_DIR), which traps if the game sleeps through a function that
+Asyncify left uninstrumented.
 
 Usage: page_tests.py NATIVE_GAME SITE_DIR SINGLE_FILE_PAGE DATA_DIR WALKTHROUGH CHECK_SITE_DIR
 (Debian's python3 with python3-selenium, chromium and chromium-driver; see tests/web/run.)
@@ -82,14 +83,20 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 class Page(unittest.TestCase):
+    servers = []
+
+    @classmethod
+    def serve(cls, site):
+        """The URL of the site's page, served from 127.0.0.1 until the tests end."""
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=site))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        cls.servers.append(server)
+        return "http://127.0.0.1:%d/index.html" % server.server_address[1]
+
     @classmethod
     def setUpClass(cls):
-        cls.servers = []
-        for site in (SITE, CHECK_SITE):
-            server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=site))
-            threading.Thread(target=server.serve_forever, daemon=True).start()
-            cls.servers.append(server)
-        cls.url, cls.check_url = ("http://127.0.0.1:%d/index.html" % s.server_address[1] for s in cls.servers)
+        cls.url = cls.serve(SITE)
+        cls.check_url = cls.serve(CHECK_SITE)
         cls.walkthrough = script_tokens(WALKTHROUGH)
 
     @classmethod
@@ -219,11 +226,11 @@ class Page(unittest.TestCase):
         self.assert_same_screen(self.canvas_rgb(), headless_screen(self.data_copy("quit"), ["Space", "Esc", "y"], self.scratch))
 
     def test_the_whole_walkthrough_saves_restores_and_quits_as_headless(self):
-        # After the ending's page the game waits for Esc; before it, one more page of the last
-        # chapter is saved into slot 5, the music switched off and on, and the save restored.
+        # The ending waits for Esc; on the last page before it the game is saved into slot 5, the
+        # music switched off and on, the save restored and a quit declined.
         ending = len(self.walkthrough) - 1
         assert self.walkthrough[ending].lower() == "esc"
-        keys = self.walkthrough[:ending - 1] + ["s", "5", "Space", "F1", "F2", "c", "5", "Space"]
+        keys = self.walkthrough[:ending - 1] + ["s", "5", "Space", "F1", "F2", "c", "5", "Space", "Esc", "n"]
         keys += self.walkthrough[ending - 1:]
         expected = headless_screen(self.data_copy("whole"), keys, self.scratch)
         for name, url in (("page", self.url), ("page with Asyncify's assertions", self.check_url)):
@@ -234,6 +241,30 @@ class Page(unittest.TestCase):
                 self.wait_for("window.morvantisPage.ended")
                 self.assertIsNone(self.browser.execute_script("return window.morvantisPage.error"))
                 self.assert_same_screen(self.canvas_rgb(), expected)
+
+    def test_a_missing_data_file_shows_the_disk_error_prompt_until_it_is_there(self):
+        # The first chapter's opening cannot open its picture bank: the prompt takes two keys, then the
+        # game tries again and shows it again.
+        missing = "prese0.bin"
+        keys = ["Space"] * 5
+        data = self.data_copy("missing")
+        os.remove(os.path.join(data, missing))
+        expected = headless_screen(data, keys, self.scratch)
+        for name, site in (("page", SITE), ("page with Asyncify's assertions", CHECK_SITE)):
+            with self.subTest(name):
+                copy = os.path.join(self.scratch, "site-" + str(len(self.servers)))
+                shutil.copytree(site, copy)
+                os.remove(os.path.join(copy, "data", missing))
+                index = os.path.join(copy, "index.html")
+                with open(index, encoding="utf-8") as f:
+                    page = f.read()
+                self.assertIn('"%s", ' % missing, page)
+                with open(index, "w", encoding="utf-8") as f:
+                    f.write(page.replace('"%s", ' % missing, ""))
+                self.open(self.serve(copy))
+                self.type(keys)
+                self.assert_same_screen(self.canvas_rgb(), expected)
+                self.assertIsNone(self.browser.execute_script("return window.morvantisPage.error"))
 
     def test_the_single_file_page_plays_from_a_file_url(self):
         self.open("file://" + os.path.abspath(SINGLE_FILE))
