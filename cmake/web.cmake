@@ -17,8 +17,8 @@ target_link_options(morvantis-node PRIVATE ${web_common_link_options} -sENVIRONM
 # sleeps in the window's key wait: scripts/asyncify-list reads them off the same program linked
 # without Asyncify and with its function names (morvantis-page-names), so the list follows the code.
 # Instrumenting everything Asyncify cannot rule out (any indirect call or exception's invoke) would
-# make the engine half as large again. -Oz and emmalloc make it smaller still; the page's objects are
-# the node runner's.
+# add about 50 KB gzipped, a third of the engine (docs/performance.md). -Oz and emmalloc, which act at
+# the link, make it smaller still; the page's objects are the node runner's.
 set(page_link_options
     -sENVIRONMENT=web
     -sMODULARIZE=1
