@@ -13,20 +13,56 @@ add_executable(morvantis-node src/programs/morvantis/main.cpp)
 target_link_libraries(morvantis-node PRIVATE morvantis_program morvantis_host_window morvantis_warnings)
 target_link_options(morvantis-node PRIVATE ${web_common_link_options} -sENVIRONMENT=node -sNODERAWFS=1)
 
+# The page's game. Asyncify instruments only the functions that can be on the stack when the game
+# sleeps in the window's key wait: scripts/asyncify-list reads them off the same program linked
+# without Asyncify and with its function names (morvantis-page-names), so the list follows the code.
+# Instrumenting everything Asyncify cannot rule out (any indirect call or exception's invoke) would
+# add about 50 KB gzipped, a third of the engine (docs/performance.md). -Oz and emmalloc, which act at
+# the link, make it smaller still; the page's objects are the node runner's.
+set(page_link_options
+    -sENVIRONMENT=web
+    -sMODULARIZE=1
+    -sEXPORT_NAME=createMorvantis
+    -sINVOKE_RUN=0
+    -sFORCE_FILESYSTEM=1
+    "-sEXPORTED_RUNTIME_METHODS=[callMain,FS]"
+    -Oz
+    -sMALLOC=emmalloc)
+set(asyncify_list ${CMAKE_BINARY_DIR}/asyncify-only.txt)
+set(page_asyncify_options -sASYNCIFY=1 -sASYNCIFY_ONLY=@${asyncify_list})
+
+add_executable(morvantis-page-names src/programs/morvantis/main.cpp)
+target_link_libraries(morvantis-page-names PRIVATE morvantis_program morvantis_host_web morvantis_warnings)
+target_link_options(morvantis-page-names PRIVATE ${web_common_link_options} ${page_link_options} --profiling-funcs)
+add_custom_command(
+  OUTPUT ${asyncify_list}
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/asyncify-list $<TARGET_FILE_DIR:morvantis-page-names>/morvantis-page-names.wasm
+          ${asyncify_list}
+  DEPENDS morvantis-page-names ${CMAKE_SOURCE_DIR}/scripts/asyncify-list
+  VERBATIM)
+add_custom_target(morvantis-asyncify-list DEPENDS ${asyncify_list})
+
 add_executable(morvantis src/programs/morvantis/main.cpp)
 target_link_libraries(morvantis PRIVATE morvantis_program morvantis_host_web morvantis_warnings)
-target_link_options(
-  morvantis PRIVATE
-  ${web_common_link_options}
-  -sENVIRONMENT=web
-  -sASYNCIFY=1
-  -sMODULARIZE=1
-  -sEXPORT_NAME=createMorvantis
-  -sINVOKE_RUN=0
-  -sFORCE_FILESYSTEM=1
-  "-sEXPORTED_RUNTIME_METHODS=[callMain,FS]")
+target_link_options(morvantis PRIVATE ${web_common_link_options} ${page_link_options} ${page_asyncify_options})
+add_dependencies(morvantis morvantis-asyncify-list)
+set_property(TARGET morvantis APPEND PROPERTY LINK_DEPENDS ${asyncify_list})
+
+# The same page's game with Asyncify's assertions, in check/ beside its page files: when the game
+# sleeps with a function on the stack that the list left out, it traps there (the page reports the
+# error) instead of resuming wrongly. tests/web/run plays the whole walkthrough in it.
+add_executable(morvantis-check src/programs/morvantis/main.cpp)
+target_link_libraries(morvantis-check PRIVATE morvantis_program morvantis_host_web morvantis_warnings)
+target_link_options(morvantis-check PRIVATE ${web_common_link_options} ${page_link_options} ${page_asyncify_options}
+                    -sASSERTIONS=1)
+set_target_properties(morvantis-check PROPERTIES OUTPUT_NAME morvantis RUNTIME_OUTPUT_DIRECTORY
+                                                                       ${CMAKE_BINARY_DIR}/check)
+add_dependencies(morvantis-check morvantis-asyncify-list)
+set_property(TARGET morvantis-check APPEND PROPERTY LINK_DEPENDS ${asyncify_list})
 
 # The page around the game, beside it in the build folder: `morvantis-tool publish` takes all four from
 # there (README, "Play in a browser").
 configure_file(src/host/web/page.html ${CMAKE_BINARY_DIR}/page.html COPYONLY)
 configure_file(src/host/web/page.js ${CMAKE_BINARY_DIR}/page.js COPYONLY)
+configure_file(src/host/web/page.html ${CMAKE_BINARY_DIR}/check/page.html COPYONLY)
+configure_file(src/host/web/page.js ${CMAKE_BINARY_DIR}/check/page.js COPYONLY)

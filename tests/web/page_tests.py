@@ -1,8 +1,12 @@
 """The published demo page in headless Chromium, played with real key events and checked against the
 native headless runner's screen of the same keys: the canvas's pixels, a save that outlives a reload,
-and the one-file page opened from a file: URL.
+and the one-file page opened from a file: URL. The whole walkthrough with a save, a restore, the music
+switched off and on, a declined quit and the ending left, and the disk-error prompt of a missing file,
+resume the game from every kind of key wait it has: they play both in the page and in the page built
+with Asyncify's assertions (CHECK_SITE_DIR), which traps if the game sleeps through a function that
+Asyncify left uninstrumented.
 
-Usage: page_tests.py NATIVE_GAME SITE_DIR SINGLE_FILE_PAGE DATA_DIR WALKTHROUGH
+Usage: page_tests.py NATIVE_GAME SITE_DIR SINGLE_FILE_PAGE DATA_DIR WALKTHROUGH CHECK_SITE_DIR
 (Debian's python3 with python3-selenium, chromium and chromium-driver; see tests/web/run.)
 """
 import base64
@@ -22,7 +26,7 @@ from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
-GAME, SITE, SINGLE_FILE, DATA, WALKTHROUGH = sys.argv[1:6]
+GAME, SITE, SINGLE_FILE, DATA, WALKTHROUGH, CHECK_SITE = sys.argv[1:7]
 
 # The standard EGA colours (machine/ega.h), as the canvas shows the colour numbers.
 EGA_RGB = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -35,6 +39,8 @@ NAMED_KEYS = {
     "right": (Keys.ARROW_RIGHT, 2), "home": (Keys.HOME, 2), "end": (Keys.END, 2),
     "pgup": (Keys.PAGE_UP, 2), "pgdn": (Keys.PAGE_DOWN, 2), "f1": (Keys.F1, 2), "f2": (Keys.F2, 2),
 }
+# The BIOS keyboard buffer holds 15 keystrokes: a long script is typed in pieces no longer.
+TYPEAHEAD = 15
 
 
 def script_tokens(path):
@@ -77,17 +83,27 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 class Page(unittest.TestCase):
+    servers = []
+
+    @classmethod
+    def serve(cls, site):
+        """The URL of the site's page, served from 127.0.0.1 until the tests end."""
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=site))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        cls.servers.append(server)
+        return "http://127.0.0.1:%d/index.html" % server.server_address[1]
+
     @classmethod
     def setUpClass(cls):
-        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=SITE))
-        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
-        cls.url = "http://127.0.0.1:%d/index.html" % cls.server.server_address[1]
+        cls.url = cls.serve(SITE)
+        cls.check_url = cls.serve(CHECK_SITE)
         cls.walkthrough = script_tokens(WALKTHROUGH)
 
     @classmethod
     def tearDownClass(cls):
-        cls.server.shutdown()
-        cls.server.server_close()
+        for server in cls.servers:
+            server.shutdown()
+            server.server_close()
 
     def setUp(self):
         self.scratch = tempfile.mkdtemp()
@@ -126,6 +142,10 @@ class Page(unittest.TestCase):
         ActionChains(self.browser).send_keys(*keys).perform()
         self.wait_for("window.morvantisPage.bytesRead >= %d" % (read_before + count))
         self.assertEqual(self.browser.execute_script("return window.morvantisPage.bytesRead"), read_before + count)
+
+    def type_in_pieces(self, tokens):
+        for start in range(0, len(tokens), TYPEAHEAD):
+            self.type(tokens[start:start + TYPEAHEAD])
 
     def canvas_rgb(self):
         encoded = self.browser.execute_script(
@@ -204,6 +224,47 @@ class Page(unittest.TestCase):
         ActionChains(self.browser).send_keys(Keys.ESCAPE, "y").perform()  # the game waits no more after y
         self.wait_for("window.morvantisPage.ended")
         self.assert_same_screen(self.canvas_rgb(), headless_screen(self.data_copy("quit"), ["Space", "Esc", "y"], self.scratch))
+
+    def test_the_whole_walkthrough_saves_restores_and_quits_as_headless(self):
+        # The ending waits for Esc; on the last page before it the game is saved into slot 5, the
+        # music switched off and on, the save restored and a quit declined.
+        ending = len(self.walkthrough) - 1
+        assert self.walkthrough[ending].lower() == "esc"
+        keys = self.walkthrough[:ending - 1] + ["s", "5", "Space", "F1", "F2", "c", "5", "Space", "Esc", "n"]
+        keys += self.walkthrough[ending - 1:]
+        expected = headless_screen(self.data_copy("whole"), keys, self.scratch)
+        for name, url in (("page", self.url), ("page with Asyncify's assertions", self.check_url)):
+            with self.subTest(name):
+                self.open(url)
+                self.type_in_pieces(keys[:-1])
+                ActionChains(self.browser).send_keys(Keys.ESCAPE).perform()  # the ending waits no more after it
+                self.wait_for("window.morvantisPage.ended")
+                self.assertIsNone(self.browser.execute_script("return window.morvantisPage.error"))
+                self.assert_same_screen(self.canvas_rgb(), expected)
+
+    def test_a_missing_data_file_shows_the_disk_error_prompt_until_it_is_there(self):
+        # The first chapter's opening cannot open its picture bank: the prompt takes two keys, then the
+        # game tries again and shows it again.
+        missing = "prese0.bin"
+        keys = ["Space"] * 5
+        data = self.data_copy("missing")
+        os.remove(os.path.join(data, missing))
+        expected = headless_screen(data, keys, self.scratch)
+        for name, site in (("page", SITE), ("page with Asyncify's assertions", CHECK_SITE)):
+            with self.subTest(name):
+                copy = os.path.join(self.scratch, "site-" + str(len(self.servers)))
+                shutil.copytree(site, copy)
+                os.remove(os.path.join(copy, "data", missing))
+                index = os.path.join(copy, "index.html")
+                with open(index, encoding="utf-8") as f:
+                    page = f.read()
+                self.assertIn('"%s", ' % missing, page)
+                with open(index, "w", encoding="utf-8") as f:
+                    f.write(page.replace('"%s", ' % missing, ""))
+                self.open(self.serve(copy))
+                self.type(keys)
+                self.assert_same_screen(self.canvas_rgb(), expected)
+                self.assertIsNone(self.browser.execute_script("return window.morvantisPage.error"))
 
     def test_the_single_file_page_plays_from_a_file_url(self):
         self.open("file://" + os.path.abspath(SINGLE_FILE))

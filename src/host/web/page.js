@@ -313,6 +313,14 @@
     progress.error = String(error);
     status.textContent = 'The comic could not start: ' + error;
   }
+  // An error the engine throws once it runs (a trap, a failed resume) stops the game: the page says so.
+  function stopped(error) {
+    if (progress.error !== null) return;
+    progress.error = String(error);
+    status.textContent = 'The comic stopped: ' + error;
+  }
+  addEventListener('error', (e) => stopped(e.error || e.message));
+  addEventListener('unhandledrejection', (e) => stopped(e.reason));
 
   setGain();
   const settings = { page: hooks, print: (text) => console.log(text), printErr: (text) => console.warn(text) };
