@@ -32,7 +32,10 @@ target_compile_options(morvantis-node PRIVATE -fwasm-exceptions)
 target_link_libraries(morvantis-node PRIVATE morvantis_program_node morvantis_host_window_node morvantis_warnings)
 # -fwasm-exceptions takes the place of the common options' -fexceptions.
 target_link_options(morvantis-node PRIVATE ${web_common_link_options} -fwasm-exceptions -sENVIRONMENT=node
-                    -sNODERAWFS=1)
+                    -sNODERAWFS=1 --js-library ${CMAKE_SOURCE_DIR}/cmake/node-runner-library.js
+                    --pre-js ${CMAKE_SOURCE_DIR}/cmake/node-runner-pre.js)
+set_property(TARGET morvantis-node APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/node-runner-library.js
+                                                             ${CMAKE_SOURCE_DIR}/cmake/node-runner-pre.js)
 
 add_executable(morvantis src/programs/morvantis/main.cpp)
 target_link_libraries(morvantis PRIVATE morvantis_program morvantis_host_web morvantis_warnings)
