@@ -1,17 +1,41 @@
 # The web build's programs (the `web` preset): the game for a browser page and the headless runner for
-# node, from the same objects as the native build. The optimising link runs Debian's acorn under node,
+# node, from the same sources as the native build. The optimising link runs Debian's acorn under node,
 # which the preset finds through NODE_PATH.
 #
-# Both are built with C++ exceptions (the web preset's flags): the program ends by one,
-# ProgramTerminated, thrown by DOS's terminate and caught by the main loop and by main.
+# Both are built with C++ exceptions: the program ends by one, ProgramTerminated, thrown by DOS's
+# terminate and caught by the main loop and by main.
 #
-# The page's key waits suspend the game with Asyncify until the browser has an event for it; node's
-# headless runner never waits for real and goes without it.
+# The page's key waits suspend the game with Asyncify until the browser has an event for it, and its
+# layers are built with the toolchain's JavaScript exceptions (the web preset's flags), which Asyncify
+# works with. Node's headless runner never waits for real and goes without Asyncify; it has its own copy
+# of every layer, built with WebAssembly's own exception handling, which node runs natively. With the
+# JavaScript ones every call that may unwind through a frame with destructors leaves the WebAssembly
+# through a JavaScript trampoline.
 set(web_common_link_options -fexceptions -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
+get_property(web_layers GLOBAL PROPERTY MORVANTIS_LAYERS)
+foreach(layer IN LISTS web_layers)
+  get_target_property(layer_sources ${layer} SOURCES)
+  get_target_property(layer_uses ${layer} INTERFACE_LINK_LIBRARIES)
+  list(FILTER layer_uses EXCLUDE REGEX "^\\$<LINK_ONLY:")
+  list(TRANSFORM layer_uses APPEND _node REGEX "^morvantis_")
+  add_library(${layer}_node STATIC EXCLUDE_FROM_ALL ${layer_sources})
+  target_include_directories(${layer}_node PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${layer}_node PRIVATE -fwasm-exceptions)
+  target_link_libraries(${layer}_node PUBLIC ${layer_uses} PRIVATE morvantis_warnings)
+endforeach()
+add_library(morvantis_game_node INTERFACE)
+target_link_libraries(morvantis_game_node INTERFACE morvantis_game_driver_node)
+
 add_executable(morvantis-node src/programs/morvantis/main.cpp)
-target_link_libraries(morvantis-node PRIVATE morvantis_program morvantis_host_window morvantis_warnings)
-target_link_options(morvantis-node PRIVATE ${web_common_link_options} -sENVIRONMENT=node -sNODERAWFS=1)
+target_compile_options(morvantis-node PRIVATE -fwasm-exceptions)
+target_link_libraries(morvantis-node PRIVATE morvantis_program_node morvantis_host_window_node morvantis_warnings)
+# -fwasm-exceptions takes the place of the common options' -fexceptions.
+target_link_options(morvantis-node PRIVATE ${web_common_link_options} -fwasm-exceptions -sENVIRONMENT=node
+                    -sNODERAWFS=1 --js-library ${CMAKE_SOURCE_DIR}/cmake/node-runner-library.js
+                    --pre-js ${CMAKE_SOURCE_DIR}/cmake/node-runner-pre.js)
+set_property(TARGET morvantis-node APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/node-runner-library.js
+                                                             ${CMAKE_SOURCE_DIR}/cmake/node-runner-pre.js)
 
 # The page's game. Asyncify instruments only the functions that can be on the stack when the game
 # sleeps in the window's key wait: scripts/asyncify-list reads them off the same program linked

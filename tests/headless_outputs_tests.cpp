@@ -71,8 +71,11 @@ TEST(SpeakerLog, OneLinePerTick) {
     log.record_tick(1, 0);
     log.record_tick(2, 1976);
     log.record_tick(3, 65536);
+    log.record_tick(18446744073709551615u, 4294967295u);  // the widest line
+    log.record_tick(18446744073709551615u, 0);
     ASSERT_TRUE(log.close(error)) << error;
-    EXPECT_EQ(text_of(dir.read("speaker.log")), "1 -\n2 1976\n3 65536\n");
+    EXPECT_EQ(text_of(dir.read("speaker.log")),
+              "1 -\n2 1976\n3 65536\n18446744073709551615 4294967295\n18446744073709551615 -\n");
 }
 
 TEST(WavRecorder, WritesTheRenderedSpeakerAsPcm) {

@@ -2,6 +2,8 @@
 // The speaker log: one line per user timer tick, written after that tick's handler has returned:
 // "TICK DIVISOR" with the divisor sounding then, or "TICK -" while the speaker is silent. TICK counts
 // from 1. The lines go to the file as the ticks happen, so a long run needs no memory for them.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,7 +19,11 @@ class SpeakerLog final {
     bool close(std::string& error);
 
   private:
+    void flush();
+
     OutputFile file_;
+    std::array<char, 16384> pending_;  // lines not yet handed to the file
+    std::size_t used_ = 0;
 };
 
 }  // namespace morvantis::host
