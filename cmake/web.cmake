@@ -42,7 +42,7 @@ set_property(TARGET morvantis-node APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_D
 # without Asyncify and with its function names (morvantis-page-names), so the list follows the code.
 # Instrumenting everything Asyncify cannot rule out (any indirect call or exception's invoke) would
 # add about 50 KB gzipped, a third of the engine (docs/performance.md). -Oz and emmalloc, which act at
-# the link, make it smaller still; the page's objects are the node runner's.
+# the link, make it smaller still.
 set(page_link_options
     -sENVIRONMENT=web
     -sMODULARIZE=1
