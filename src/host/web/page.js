@@ -139,11 +139,21 @@
       y: Math.floor(((e.clientY - box.top) * 200) / box.height),
     };
   }
-  // The mouse walks the game's pointer to the cell under it; a click or a tap also picks there.
-  canvas.addEventListener('pointermove', (e) => {
-    if (e.pointerType === 'mouse') push({ type: 2, ...canvasPoint(e) });
+  // The mouse walks the game's pointer to the cell under it; a click or a tap also picks there. As in
+  // the window, only a mouse moved on the desktop walks it: a canvas laid out anew under a resting
+  // mouse (a resize, fullscreen) is no move of the player's, and a finger walks only with its tap.
+  let mouseAt = null; // where the mouse was last seen on the desktop
+  function mouseMoved(e) {
+    const at = e.screenX + ',' + e.screenY;
+    const moved = mouseAt !== null && mouseAt !== at;
+    mouseAt = at;
+    return moved;
+  }
+  document.addEventListener('pointermove', (e) => {
+    if (e.pointerType === 'mouse' && mouseMoved(e) && e.target === canvas) push({ type: 2, ...canvasPoint(e) });
   });
   canvas.addEventListener('pointerdown', (e) => {
+    if (e.pointerType === 'mouse') mouseMoved(e);
     if (e.button !== 0) return;
     e.preventDefault();
     canvas.focus();
@@ -287,6 +297,7 @@
       if (engine) keepSlots(engine.FS);
       // Back at DOS: the last picture stays in the planes, dimmed under the way to play again.
       canvas.style.opacity = '0.3';
+      canvas.style.cursor = 'auto';
       status.style.bottom = '45%';
       status.textContent = 'The game has ended. Reload the page to play again.';
       if (audio) audio.context.close();
