@@ -4,7 +4,8 @@ and the one-file page opened from a file: URL. The whole walkthrough with a save
 switched off and on, a declined quit and the ending left, and the disk-error prompt of a missing file,
 resume the game from every kind of key wait it has: they play both in the page and in the page built
 with Asyncify's assertions (CHECK_SITE_DIR), which traps if the game sleeps through a function that
-Asyncify left uninstrumented. The mouse (and a finger) walk the pointer as the window's does.
+Asyncify left uninstrumented. The mouse (and a finger) walk the pointer as the window's does, and the
+tick's clock holds in a hidden tab and runs on after a stall without a burst.
 
 Usage: page_tests.py NATIVE_GAME SITE_DIR SINGLE_FILE_PAGE DATA_DIR WALKTHROUGH CHECK_SITE_DIR
 (Debian's python3 with python3-selenium, chromium and chromium-driver; see tests/web/run.)
@@ -44,6 +45,9 @@ NAMED_KEYS = {
 }
 # The BIOS keyboard buffer holds 15 keystrokes: a long script is typed in pieces no longer.
 TYPEAHEAD = 15
+# The timer tick, in milliseconds, and the most ticks the page runs at once after a stall (page.js).
+TICK_MS = 65536 / 1193182 * 1000
+MOST_TICKS_AT_ONCE = 2
 
 
 def script_tokens(path):
@@ -267,6 +271,52 @@ class Page(unittest.TestCase):
                 # Back at the command reader the mouse walks the pointer again.
                 self.mouse_to(12, 20)
                 self.wait_for("window.morvantisPage.bytesRead > %d" % (read + 1))
+
+    def hide(self, hidden):
+        """The tab hidden or shown, as the browser tells the page (headless Chromium has no other tab)."""
+        self.browser.execute_script(
+            "Object.defineProperty(document, 'visibilityState', { value: arguments[0], configurable: true });"
+            "document.dispatchEvent(new Event('visibilitychange'));", "hidden" if hidden else "visible")
+
+    def test_a_hidden_tab_holds_the_tick_and_the_tune_and_goes_on_from_there(self):
+        self.open(self.url)
+        self.type(["Space"])  # lets the page start its audio; the chapter's tune plays
+        self.wait_for("window.morvantisPage.audio === 'running' && window.morvantisPage.samplesQueued > 0")
+        self.hide(True)
+        self.wait_for("window.morvantisPage.audio === 'suspended'")
+        time.sleep(0.2)  # a tick whose time had come when the tab was hidden may still run
+        ticks, samples = self.progress("ticks"), self.progress("samplesQueued")
+        time.sleep(2)
+        self.assertEqual(self.progress("ticks"), ticks)
+        self.assertEqual(self.progress("samplesQueued"), samples)
+        shown = time.monotonic()
+        self.hide(False)
+        self.wait_for("window.morvantisPage.audio === 'running'")
+        time.sleep(0.5)
+        gained = self.progress("ticks") - ticks
+        seconds = time.monotonic() - shown
+        self.assertGreaterEqual(gained, 1)
+        self.assertLessEqual(gained, seconds * 1000 / TICK_MS + 2)  # not the two seconds away
+        self.assertGreater(self.progress("samplesQueued"), samples)
+
+    def test_after_a_stall_the_game_runs_on_with_no_burst_of_ticks(self):
+        # The page's script busy for three seconds, as on a slow machine or in a debugger; the tick's
+        # clock is a timer on the title and the audio once a key is pressed.
+        self.open(self.url)
+        for name in ("timer", "audio"):
+            with self.subTest(name):
+                if name == "audio":
+                    self.type(["Space"])
+                    self.wait_for("window.morvantisPage.audio === 'running'")
+                stall = self.browser.execute_async_script(
+                    "const done = arguments[arguments.length - 1], page = window.morvantisPage;"
+                    "const ticks = page.ticks, start = performance.now();"
+                    "while (performance.now() - start < 3000) {}"
+                    "setTimeout(() => done({ ticks: page.ticks - ticks, ms: performance.now() - start }), 500);")
+                since = (stall["ms"] - 3000) / TICK_MS
+                self.assertGreaterEqual(stall["ticks"], 1)
+                # The ticks of the time since the stall, the few run at once for it, and one due before.
+                self.assertLessEqual(stall["ticks"], since + 1 + MOST_TICKS_AT_ONCE + 1)
 
     def test_a_confirmed_quit_ends_the_game_and_leaves_its_last_picture(self):
         self.open(self.url)

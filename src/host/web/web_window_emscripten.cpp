@@ -6,7 +6,8 @@
 // There is one thread. The game runs until it waits for a key; the wait suspends it (Asyncify) until
 // the page reports an event or the next tick falls due, so due ticks run only while the game waits, as
 // in the window and headless, and a key always comes between two ticks. The tick's clock is the audio
-// stream's once the first key or click has let the page start it, a timer before that.
+// stream's once the first key or click has let the page start it, a timer before that; the page holds
+// it while the tab is hidden.
 //
 // The mouse walks the pointer as the window does (host/pointer_walk.h): a step at a time, each given
 // only when the game asks for a byte, from where the game's pointer is then.
@@ -37,8 +38,9 @@ EM_JS(void, morvantis_page_configure, (int square, double volume, int muted), {
 EM_JS(void, morvantis_page_present, (const std::uint8_t* rgba, int bytes), {
     Module.page.present(HEAPU8.subarray(rgba, rgba + bytes));
 });
-EM_JS(double, morvantis_page_ticks_due, (), {
-    return Module.page.ticksDue();
+// The ticks due now, given how many have run: never more than a few past them, whatever the stall.
+EM_JS(double, morvantis_page_ticks_due, (double ticks_run), {
+    return Module.page.ticksDue(ticks_run);
 });
 EM_JS(double, morvantis_page_ms_to_tick, (double tick), {
     return Module.page.msToTick(tick);
@@ -147,7 +149,7 @@ void WebWindowHost::shut_down() {
 }
 
 void WebWindowHost::run_due_ticks() {
-    const auto due = std::uint64_t(morvantis_page_ticks_due());
+    const auto due = std::uint64_t(morvantis_page_ticks_due(double(machine_->timer.ticks_elapsed())));
     while (machine_->timer.ticks_elapsed() < due) machine_->timer.tick();
     render_sound();
 }
