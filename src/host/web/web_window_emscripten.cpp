@@ -263,8 +263,8 @@ void WebWindowHost::take_keystroke(const KeyBytes& key) {
     if (typed_.size() < typeahead_keystrokes) typed_.push_back(key);
 }
 
-// The page reports a move only when the mouse moved on the desktop and a press of the left button
-// or a finger, both over the canvas, at a pixel of the 640 x 200 screen.
+// The page reports a mouse's move over the canvas only when it moved on the desktop, and a press of
+// its left button or of a finger there; each at a pixel of the 640 x 200 screen.
 void WebWindowHost::handle_mouse(int x, int y, bool clicked) {
     if (!options_.mouse || !view_.cell_at) return;
     const PointerCell cell = view_.cell_at(x, y);
