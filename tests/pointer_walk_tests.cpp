@@ -1,14 +1,30 @@
 // The mouse's walk and the pad's buttons as the key bytes they give, followed against the game's own
-// pointer rules: a step the game takes moves the pointer one cell each way at most.
-#ifdef MORVANTIS_HAVE_SDL
+// pointer rules: a step the game takes moves the pointer one cell each way at most. The walk is the
+// window's and the page's alike; here the real game takes its steps as both front ends give them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "game/driver/main_loop.h"
+#include "game/driver/new_game.h"
+#include "game/driver/state_json.h"
+#include "game/record/game.h"
+#include "host/key_script.h"
+#include "host/pointer_walk.h"
+#include "host/screen_dump.h"
+#include "machine/machine.h"
+#include "machine/program_end.h"
+#include "programs/morvantis/pointer_view.h"
+#include "support/fixture_data.h"
+#include "support/headless_run.h"
+#include "support/test_rig.h"
+#ifdef MORVANTIS_HAVE_SDL
 #include "host/sdl/pad_input.h"
-#include "host/sdl/pointer_walk.h"
+#endif
 
 namespace morvantis::host {
 namespace {
@@ -74,6 +90,176 @@ TEST(PointerWalk, EndsWhenAStepIsNotTakenAndClicksOnAScreenWithoutPointer) {
     EXPECT_FALSE(walk.next(std::nullopt));  // a move alone over a hidden pointer types nothing
 }
 
+// What a player does: keys (a key script's tokens), or the mouse moved to a cell or clicked there.
+struct Deed {
+    std::string keys;
+    std::optional<PointerCell> at;
+    bool click = false;
+};
+Deed keys(const char* tokens) {
+    return Deed{tokens, std::nullopt, false};
+}
+Deed move_to(int row, int column) {
+    return Deed{"", PointerCell{row, column}, false};
+}
+Deed click_at(int row, int column) {
+    return Deed{"", PointerCell{row, column}, true};
+}
+
+// The game's keyboard as the window and the page make it: the keys of each deed in turn, and for a
+// mouse's deed the walk's steps, each given when the game asks for a byte, from where the game's
+// pointer is then, until the walk ends. Then no more keys.
+class PlayerHost final : public machine::Host {
+  public:
+    PlayerHost(std::vector<Deed> deeds, PointerView view) : deeds_(deeds.begin(), deeds.end()), view_(view) {}
+
+    machine::KeyWait wait_key_byte() override {
+        for (;;) {
+            if (!bytes_.empty()) {
+                const std::uint8_t byte = bytes_.front();
+                bytes_.pop_front();
+                return machine::KeyWait{machine::KeyWait::Kind::byte, byte};
+            }
+            if (walk_.walking()) {
+                if (const std::optional<KeyBytes> step = walk_.next(view_.cell())) {
+                    ++steps;
+                    bytes_.insert(bytes_.end(), step->bytes.begin(), step->bytes.begin() + step->count);
+                }
+                continue;
+            }
+            if (deeds_.empty()) return machine::KeyWait{machine::KeyWait::Kind::exhausted, 0};
+            const Deed deed = deeds_.front();
+            deeds_.pop_front();
+            const auto script = parse_key_script(deed.keys);
+            for (const KeyToken& token : std::get<KeyScript>(script).tokens) bytes_.push_back(token.byte);
+            if (deed.at) {
+                const PointerCell at = view_.cell_at(deed.at->column * 16 + 8, deed.at->row * 8 + 4);
+                deed.click ? walk_.click(at) : walk_.aim(at);
+            }
+        }
+    }
+    void flush_keys() override {}
+
+    int steps = 0;  // cursor keys the walks gave
+
+  private:
+    std::deque<Deed> deeds_;
+    PointerView view_;
+    PointerWalk walk_;
+    std::deque<std::uint8_t> bytes_;
+};
+
+struct Played {
+    std::string state;  // without the lines that tell the time, which runs only headless
+    std::vector<std::uint8_t> screen;
+    PointerCell pointer;
+    int steps = 0;
+};
+
+std::string untimed(const std::string& state) {
+    std::string kept;
+    for (std::size_t at = 0; at < state.size();) {
+        const std::size_t end = std::min(state.find('\n', at), state.size());
+        const std::string line = state.substr(at, end - at);
+        if (line.find("\"ticks\"") == std::string::npos && line.find("\"music\"") == std::string::npos)
+            kept += line + '\n';
+        at = end + 1;
+    }
+    return kept;
+}
+
+Played play(const testing::TempDir& data, const std::vector<Deed>& deeds) {
+    machine::Machine machine(data.path().string(), 600 * 1024);
+    const std::unique_ptr<Game> game = make_game(machine);
+    PlayerHost host(deeds, pointer_view(*game));
+    machine.host = &host;
+    const machine::RunEnd end =
+        machine::run_until_terminated([&] { run_game(*game); }).value_or(machine::ProgramTerminated{}).end;
+    return Played{untimed(state_json(*game, end)), screen_colour_numbers(machine.ega),
+                  PointerCell{game->pointer.row, game->pointer.column}, host.steps};
+}
+
+// The cell the mouse aims at, as the program's view of the game's pointer tells it to both front ends.
+TEST(PointerWalk, ScreenPixelsFallInTheirCellOrTheNearest) {
+    testing::TempDir data;
+    machine::Machine machine(data.path().string(), 600 * 1024);
+    const std::unique_ptr<Game> game = make_game(machine);
+    const PointerView view = pointer_view(*game);
+    const struct {
+        int x, y;
+        PointerCell cell;
+    } cases[] = {
+        {0, 0, {1, 1}},
+        {639, 199, {23, 38}},
+        {16 * 5, 8 * 7, {7, 5}},
+        {16 * 5 + 15, 8 * 7 + 7, {7, 5}},
+        {16 * 6, 8 * 8, {8, 6}},
+        {-40, 500, {23, 1}},
+        {16 * 39 + 3, 8 * 24, {23, 38}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(view.cell_at(c.x, c.y), c.cell) << c.x << "," << c.y;
+}
+
+// The walk reaches its cell from anywhere, corners included, in the fewest steps: the game plays it.
+TEST(PointerWalk, TheGameEndsOnTheCellFromAnyStart) {
+    testing::TempDir data;
+    std::string error;
+    ASSERT_TRUE(testing::write_fixture_data(data.path().string(), error)) << error;
+    const struct {
+        const char* start;  // keys that take the pointer somewhere first, after the title
+        PointerCell from;
+        PointerCell to;
+    } cases[] = {
+        {"", {1, 1}, {1, 1}},
+        {"", {1, 1}, {23, 38}},
+        {"", {1, 1}, {12, 5}},
+        {"PgDn*3 Right", {4, 5}, {3, 30}},
+        {"PgDn*22 Right*15", {23, 38}, {1, 1}},
+        {"Right*10", {1, 11}, {20, 2}},
+    };
+    for (const auto& c : cases) {
+        const Played played = play(data, {Deed{std::string("Space ") + c.start, std::nullopt, false},
+                                          move_to(c.to.row, c.to.column)});
+        EXPECT_EQ(played.pointer, c.to) << c.start;
+        EXPECT_EQ(played.steps,
+                  std::max(std::abs(c.to.row - c.from.row), std::abs(c.to.column - c.from.column)))
+            << c.start;
+    }
+}
+
+// What the mouse does where the game shows no pointer, and a click on a hotspot, against the keys a
+// keyboard would type for them.
+TEST(PointerWalk, AtThePromptsAMoveTypesNothingAndAClickIsTheKeysItStandsFor) {
+    testing::TempDir data;
+    std::string error;
+    ASSERT_TRUE(testing::write_fixture_data(data.path().string(), error)) << error;
+    const struct {
+        std::vector<Deed> deeds;
+        const char* keys;  // what a keyboard types for them
+    } cases[] = {
+        // The title: a move types nothing, a click is Enter.
+        {{move_to(9, 9), keys("Space")}, "Space"},
+        {{click_at(9, 9)}, "Enter"},
+        // The quit prompt stays up under a moving mouse, and is answered as ever; a click answers it
+        // with Enter.
+        {{keys("Space Esc"), move_to(12, 20), move_to(3, 3), keys("n")}, "Space Esc n"},
+        {{keys("Space Esc"), move_to(12, 20), keys("Esc")}, "Space Esc Esc"},
+        {{keys("Space Esc"), move_to(12, 20), keys("y")}, "Space Esc y"},
+        {{keys("Space Esc"), click_at(12, 20)}, "Space Esc Enter"},
+        // A click walks the diagonal first, then picks.
+        {{keys("Space"), click_at(12, 30)}, "Space PgDn*11 Right*18 Enter"},
+        {{keys("Space Right*30"), click_at(12, 2)}, "Space Right*30 End*11 Left*18 Enter"},
+    };
+    for (const auto& c : cases) {
+        const Played played = play(data, c.deeds);
+        const testing::RunResult keyboard = testing::run_headless(data, c.keys);
+        ASSERT_EQ(keyboard.exit_status, 0) << keyboard.err;
+        EXPECT_EQ(played.state, untimed(keyboard.json)) << c.keys;
+        EXPECT_EQ(played.screen, keyboard.screen) << c.keys;
+    }
+}
+
+#ifdef MORVANTIS_HAVE_SDL
 std::string bytes_of(std::optional<KeyBytes> key) {
     if (!key) return "-";
     std::string text;
@@ -181,6 +367,7 @@ TEST(PadTranslator, TheStickPointsByItsAngleAndLetsGoWellInsideThePressMark) {
     }
 }
 
+#endif
+
 }  // namespace
 }  // namespace morvantis::host
-#endif

@@ -1,17 +1,12 @@
 // The browser front end's own logic, without a browser: the page's key codes through the shared key
-// mapping, and the walk that turns a click into cursor keys, played by the real game.
+// mapping. (Its mouse walks the pointer with the window's walk: pointer_walk_tests.cpp.)
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "host/key_mapping.h"
 #include "host/web/dom_keys.h"
-#include "host/web/pointer_walk.h"
-#include "support/fixture_data.h"
-#include "support/headless_run.h"
-#include "support/test_rig.h"
 
 namespace morvantis::host {
 namespace {
@@ -92,67 +87,6 @@ TEST(WebKeys, BrowserEventsTypeTheWindowsBytes) {
     EXPECT_EQ(bytes_of("Digit2", "\xC3\xA9"), (B{0x82}));  // é, code page 437
     EXPECT_EQ(bytes_of("KeyD", "d", {.alt = true}), (B{0, 0x20}));
     EXPECT_EQ(bytes_of("ShiftLeft", "Shift", {.shift = true}), (B{}));
-}
-
-TEST(PointerWalk, ScreenPixelsFallInTheirCellOrTheNearest) {
-    const struct {
-        int x, y, row, column;
-    } cases[] = {
-        {0, 0, 1, 1},
-        {639, 199, 23, 38},
-        {16 * 5, 8 * 7, 7, 5},
-        {16 * 5 + 15, 8 * 7 + 7, 7, 5},
-        {16 * 6, 8 * 8, 8, 6},
-        {-40, 500, 23, 1},
-        {16 * 39 + 3, 8 * 24, 23, 38},
-    };
-    for (const auto& c : cases) {
-        const PointerCellTarget cell = pointer_cell_at(c.x, c.y);
-        EXPECT_EQ(cell.row, c.row) << c.x << "," << c.y;
-        EXPECT_EQ(cell.column, c.column) << c.x << "," << c.y;
-    }
-}
-
-std::string as_script(const std::vector<KeyBytes>& keys) {
-    std::string script;
-    for (const KeyBytes& key : keys) {
-        for (int i = 0; i < key.count; ++i) {
-            char token[8];
-            std::snprintf(token, sizeof token, "0x%02X ", key.bytes[std::size_t(i)]);
-            script += token;
-        }
-    }
-    return script;
-}
-
-// The walk reaches its cell from anywhere, corners included: the game itself plays it.
-TEST(PointerWalk, TheGameEndsOnTheCellFromAnyStart) {
-    testing::TempDir data;
-    std::string error;
-    ASSERT_TRUE(testing::write_fixture_data(data.path().string(), error)) << error;
-    const struct {
-        const char* start;  // keys that take the pointer somewhere first
-        PointerCellTarget target;
-    } cases[] = {
-        {"", {1, 1}},
-        {"", {23, 38}},
-        {"", {12, 5}},
-        {"PgDn PgDn PgDn Right", {3, 30}},
-        {"PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn "
-         "PgDn PgDn "
-         "PgDn Right Right Right Right Right Right Right Right Right Right Right Right Right Right Right",
-         {1, 1}},
-        {"Right Right Right Right Right Right Right Right Right Right", {20, 2}},
-    };
-    for (const auto& c : cases) {
-        const testing::RunResult r = testing::run_headless(
-            data, std::string("Space ") + c.start + " " + as_script(walk_pointer_to(c.target)));
-        ASSERT_EQ(r.exit_status, 0) << r.err;
-        const testing::Json state = r.state();
-        const testing::Json& pointer = state.at("pointer");
-        EXPECT_EQ(testing::integer(pointer.at("row")), c.target.row) << c.start;
-        EXPECT_EQ(testing::integer(pointer.at("column")), c.target.column) << c.start;
-    }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@ and the one-file page opened from a file: URL. The whole walkthrough with a save
 switched off and on, a declined quit and the ending left, and the disk-error prompt of a missing file,
 resume the game from every kind of key wait it has: they play both in the page and in the page built
 with Asyncify's assertions (CHECK_SITE_DIR), which traps if the game sleeps through a function that
-Asyncify left uninstrumented.
+Asyncify left uninstrumented. The mouse (and a finger) walk the pointer as the window's does, and the
+tick's clock holds in a hidden tab and runs on after a stall without a burst.
 
 Usage: page_tests.py NATIVE_GAME SITE_DIR SINGLE_FILE_PAGE DATA_DIR WALKTHROUGH CHECK_SITE_DIR
 (Debian's python3 with python3-selenium, chromium and chromium-driver; see tests/web/run.)
@@ -24,6 +25,9 @@ import unittest
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions import interaction
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.pointer_input import PointerInput
 from selenium.webdriver.common.keys import Keys
 
 GAME, SITE, SINGLE_FILE, DATA, WALKTHROUGH, CHECK_SITE = sys.argv[1:7]
@@ -41,6 +45,9 @@ NAMED_KEYS = {
 }
 # The BIOS keyboard buffer holds 15 keystrokes: a long script is typed in pieces no longer.
 TYPEAHEAD = 15
+# The timer tick, in milliseconds, and the most ticks the page runs at once after a stall (page.js).
+TICK_MS = 65536 / 1193182 * 1000
+MOST_TICKS_AT_ONCE = 2
 
 
 def script_tokens(path):
@@ -147,6 +154,33 @@ class Page(unittest.TestCase):
         for start in range(0, len(tokens), TYPEAHEAD):
             self.type(tokens[start:start + TYPEAHEAD])
 
+    def cell_offset(self, row, column):
+        """The middle of pointer cell (row, column) as an offset from the middle of the canvas."""
+        box = self.browser.execute_script("return document.getElementById('screen').getBoundingClientRect().toJSON()")
+        x = (column * 16 + 8) * box["width"] / 640 - box["width"] / 2
+        y = (row * 8 + 4) * box["height"] / 200 - box["height"] / 2
+        return int(x), int(y)
+
+    def mouse_to(self, row, column, click=False):
+        chain = ActionChains(self.browser).move_to_element_with_offset(
+            self.browser.find_element("id", "screen"), *self.cell_offset(row, column))
+        (chain.click() if click else chain).perform()
+
+    def tap(self, row, column):
+        actions = ActionBuilder(self.browser, mouse=PointerInput(interaction.POINTER_TOUCH, "finger"))
+        actions.pointer_action.move_to(self.browser.find_element("id", "screen"), *self.cell_offset(row, column))
+        actions.pointer_action.pointer_down().pointer_up()
+        actions.perform()
+
+    def progress(self, name):
+        return self.browser.execute_script("return window.morvantisPage." + name)
+
+    def wait_for_screen(self, expected, seconds=10):
+        deadline = time.monotonic() + seconds
+        while self.canvas_rgb() != expected and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assert_same_screen(self.canvas_rgb(), expected)
+
     def canvas_rgb(self):
         encoded = self.browser.execute_script(
             "const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 200).data;"
@@ -201,22 +235,88 @@ class Page(unittest.TestCase):
         self.assertNotEqual(restored, headless_screen(self.data_copy("unsaved"), ["Space", "c", "3"], self.scratch))
 
     def test_a_click_walks_the_pointer_there_and_picks_as_the_keys_would(self):
+        # The title has no pointer: a tap or a click there is Enter. Then a click walks the pointer from
+        # where it is with the very keys of the walkthrough's first pick (the diagonal first), and picks.
         first_pick = self.walkthrough[:self.walkthrough.index("Enter") + 1]
+        assert first_pick[0] == "Space"
         cell = (1 + first_pick.count("PgDn"), 1 + first_pick.count("PgDn") + first_pick.count("Right"))
+        keys = ["Enter"] + first_pick[1:]
+        for name, title_pick in (("tap", self.tap), ("click", lambda row, column: self.mouse_to(row, column, True))):
+            with self.subTest(name):
+                self.open(self.url)
+                title_pick(*cell)
+                self.wait_for_screen(headless_screen(self.data_copy("title-" + name), ["Enter"], self.scratch))
+                self.assertEqual(self.progress("bytesRead"), 1)
+                self.mouse_to(*cell, click=True)
+                self.wait_for_screen(headless_screen(self.data_copy("pick-" + name), keys, self.scratch))
+                self.assertEqual(self.progress("bytesRead"), as_webdriver_keys(keys)[1])
+
+    def test_moving_the_mouse_leaves_the_quit_prompt_up_for_its_answer(self):
+        for answer in ("n", "Esc"):
+            with self.subTest(answer):
+                self.open(self.url)
+                self.type(["Space", "Esc"])
+                read, waits = self.progress("bytesRead"), self.progress("waits")
+                for cell in ((12, 20), (3, 30), (20, 5)):
+                    self.mouse_to(*cell)
+                # The game has taken the moves and waited on, and more than a walk's step's time passed.
+                self.wait_for("window.morvantisPage.waits >= %d" % (waits + 3))
+                time.sleep(0.2)
+                self.assertEqual(self.progress("bytesRead"), read)
+                self.assert_same_screen(self.canvas_rgb(),
+                                        headless_screen(self.data_copy("prompt-" + answer), ["Space", "Esc"], self.scratch))
+                self.type([answer])
+                self.assert_same_screen(self.canvas_rgb(), headless_screen(
+                    self.data_copy("answered-" + answer), ["Space", "Esc", answer], self.scratch))
+                # Back at the command reader the mouse walks the pointer again.
+                self.mouse_to(12, 20)
+                self.wait_for("window.morvantisPage.bytesRead > %d" % (read + 1))
+
+    def hide(self, hidden):
+        """The tab hidden or shown, as the browser tells the page (headless Chromium has no other tab)."""
+        self.browser.execute_script(
+            "Object.defineProperty(document, 'visibilityState', { value: arguments[0], configurable: true });"
+            "document.dispatchEvent(new Event('visibilitychange'));", "hidden" if hidden else "visible")
+
+    def test_a_hidden_tab_holds_the_tick_and_the_tune_and_goes_on_from_there(self):
         self.open(self.url)
-        self.type(["Space"])
-        screen = self.browser.find_element("id", "screen")
-        box = self.browser.execute_script("return document.getElementById('screen').getBoundingClientRect().toJSON()")
-        # The middle of the cell, as an offset from the middle of the canvas.
-        x = (cell[1] * 16 + 8) * box["width"] / 640 - box["width"] / 2
-        y = (cell[0] * 8 + 4) * box["height"] / 200 - box["height"] / 2
-        ActionChains(self.browser).move_to_element_with_offset(screen, int(x), int(y)).click().perform()
-        self.wait_for("window.morvantisPage.bytesRead > 1 && window.morvantisPage.waits > 0")
-        deadline = time.monotonic() + 10
-        expected = headless_screen(self.data_copy("click"), first_pick, self.scratch)
-        while self.canvas_rgb() != expected and time.monotonic() < deadline:
-            time.sleep(0.05)
-        self.assert_same_screen(self.canvas_rgb(), expected)
+        self.type(["Space"])  # lets the page start its audio; the chapter's tune plays
+        self.wait_for("window.morvantisPage.audio === 'running' && window.morvantisPage.samplesQueued > 0")
+        self.hide(True)
+        self.wait_for("window.morvantisPage.audio === 'suspended'")
+        time.sleep(0.2)  # a tick whose time had come when the tab was hidden may still run
+        ticks, samples = self.progress("ticks"), self.progress("samplesQueued")
+        time.sleep(2)
+        self.assertEqual(self.progress("ticks"), ticks)
+        self.assertEqual(self.progress("samplesQueued"), samples)
+        shown = time.monotonic()
+        self.hide(False)
+        self.wait_for("window.morvantisPage.audio === 'running'")
+        time.sleep(0.5)
+        gained = self.progress("ticks") - ticks
+        seconds = time.monotonic() - shown
+        self.assertGreaterEqual(gained, 1)
+        self.assertLessEqual(gained, seconds * 1000 / TICK_MS + 2)  # not the two seconds away
+        self.assertGreater(self.progress("samplesQueued"), samples)
+
+    def test_after_a_stall_the_game_runs_on_with_no_burst_of_ticks(self):
+        # The page's script busy for three seconds, as on a slow machine or in a debugger; the tick's
+        # clock is a timer on the title and the audio once a key is pressed.
+        self.open(self.url)
+        for name in ("timer", "audio"):
+            with self.subTest(name):
+                if name == "audio":
+                    self.type(["Space"])
+                    self.wait_for("window.morvantisPage.audio === 'running'")
+                stall = self.browser.execute_async_script(
+                    "const done = arguments[arguments.length - 1], page = window.morvantisPage;"
+                    "const ticks = page.ticks, start = performance.now();"
+                    "while (performance.now() - start < 3000) {}"
+                    "setTimeout(() => done({ ticks: page.ticks - ticks, ms: performance.now() - start }), 500);")
+                since = (stall["ms"] - 3000) / TICK_MS
+                self.assertGreaterEqual(stall["ticks"], 1)
+                # The ticks of the time since the stall, the few run at once for it, and one due before.
+                self.assertLessEqual(stall["ticks"], since + 1 + MOST_TICKS_AT_ONCE + 1)
 
     def test_a_confirmed_quit_ends_the_game_and_leaves_its_last_picture(self):
         self.open(self.url)

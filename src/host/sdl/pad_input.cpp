@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "host/sdl/cursor_steps.h"
+#include "host/cursor_steps.h"
 
 namespace morvantis::host {
 

@@ -22,12 +22,12 @@
 
 #include "common/directory_watch.h"
 #include "host/key_mapping.h"
+#include "host/pointer_walk.h"
 #include "host/screen_dump.h"
 #include "host/script_cursor.h"
 #include "host/sdl/espeak_speech.h"
 #include "host/sdl/latency_probe.h"
 #include "host/sdl/pad_input.h"
-#include "host/sdl/pointer_walk.h"
 #include "host/sdl/sdl_screen.h"
 #include "host/sdl/session_recorder.h"
 #include "host/sdl/tick_clock.h"
@@ -45,9 +45,6 @@ constexpr std::size_t typeahead_keystrokes = 15;
 constexpr Uint16 audio_buffer_frames = 512;
 // The renderer's level at volume 100: loud enough, with room for the band-limited steps' overshoot.
 constexpr double full_volume = 0.25;
-// The mouse walks the pointer a cell at this pace: across the whole screen in about a second, slow
-// enough to follow with the eye.
-constexpr Uint32 walk_step_ms = 30;
 // SDL notices a pad plugged in only when it looks at its events; while the game waits and nothing
 // else happens, this wakes it to look.
 constexpr Uint32 pad_look_ms = 1000;
@@ -460,8 +457,8 @@ machine::KeyWait SdlWindowHost::wait_key_byte() {
             continue;
         }
         if (walk_.walking() && view_.cell) {
-            if (now < last_step_ms_ + walk_step_ms) {
-                wait_for_events(false, last_step_ms_ + walk_step_ms);
+            if (now < last_step_ms_ + PointerWalk::step_ms) {
+                wait_for_events(false, last_step_ms_ + PointerWalk::step_ms);
                 continue;
             }
             if (const std::optional<KeyBytes> step = walk_.next(view_.cell())) {

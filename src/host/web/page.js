@@ -3,6 +3,9 @@
 // pointer's events to the engine, plays the speaker's samples through WebAudio, keeps the clock the
 // ticks run on, and keeps the saved games in the browser's storage.
 //
+// The game's time runs only while the tab can be seen: hidden, the clock stands still and the tune
+// stops, and shown again the game goes on from where it stood.
+//
 // window.morvantisComic, written by `morvantis-tool publish`, says what to load: { title, id, folder,
 // files } for a folder beside the page, or { title, id, embedded: { name: base64 }, wasm: base64 } for a
 // page that holds everything. window.morvantisPage shows the game's progress to the page's own tests.
@@ -22,15 +25,23 @@
   const sampleRate = 48000;
   // How far ahead of what is heard the ticks run, so that every tick's sound is queued before its time.
   const audioLeadSeconds = 0.1;
+  // After a stall (a slow machine, a debugger's pause) the game runs at most this many ticks at once, as
+  // many as the window's tick holds back while the game works (host/sdl/tick_clock.h): the time past
+  // them is let go, as a sound rendered later than the audio's lead could not be heard in time anyway.
+  const mostTicksAtOnce = 2;
 
   const progress = (window.morvantisPage = {
     titleMs: null, // performance.now() when the first picture reached the canvas
     waits: 0, // times the game began to wait for a key with nothing typed
     bytesRead: 0, // key bytes the game has read
+    ticks: 0, // timer ticks the game has run
     samplesQueued: 0, // the speaker's samples handed to the audio output
     loudest: 0, // the largest of them, as a share of full scale
     ended: false,
     error: null,
+    get audio() {
+      return audio ? audio.context.state : 'none'; // 'running' while the tune can be heard
+    },
   });
 
   let square = query.get('aspect') === 'square';
@@ -55,16 +66,21 @@
   layout();
 
   // ---- the clock: the audio stream's once it runs, a timer before that; the switch keeps the time.
+  // It is held (stands at heldAt) while the tab is hidden.
   const timerNow = () => performance.now() / 1000;
   let clockNow = timerNow;
   let clockOffset = 0;
-  const gameSeconds = () => clockNow() + clockOffset;
+  let heldAt = null;
+  const gameSeconds = () => (heldAt !== null ? heldAt : clockNow() + clockOffset);
+  function setGameSeconds(seconds) {
+    if (heldAt !== null) heldAt = seconds;
+    // Whole samples, so that the queued buffers meet sample for sample.
+    else clockOffset = Math.round((seconds - clockNow()) * sampleRate) / sampleRate;
+  }
   function useClock(now) {
     const seconds = gameSeconds();
     clockNow = now;
-    clockOffset = seconds - now();
-    // Whole samples, so that the queued buffers meet sample for sample.
-    clockOffset = Math.round(clockOffset * sampleRate) / sampleRate;
+    if (heldAt === null) setGameSeconds(seconds);
   }
 
   let audio = null;
@@ -79,7 +95,7 @@
   // Browsers let a page make sound only after the player has pressed a key or clicked.
   function startAudio() {
     if (audio) {
-      if (audio.context.state === 'suspended') audio.context.resume();
+      if (audio.context.state === 'suspended' && heldAt === null) audio.context.resume();
       return;
     }
     const Context = window.AudioContext || window.webkitAudioContext;
@@ -100,9 +116,28 @@
     setGain();
     const follow = () => useClock(context.state === 'running' ? audioNow : timerNow);
     context.onstatechange = follow;
-    context.resume().then(follow, () => {});
+    if (heldAt === null) context.resume().then(follow, () => {});
+    else context.suspend();
     follow();
   }
+
+  // ---- the hidden tab: the clock and the tune stop until it is shown again.
+  function hold() {
+    if (heldAt !== null) return;
+    heldAt = gameSeconds();
+    if (audio && audio.context.state !== 'closed') audio.context.suspend();
+  }
+  function release() {
+    if (heldAt === null) return;
+    const seconds = heldAt;
+    heldAt = null;
+    setGameSeconds(seconds);
+    // The clock goes on from the timer until the audio runs again, and then from the audio.
+    if (audio && audio.context.state !== 'closed') audio.context.resume().then(() => {}, () => {});
+    if (wake) wake();
+  }
+  const followVisibility = () => (document.visibilityState === 'hidden' ? hold() : release());
+  document.addEventListener('visibilitychange', followVisibility);
 
   // ---- events from the player, read by the engine when it looks.
   const events = [];
@@ -139,11 +174,21 @@
       y: Math.floor(((e.clientY - box.top) * 200) / box.height),
     };
   }
-  // The mouse walks the game's pointer to the cell under it; a click or a tap also picks there.
-  canvas.addEventListener('pointermove', (e) => {
-    if (e.pointerType === 'mouse') push({ type: 2, ...canvasPoint(e) });
+  // The mouse walks the game's pointer to the cell under it; a click or a tap also picks there. As in
+  // the window, only a mouse moved on the desktop walks it: a canvas laid out anew under a resting
+  // mouse (a resize, fullscreen) is no move of the player's, and a finger walks only with its tap.
+  let mouseAt = null; // where the mouse was last seen on the desktop
+  function mouseMoved(e) {
+    const at = e.screenX + ',' + e.screenY;
+    const moved = mouseAt !== null && mouseAt !== at;
+    mouseAt = at;
+    return moved;
+  }
+  document.addEventListener('pointermove', (e) => {
+    if (e.pointerType === 'mouse' && mouseMoved(e) && e.target === canvas) push({ type: 2, ...canvasPoint(e) });
   });
   canvas.addEventListener('pointerdown', (e) => {
+    if (e.pointerType === 'mouse') mouseMoved(e);
     if (e.button !== 0) return;
     e.preventDefault();
     canvas.focus();
@@ -218,8 +263,14 @@
         status.textContent = '';
       }
     },
-    ticksDue() {
-      return Math.max(0, Math.floor(gameSeconds() / tickSeconds));
+    ticksDue(ticksRun) {
+      let due = Math.max(0, Math.floor(gameSeconds() / tickSeconds));
+      if (due > ticksRun + mostTicksAtOnce) {
+        setGameSeconds(gameSeconds() - (due - ticksRun - mostTicksAtOnce) * tickSeconds);
+        due = ticksRun + mostTicksAtOnce;
+      }
+      progress.ticks = Math.max(ticksRun, due);
+      return due;
     },
     msToTick(tick) {
       return Math.max(0, (tick * tickSeconds - gameSeconds()) * 1000) + 1;
@@ -251,7 +302,8 @@
     sleep(ms) {
       if (events.length > 0) return Promise.resolve();
       return new Promise((resolve) => {
-        const timer = setTimeout(done, ms);
+        // While the clock is held no tick falls due: an event or the tab shown again wakes the game.
+        const timer = heldAt === null ? setTimeout(done, ms) : null;
         wake = done;
         function done() {
           clearTimeout(timer);
@@ -287,6 +339,7 @@
       if (engine) keepSlots(engine.FS);
       // Back at DOS: the last picture stays in the planes, dimmed under the way to play again.
       canvas.style.opacity = '0.3';
+      canvas.style.cursor = 'auto';
       status.style.bottom = '45%';
       status.textContent = 'The game has ended. Reload the page to play again.';
       if (audio) audio.context.close();
@@ -330,7 +383,8 @@
     module.FS.mkdir('/data');
     for (const name of Object.keys(files)) module.FS.writeFile('/data/' + name, files[name]);
     restoreSlots(module.FS);
-    clockOffset = -timerNow();
+    setGameSeconds(0);
+    followVisibility(); // a page opened in a tab not yet shown starts held
     canvas.focus();
     const args = ['--data', '/data'];
     if (square) args.push('--aspect', 'square');

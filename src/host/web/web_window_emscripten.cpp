@@ -6,7 +6,11 @@
 // There is one thread. The game runs until it waits for a key; the wait suspends it (Asyncify) until
 // the page reports an event or the next tick falls due, so due ticks run only while the game waits, as
 // in the window and headless, and a key always comes between two ticks. The tick's clock is the audio
-// stream's once the first key or click has let the page start it, a timer before that.
+// stream's once the first key or click has let the page start it, a timer before that; the page holds
+// it while the tab is hidden.
+//
+// The mouse walks the pointer as the window does (host/pointer_walk.h): a step at a time, each given
+// only when the game asks for a byte, from where the game's pointer is then.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -15,14 +19,15 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/key_mapping.h"
+#include "host/pointer_walk.h"
 #include "host/script_cursor.h"
 #include "host/speaker_renderer.h"
 #include "host/web/canvas_pixels.h"
 #include "host/web/dom_keys.h"
-#include "host/web/pointer_walk.h"
 #include "host/window.h"
 #include "machine/machine.h"
 
@@ -33,8 +38,9 @@ EM_JS(void, morvantis_page_configure, (int square, double volume, int muted), {
 EM_JS(void, morvantis_page_present, (const std::uint8_t* rgba, int bytes), {
     Module.page.present(HEAPU8.subarray(rgba, rgba + bytes));
 });
-EM_JS(double, morvantis_page_ticks_due, (), {
-    return Module.page.ticksDue();
+// The ticks due now, given how many have run: never more than a few past them, whatever the stall.
+EM_JS(double, morvantis_page_ticks_due, (double ticks_run), {
+    return Module.page.ticksDue(ticks_run);
 });
 EM_JS(double, morvantis_page_ms_to_tick, (double tick), {
     return Module.page.msToTick(tick);
@@ -88,9 +94,7 @@ class WebWindowHost final : public WindowHost {
     machine::KeyWait wait_key_byte() override;
     void flush_keys() override;
     ScriptCursor& script() override { return script_; }
-    // The page walks the pointer from the top-left corner, where Home leaves it whatever cell it was
-    // in, so it needs no view of the game's pointer.
-    void set_pointer_view(PointerView) override {}
+    void set_pointer_view(PointerView view) override { view_ = std::move(view); }
     // The page speaks nothing: spoken texts are the desktop window's, through espeak-ng.
     void speak(SpokenText) override {}
     // A published comic's files do not change under its page, so nothing asks for a reload.
@@ -101,7 +105,8 @@ class WebWindowHost final : public WindowHost {
     void render_sound();
     void take_events();
     void take_keystroke(const KeyBytes& key);
-    void walk_pointer(int x, int y, bool pick);
+    void handle_mouse(int x, int y, bool clicked);
+    bool walk_step_due() const;
     void present();
     machine::KeyWait deliver(std::uint8_t byte);
 
@@ -118,10 +123,10 @@ class WebWindowHost final : public WindowHost {
 
     KeyTranslator translator_;
     std::deque<KeyBytes> typed_;
-    // A mouse walk: its keys come after what was typed, and a new walk replaces one not yet read.
-    std::deque<KeyBytes> walk_;
-    std::optional<PointerCellTarget> walked_to_;
     std::optional<std::uint8_t> second_byte_;
+    PointerView view_;
+    PointerWalk walk_;
+    double last_step_ms_ = 0;
     double bytes_read_ = 0;
 };
 
@@ -144,7 +149,7 @@ void WebWindowHost::shut_down() {
 }
 
 void WebWindowHost::run_due_ticks() {
-    const auto due = std::uint64_t(morvantis_page_ticks_due());
+    const auto due = std::uint64_t(morvantis_page_ticks_due(double(machine_->timer.ticks_elapsed())));
     while (machine_->timer.ticks_elapsed() < due) machine_->timer.tick();
     render_sound();
 }
@@ -192,24 +197,35 @@ machine::KeyWait WebWindowHost::wait_key_byte() {
             const std::uint8_t scan = *second_byte_;
             second_byte_.reset();
             return deliver(scan);
-        } else if (!typed_.empty() || !walk_.empty()) {
-            std::deque<KeyBytes>& from = typed_.empty() ? walk_ : typed_;
-            const KeyBytes key = from.front();
-            from.pop_front();
+        } else if (!typed_.empty()) {
+            const KeyBytes key = typed_.front();
+            typed_.pop_front();
             if (key.count == 2) second_byte_ = key.bytes[1];
             return deliver(key.bytes[0]);
+        } else if (walk_step_due()) {
+            if (const std::optional<KeyBytes> step = walk_.next(view_.cell())) {
+                last_step_ms_ = emscripten_get_now();
+                typed_.push_back(*step);
+            }
+            continue;
         }
         present();
         morvantis_page_game_waits(bytes_read_);
         const double next_tick = double(machine_->timer.ticks_elapsed() + 1);
-        morvantis_page_sleep(morvantis_page_ms_to_tick(next_tick));
+        double sleep_ms = morvantis_page_ms_to_tick(next_tick);
+        if (walk_.walking() && view_.cell)
+            sleep_ms = std::min(sleep_ms, last_step_ms_ + PointerWalk::step_ms - emscripten_get_now());
+        morvantis_page_sleep(std::max(sleep_ms, 0.0));
     }
+}
+
+bool WebWindowHost::walk_step_due() const {
+    return walk_.walking() && view_.cell && emscripten_get_now() >= last_step_ms_ + PointerWalk::step_ms;
 }
 
 void WebWindowHost::flush_keys() {
     take_events();
     typed_.clear();
-    walk_.clear();
     second_byte_.reset();
 }
 
@@ -222,9 +238,10 @@ void WebWindowHost::take_events() {
                                                    int(key.size()));
         if (type == no_event) return;
         if (type == pointer_move_event || type == pointer_press_event) {
-            walk_pointer(fields[2], fields[3], type == pointer_press_event);
+            handle_mouse(fields[2], fields[3], type == pointer_press_event);
             continue;
         }
+        walk_.cancel();  // a key ends the mouse's walk, as in the window
         KeyPress press;
         press.position = key_position_from_code(code.data());
         press.layout_character = character_of_key_name(key.data());
@@ -243,18 +260,18 @@ void WebWindowHost::take_events() {
 }
 
 void WebWindowHost::take_keystroke(const KeyBytes& key) {
-    walked_to_.reset();  // the keyboard may move the pointer away from where the mouse left it
     if (typed_.size() < typeahead_keystrokes) typed_.push_back(key);
 }
 
-void WebWindowHost::walk_pointer(int x, int y, bool pick) {
-    const PointerCellTarget target = pointer_cell_at(x, y);
-    if (!walked_to_ || walked_to_->row != target.row || walked_to_->column != target.column) {
-        const std::vector<KeyBytes> keys = walk_pointer_to(target);
-        walk_.assign(keys.begin(), keys.end());
-        walked_to_ = target;
-    }
-    if (pick) walk_.push_back(KeyBytes{{0x0D, 0}, 1});
+// The page reports a mouse's move over the canvas only when it moved on the desktop, and a press of
+// its left button or of a finger there; each at a pixel of the 640 x 200 screen.
+void WebWindowHost::handle_mouse(int x, int y, bool clicked) {
+    if (!options_.mouse || !view_.cell_at) return;
+    const PointerCell cell = view_.cell_at(x, y);
+    if (clicked)
+        walk_.click(cell);
+    else
+        walk_.aim(cell);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "host/sdl/pointer_walk.h"
+#include "host/pointer_walk.h"
 
-#include "host/sdl/cursor_steps.h"
+#include "host/cursor_steps.h"
 
 namespace morvantis::host {
 

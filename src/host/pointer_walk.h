@@ -7,6 +7,10 @@
 // A step is given only when the game asks for a byte, from where the pointer is then. A step the
 // game did not take (it was reading a slot digit or an answer, say) ends the walk, so a walk never
 // feeds bytes to anything but the command reader for long.
+//
+// The window and the page walk with it alike, each reading the pointer through the PointerView the
+// program hands it (host/window.h).
+#include <cstdint>
 #include <optional>
 
 #include "host/key_mapping.h"
@@ -16,6 +20,10 @@ namespace morvantis::host {
 
 class PointerWalk final {
   public:
+    // A step at most this often: across the whole screen in about a second, slow enough to follow
+    // with the eye.
+    static constexpr std::uint32_t step_ms = 30;
+
     // The mouse moved over the picture: walk toward `target`, without a click.
     void aim(PointerCell target);
     // A left click: walk to `target`, then Enter.
