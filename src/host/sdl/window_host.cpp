@@ -308,9 +308,10 @@ void SdlWindowHost::open_audio() {
         std::string error;
         std::unique_ptr<SpeechSynthesizer> synthesizer = open_espeak_synthesizer(error);
         if (synthesizer) {
-            // The voice follows --volume; muting (--mute, Ctrl+M) silences the tune, not the voice.
+            // The voice follows --volume, and muting (--mute, Ctrl+M) silences it with the tune.
             voice_ = std::make_unique<SpeechVoice>(std::move(synthesizer), std::uint32_t(got.freq),
                                                    std::clamp(options_.volume_percent, 0, 100) / 100.0);
+            voice_->set_muted(options_.mute);
         } else {
             std::fprintf(stderr, "morvantis: --speak: %s; playing without speech\n", error.c_str());
         }
@@ -659,6 +660,7 @@ void SdlWindowHost::front_end_key(FrontEndKey key) {
         }
         case FrontEndKey::toggle_mute:
             if (audio_) audio_->set_muted(!audio_->muted());
+            if (voice_) voice_->set_muted(audio_->muted());
             show_title();
             break;
         case FrontEndKey::reload:
