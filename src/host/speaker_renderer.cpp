@@ -211,42 +211,67 @@ void SpeakerRenderer::render_block(std::span<std::int16_t> out) {
 
     // A sample's level is the level of the steps settled by then, plus the part of each step still
     // reaching it, added in the steps' time order. Most samples lie beyond every step's reach (all of
-    // them while the speaker rests), so the settled level is laid down first, a run at a time, and
-    // each step then adds itself to the few samples it reaches: the same sums, in the same order.
+    // them while the speaker rests): they are the settled level's one sample, a run at a time. Where
+    // steps reach, the settled level is laid down and each step adds itself to the samples it reaches:
+    // the same sums, in the same order.
     const std::vector<StepTable::Points>& table = step_table().by_phase;
     const auto points_from = [&](const Step& step, std::uint64_t from) {
         return &table[(step.first_point % table_phases) * table_strides + step.first_point / table_phases +
                       std::size_t(from - step.first_sample)];
     };
     // The steps' points are asked for first: from a table that other work drove out of the cache
-    // since the last buffer, they arrive while the settled levels are laid down.
+    // since the last buffer, they arrive while the samples before them are made.
     for (const Step& step : steps_) {
-        if (step.first_sample >= end) break;
+        if (step.first_sample >= end) break;  // in time order: no later step reaches the block either
         const auto* from =
             reinterpret_cast<const char*>(points_from(step, std::max(step.first_sample, first)));
         const auto* to = reinterpret_cast<const char*>(points_from(step, std::min(step.settled_sample, end)));
         for (const char* line = from; line < to; line += cache_line_bytes) __builtin_prefetch(line);
     }
-    const std::span<double> levels = std::span(levels_).first(out.size());
-    for (std::uint64_t s = first; s < end;) {
+    const auto settle_until = [&](std::uint64_t s) {
         while (steps_settled_ < steps_.size() && steps_[steps_settled_].settled_sample <= s)
             settled_level_ += steps_[steps_settled_++].size;
-        const std::uint64_t until =
-            steps_settled_ < steps_.size() ? std::min(steps_[steps_settled_].settled_sample, end) : end;
-        std::fill(levels.begin() + std::ptrdiff_t(s - first), levels.begin() + std::ptrdiff_t(until - first),
-                  settled_level_);
+    };
+    const auto at = [&](std::uint64_t s) { return std::ptrdiff_t(s - first); };
+    for (std::uint64_t s = first; s < end;) {
+        settle_until(s);
+        const std::size_t reaching = steps_settled_;  // the first step not settled at s
+        if (reaching == steps_.size() || steps_[reaching].first_sample > s) {
+            const std::uint64_t until =
+                reaching == steps_.size() ? end : std::min(steps_[reaching].first_sample, end);
+            std::fill(out.begin() + at(s), out.begin() + at(until), to_sample(amplitude_ * settled_level_));
+            s = until;
+            continue;
+        }
+        // The steps reaching s, and each later one that reaches a sample the steps before it reach.
+        std::size_t past = reaching + 1;
+        std::uint64_t until = steps_[reaching].settled_sample;
+        for (; past < steps_.size() && steps_[past].first_sample < until; ++past)
+            until = steps_[past].settled_sample;
+        until = std::min(until, end);
+        const std::span<double> levels = std::span(levels_).subspan(std::size_t(at(s)), until - s);
+        for (std::uint64_t t = s; t < until;) {
+            settle_until(t);
+            const std::uint64_t run_end = steps_settled_ < steps_.size()
+                                              ? std::min(steps_[steps_settled_].settled_sample, until)
+                                              : until;
+            std::fill(levels.begin() + std::ptrdiff_t(t - s), levels.begin() + std::ptrdiff_t(run_end - s),
+                      settled_level_);
+            t = run_end;
+        }
+        for (std::size_t k = reaching; k < past; ++k) {
+            const Step& step = steps_[k];
+            const std::uint64_t from = std::max(step.first_sample, s);
+            const std::uint64_t to = std::min(step.settled_sample, until);
+            const StepTable::Points* points = points_from(step, from);
+            for (std::uint64_t t = from; t < to; ++t, ++points)
+                levels[std::size_t(t - s)] +=
+                    step.size * (points->at + step.fraction * (points->next - points->at));
+        }
+        for (std::size_t j = 0; j < levels.size(); ++j)
+            out[std::size_t(at(s)) + j] = to_sample(amplitude_ * levels[j]);
         s = until;
     }
-    for (const Step& step : steps_) {
-        if (step.first_sample >= end) break;  // in time order: no later step reaches the block either
-        const std::uint64_t from = std::max(step.first_sample, first);
-        const std::uint64_t to = std::min(step.settled_sample, end);
-        const StepTable::Points* points = points_from(step, from);
-        for (std::uint64_t s = from; s < to; ++s, ++points)
-            levels[std::size_t(s - first)] +=
-                step.size * (points->at + step.fraction * (points->next - points->at));
-    }
-    for (std::size_t j = 0; j < out.size(); ++j) out[j] = to_sample(amplitude_ * levels[j]);
     samples_ = end;
 }
 
