@@ -1,6 +1,9 @@
 // Yardsticks for the window's costs, from a bare SDL2 program on the same display (scripts/measure-window
 // builds and runs it):
 //   sdl_reference idle     a window and an audio device open (playing silence), waiting for events;
+//   sdl_reference idle-pad the same with SDL's game controllers on, opening each pad that is plugged
+//                          in, as a program that takes pads does (with bench/sdl_virtual_pad.cpp
+//                          preloaded, one is);
 //   sdl_reference present  300 presents of a changed 640 x 200 texture drawn into a 960 x 720 window,
 //                          30 ms apart: how long SDL itself takes to present a frame here.
 #include <SDL.h>
@@ -16,7 +19,7 @@ void SDLCALL silence(void*, Uint8* stream, int bytes) {
     std::memset(stream, 0, std::size_t(bytes));
 }
 
-int idle(SDL_Window* window) {
+int idle(SDL_Window* window, bool pads) {
     SDL_AudioSpec wanted{};
     wanted.freq = 48000;
     wanted.format = AUDIO_S16SYS;
@@ -27,7 +30,9 @@ int idle(SDL_Window* window) {
     const SDL_AudioDeviceID audio = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (audio == 0) return 1;
     SDL_PauseAudioDevice(audio, 0);
+    if (pads && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return 1;
     for (SDL_Event event; SDL_WaitEvent(&event) && event.type != SDL_QUIT;) {
+        if (event.type == SDL_CONTROLLERDEVICEADDED) SDL_GameControllerOpen(event.cdevice.which);
     }
     SDL_CloseAudioDevice(audio);
     (void)window;
@@ -72,7 +77,8 @@ int main(int argc, char** argv) {
     SDL_Window* window =
         SDL_CreateWindow("sdl-reference", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, 0);
     if (window == nullptr) return 1;
-    const int status = presenting ? present(window) : idle(window);
+    const int status =
+        presenting ? present(window) : idle(window, argc > 1 && std::strcmp(argv[1], "idle-pad") == 0);
     SDL_DestroyWindow(window);
     SDL_Quit();
     return status;

@@ -2,9 +2,11 @@
 // fault with it (aliasing, pitch, timing, clicks).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <span>
 #include <vector>
 
 #include "host/speaker_renderer.h"
@@ -161,6 +163,58 @@ TEST(SpeakerRenderer, ALateChangeIsDrawnWholeAtTheFirstMomentItCanBe) {
     std::size_t differing = 0;
     for (std::size_t i = 0; i < late_out.size(); ++i) differing += late_out[i] != reference_out[i];
     EXPECT_EQ(differing, 0u);
+}
+
+// A second of the timer's clock is a whole number of samples, so a tune started a second later is the
+// same samples a second later, from its start on: a step near the very start of the output, whose
+// reach back is cut off there, is drawn as the same step anywhere else.
+TEST(SpeakerRenderer, ATuneStartedASecondLaterIsTheSameSamplesFromTheFirst) {
+    const auto render = [](std::uint64_t start) {
+        SpeakerRenderer r;
+        for (const machine::SpeakerChange& c :
+             {machine::SpeakerChange{0, true, 2712}, machine::SpeakerChange{400, true, 149},
+              machine::SpeakerChange{90'000, false, 0}, machine::SpeakerChange{91'000, true, 1193}})
+            r.push(machine::SpeakerChange{start + c.at_cycles, c.sounding, c.divisor});
+        std::vector<std::int16_t> out;
+        r.render_until(start + 3 * machine::tick_period_cycles, out);
+        return out;
+    };
+    const std::vector<std::int16_t> at_once = render(0);
+    const std::vector<std::int16_t> later = render(machine::pit_clock_hz);
+    ASSERT_EQ(later.size(), at_once.size() + audio_sample_rate_hz);
+    for (std::size_t i = 0; i + 12 < audio_sample_rate_hz; ++i)
+        ASSERT_EQ(later[i], 0) << i;  // before its reach
+    EXPECT_TRUE(std::equal(at_once.begin(), at_once.end(), later.begin() + audio_sample_rate_hz));
+}
+
+// The window's audio callback renders in its buffers' pieces, cut again at each tick's time; the
+// samples are those of one render of the whole, however they are cut.
+TEST(SpeakerRenderer, RenderingInPiecesGivesTheSamplesOfOneRender) {
+    const auto tune = [](SpeakerRenderer& r) {
+        for (const Note& note : long_tune()) {
+            if (note.start_tick > 40) break;
+            r.push(machine::SpeakerChange{note.start_tick * machine::tick_period_cycles, true, note.divisor});
+            r.push(machine::SpeakerChange{note.stop_tick * machine::tick_period_cycles + 77, true, 149});
+        }
+    };
+    const std::uint64_t end = 42 * machine::tick_period_cycles;
+    SpeakerRenderer whole;
+    tune(whole);
+    std::vector<std::int16_t> expected;
+    whole.render_until(end, expected);
+    for (const std::size_t piece : {std::size_t(1), std::size_t(37), std::size_t(511), std::size_t(1500)}) {
+        SpeakerRenderer pieces;
+        tune(pieces);
+        std::vector<std::int16_t> got(expected.size());
+        std::size_t done = 0;
+        while (done < got.size()) {
+            const std::size_t n =
+                pieces.render_into(end, std::span(got).subspan(done, std::min(piece, got.size() - done)));
+            ASSERT_GT(n, 0u);
+            done += n;
+        }
+        EXPECT_EQ(got, expected) << "pieces of " << piece;
+    }
 }
 
 // A wave above the output's Nyquist frequency is heard as its mean level; a high divisor still plays.

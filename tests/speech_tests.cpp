@@ -135,6 +135,17 @@ TEST(SpeechVoice, ANewPageCutsShortWhatIsStillToBeSpoken) {
     EXPECT_EQ(drain(voice), (std::vector<std::int16_t>{6900}));
 }
 
+TEST(SpeechVoice, MutedItPlaysOnAndAddsNothing) {
+    host::SpeechVoice voice(std::make_unique<PatternSynthesizer>(1000), 1000, 1.0);
+    voice.set_muted(true);
+    voice.say("ABCD", false);
+    // Played through to its end without a sound: drain() also finds the voice done.
+    EXPECT_EQ(drain(voice), (std::vector<std::int16_t>{}));
+    voice.set_muted(false);
+    voice.say("C", false);
+    EXPECT_EQ(drain(voice), (std::vector<std::int16_t>{6700}));
+}
+
 #if defined(MORVANTIS_HAVE_ESPEAK)
 TEST(EspeakSpeech, SynthesizesAShortTextAsSound) {
     std::string error;

@@ -45,11 +45,24 @@ double kernel(double x) {
     return 2 * cutoff * sinc * window;
 }
 
+// A step's place in the table steps by a sample's worth of points from one sample to the next: the
+// table holds this many of those strides, from each of the first table_phases points.
+constexpr int table_strides = table_points / table_phases + 1;
+constexpr std::size_t cache_line_bytes = 64;
+
 struct StepTable {
-    std::vector<double> value = std::vector<double>(table_points + 1);
+    // The two table points either side of where a step falls on a sample, for the interpolation.
+    struct Points {
+        double at = 0;
+        double next = 0;
+    };
+    // Point i of the step with the point after it, kept at [i % table_phases][i / table_phases]: a step
+    // reads its points side by side in memory, where in the step they lie a sample's worth apart.
+    std::vector<Points> by_phase = std::vector<Points>(table_phases * table_strides);
 
     StepTable() {
         // The running integral of the kernel, from 0 at -half_width, scaled to end at exactly 1.
+        std::vector<double> value(table_points + 1);
         const double h = 1.0 / (double(table_phases) * integration_substeps);
         double sum = 0;
         value[0] = 0;
@@ -68,6 +81,12 @@ struct StepTable {
             value[std::size_t(table_points - 1 - i)] = 1 - mean;
         }
         value[table_points] = 1;  // a guard for the interpolation at the very end
+        for (int phase = 0; phase < table_phases; ++phase)
+            for (int stride = 0; stride < table_strides; ++stride) {
+                // The last point read is the guard; pairs past it are never read.
+                const auto i = std::size_t(std::min(phase + stride * table_phases, table_points - 1));
+                by_phase[std::size_t(phase * table_strides + stride)] = {value[i], value[i + 1]};
+            }
     }
 };
 
@@ -75,9 +94,6 @@ const StepTable& step_table() {
     static const StepTable table;
     return table;
 }
-
-// Samples are rendered in blocks: every step a block's samples reach is drawn before the block.
-constexpr std::size_t block_samples = 512;
 
 // std::round half away from zero, held to the 16-bit range, without a library call per sample. The
 // value is held first, which gives the same result: rounding never leaves the range it is held to.
@@ -182,30 +198,81 @@ void SpeakerRenderer::generate_until(std::uint64_t horizon_cycles) {
     generated_until_ = horizon_cycles;
 }
 
-std::int16_t SpeakerRenderer::next_sample() {
-    const std::uint64_t s = samples_++;
-    while (steps_settled_ < steps_.size() && steps_[steps_settled_].settled_sample <= s)
-        settled_level_ += steps_[steps_settled_++].size;
-    const std::vector<double>& value = step_table().value;
-    double level = settled_level_;
-    for (std::size_t k = steps_settled_; k < steps_.size(); ++k) {
-        const Step& step = steps_[k];
-        if (step.first_sample > s) break;  // in time order: no later step reaches this sample either
-        const std::size_t i = step.first_point + std::size_t(s - step.first_sample) * table_phases;
-        level += step.size * (value[i] + step.fraction * (value[i + 1] - value[i]));
-    }
-    return to_sample(amplitude_ * level);
-}
-
 void SpeakerRenderer::render_block(std::span<std::int16_t> out) {
     if (out.empty()) return;
     steps_.erase(steps_.begin(), steps_.begin() + std::ptrdiff_t(steps_settled_));
     steps_settled_ = 0;
     // Every step whose reach covers the block's last sample, that is every step before it plus
     // half_width samples.
-    const std::uint64_t reach = (samples_ + out.size() - 1 + step_half_width) * machine::pit_clock_hz;
+    const std::uint64_t first = samples_;
+    const std::uint64_t end = first + out.size();
+    const std::uint64_t reach = (end - 1 + step_half_width) * machine::pit_clock_hz;
     generate_until(reach / sample_rate_ + (reach % sample_rate_ != 0 ? 1 : 0));
-    for (std::int16_t& sample : out) sample = next_sample();
+
+    // A sample's level is the level of the steps settled by then, plus the part of each step still
+    // reaching it, added in the steps' time order. Most samples lie beyond every step's reach (all of
+    // them while the speaker rests): they are the settled level's one sample, a run at a time. Where
+    // steps reach, the settled level is laid down and each step adds itself to the samples it reaches:
+    // the same sums, in the same order.
+    const std::vector<StepTable::Points>& table = step_table().by_phase;
+    const auto points_from = [&](const Step& step, std::uint64_t from) {
+        return &table[(step.first_point % table_phases) * table_strides + step.first_point / table_phases +
+                      std::size_t(from - step.first_sample)];
+    };
+    // The steps' points are asked for first: from a table that other work drove out of the cache
+    // since the last buffer, they arrive while the samples before them are made.
+    for (const Step& step : steps_) {
+        if (step.first_sample >= end) break;  // in time order: no later step reaches the block either
+        const auto* from =
+            reinterpret_cast<const char*>(points_from(step, std::max(step.first_sample, first)));
+        const auto* to = reinterpret_cast<const char*>(points_from(step, std::min(step.settled_sample, end)));
+        for (const char* line = from; line < to; line += cache_line_bytes) __builtin_prefetch(line);
+    }
+    const auto settle_until = [&](std::uint64_t s) {
+        while (steps_settled_ < steps_.size() && steps_[steps_settled_].settled_sample <= s)
+            settled_level_ += steps_[steps_settled_++].size;
+    };
+    const auto at = [&](std::uint64_t s) { return std::ptrdiff_t(s - first); };
+    for (std::uint64_t s = first; s < end;) {
+        settle_until(s);
+        const std::size_t reaching = steps_settled_;  // the first step not settled at s
+        if (reaching == steps_.size() || steps_[reaching].first_sample > s) {
+            const std::uint64_t until =
+                reaching == steps_.size() ? end : std::min(steps_[reaching].first_sample, end);
+            std::fill(out.begin() + at(s), out.begin() + at(until), to_sample(amplitude_ * settled_level_));
+            s = until;
+            continue;
+        }
+        // The steps reaching s, and each later one that reaches a sample the steps before it reach.
+        std::size_t past = reaching + 1;
+        std::uint64_t until = steps_[reaching].settled_sample;
+        for (; past < steps_.size() && steps_[past].first_sample < until; ++past)
+            until = steps_[past].settled_sample;
+        until = std::min(until, end);
+        const std::span<double> levels = std::span(levels_).subspan(std::size_t(at(s)), until - s);
+        for (std::uint64_t t = s; t < until;) {
+            settle_until(t);
+            const std::uint64_t run_end = steps_settled_ < steps_.size()
+                                              ? std::min(steps_[steps_settled_].settled_sample, until)
+                                              : until;
+            std::fill(levels.begin() + std::ptrdiff_t(t - s), levels.begin() + std::ptrdiff_t(run_end - s),
+                      settled_level_);
+            t = run_end;
+        }
+        for (std::size_t k = reaching; k < past; ++k) {
+            const Step& step = steps_[k];
+            const std::uint64_t from = std::max(step.first_sample, s);
+            const std::uint64_t to = std::min(step.settled_sample, until);
+            const StepTable::Points* points = points_from(step, from);
+            for (std::uint64_t t = from; t < to; ++t, ++points)
+                levels[std::size_t(t - s)] +=
+                    step.size * (points->at + step.fraction * (points->next - points->at));
+        }
+        for (std::size_t j = 0; j < levels.size(); ++j)
+            out[std::size_t(at(s)) + j] = to_sample(amplitude_ * levels[j]);
+        s = until;
+    }
+    samples_ = end;
 }
 
 void SpeakerRenderer::render_until(std::uint64_t end_cycles, std::vector<std::int16_t>& out) {

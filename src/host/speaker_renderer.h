@@ -8,6 +8,7 @@
 // Nyquist frequency folds back into the audible band. A step reaches back lookahead_cycles() before
 // its time, so a change is drawn exactly only when it is pushed before the samples it reaches back into
 // are rendered; one that comes later is drawn whole at earliest_exact_change_cycles() instead.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -60,7 +61,9 @@ class SpeakerRenderer final {
     void apply(const machine::SpeakerChange& change);
     void add_step(std::uint64_t at_cycles, double new_level);
     std::uint64_t next_edge_cycles() const;
-    std::int16_t next_sample();
+
+    // Samples are rendered in blocks: every step a block's samples reach is drawn before the block.
+    static constexpr std::size_t block_samples = 512;
 
     std::uint32_t sample_rate_;
     double amplitude_;
@@ -81,6 +84,7 @@ class SpeakerRenderer final {
     std::uint64_t wave_next_edge_ = 0;
 
     std::uint64_t samples_ = 0;
+    std::array<double, block_samples> levels_{};  // the block's samples before they are scaled
 };
 
 }  // namespace morvantis::host

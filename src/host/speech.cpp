@@ -62,6 +62,7 @@ void SpeechVoice::mix(std::span<std::int16_t> out) {
     // goes without speech, and the next one takes it up.
     std::unique_lock lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock()) return;
+    const double volume = muted_.load() ? 0.0 : volume_;
     for (std::int16_t& sample : out) {
         if (ready_.empty()) return;
         const std::vector<std::int16_t>& now = ready_.front();
@@ -69,7 +70,7 @@ void SpeechVoice::mix(std::span<std::int16_t> out) {
         const std::size_t i = std::size_t(position_);
         const double fraction = position_ - double(i);
         const double next = i + 1 < now.size() ? now[i + 1] : 0.0;
-        const double voice = (now[i] * (1 - fraction) + next * fraction) * volume_;
+        const double voice = (now[i] * (1 - fraction) + next * fraction) * volume;
         sample = std::int16_t(std::clamp(std::lround(sample + voice), -32768L, 32767L));
         position_ += step_;
         if (position_ >= double(now.size())) {

@@ -3,6 +3,7 @@
 // their own, and mixed into the audio output at its rate as they come, one text after the other. A
 // text that starts a new page drops what is still waiting or playing. The synthesizer behind the
 // interface is the window's (espeak-ng); the queue and the mixing stand on their own and are tested.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -37,6 +38,8 @@ class SpeechVoice {
     // Adds the next out.size() samples of speech to `out`, clipped to 16 bits; silence adds nothing.
     // Called from the audio thread.
     void mix(std::span<std::int16_t> out);
+    // Muted, the voice plays on as before and adds nothing, as the muted tune plays on. Any thread.
+    void set_muted(bool muted) { muted_.store(muted); }
     // True while a text is waiting, being synthesized or playing.
     bool busy() const;
 
@@ -55,6 +58,7 @@ class SpeechVoice {
     bool stopping_ = false;
     std::deque<std::vector<std::int16_t>> ready_;
     double position_ = 0;  // in ready_.front()
+    std::atomic<bool> muted_{false};
     std::thread worker_;
 };
 

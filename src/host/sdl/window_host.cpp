@@ -1,6 +1,6 @@
 // The window front end: the game's key waits pump SDL's events, so the main thread sleeps in
 // SDL_WaitEvent whenever the game waits and never polls; the audio callback (or, without an audio
-// device, an SDL timer) drives the timer tick.
+// device, an SDL timer) drives the timer tick, and reads the pads.
 #include <SDL.h>
 #include <dlfcn.h>
 
@@ -45,8 +45,10 @@ constexpr std::size_t typeahead_keystrokes = 15;
 constexpr Uint16 audio_buffer_frames = 512;
 // The renderer's level at volume 100: loud enough, with room for the band-limited steps' overshoot.
 constexpr double full_volume = 0.25;
-// SDL notices a pad plugged in only when it looks at its events; while the game waits and nothing
-// else happens, this wakes it to look.
+// SDL notices a pad plugged in only when it looks for one. With an audio device the audio callback
+// looks at this pace while no pad is open, and reads an open pad at every buffer (every 10.7 ms,
+// about a USB pad's own report rate); SDL left to itself would wake the main thread every
+// millisecond to read it. Without an audio device SDL reads the pads, and a timer wakes it to look.
 constexpr Uint32 pad_look_ms = 1000;
 
 static_assert(int(KeyPosition::a) == SDL_SCANCODE_A && int(KeyPosition::z) == SDL_SCANCODE_Z);
@@ -197,7 +199,10 @@ class SdlWindowHost final : public WindowHost {
     int stick_x_ = 0;
     int stick_y_ = 0;
     SDL_TimerID pad_look_timer_ = 0;
-    std::atomic<bool> pad_open_{false};  // read by the timer thread
+    std::atomic<bool> pad_open_{false};  // read by the timer and audio threads
+    bool pads_by_audio_ = false;         // the audio callback reads the pads
+    std::uint32_t buffers_per_look_ = 1;
+    std::uint32_t buffers_since_look_ = 0;  // the audio thread's own count
 
     bool paused_ = false;
     Uint64 paused_at_ = 0;  // the performance counter when the timer's tick was paused
@@ -269,11 +274,15 @@ bool SdlWindowHost::start(std::string& error) {
     tick_event_ = SDL_RegisterEvents(1);
     if (!start_watch(error)) return false;
     hints_ = options_.hints;
-    // A pad is a convenience: without the subsystem the game is played as before, and says nothing.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
-        pad_look_timer_ = SDL_AddTimer(pad_look_ms, &SdlWindowHost::pad_look_callback, this);
     if (!options_.record_path.empty() && !recorder_.open(options_.record_path, error)) return false;
     open_audio();
+    // A pad is a convenience: without the subsystem the game is played as before, and says nothing.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, audio_ ? "0" : "1");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        pads_by_audio_ = audio_ != nullptr;
+        if (!pads_by_audio_)
+            pad_look_timer_ = SDL_AddTimer(pad_look_ms, &SdlWindowHost::pad_look_callback, this);
+    }
     show_title();
     SDL_StartTextInput();
     return true;
@@ -299,15 +308,18 @@ void SdlWindowHost::open_audio() {
         return;
     }
     const double volume = full_volume * std::clamp(options_.volume_percent, 0, 100) / 100.0;
+    buffers_per_look_ = std::max<std::uint32_t>(
+        1, std::uint32_t(std::uint64_t(got.freq) * pad_look_ms / (1000 * std::max<Uint16>(got.samples, 1))));
     audio_ = std::make_unique<AudioClock>(std::uint32_t(got.freq), volume, [this] { tick_due(); });
     audio_->set_muted(options_.mute);
     if (options_.speak) {
         std::string error;
         std::unique_ptr<SpeechSynthesizer> synthesizer = open_espeak_synthesizer(error);
         if (synthesizer) {
-            // The voice follows --volume; muting (--mute, Ctrl+M) silences the tune, not the voice.
+            // The voice follows --volume, and muting (--mute, Ctrl+M) silences it with the tune.
             voice_ = std::make_unique<SpeechVoice>(std::move(synthesizer), std::uint32_t(got.freq),
                                                    std::clamp(options_.volume_percent, 0, 100) / 100.0);
+            voice_->set_muted(options_.mute);
         } else {
             std::fprintf(stderr, "morvantis: --speak: %s; playing without speech\n", error.c_str());
         }
@@ -359,6 +371,12 @@ void SDLCALL SdlWindowHost::audio_callback(void* host, Uint8* stream, int bytes)
     const std::span<std::int16_t> samples(reinterpret_cast<std::int16_t*>(stream), std::size_t(bytes) / 2);
     self.audio_->fill(samples);
     if (self.voice_) self.voice_->mix(samples);
+    // What the pads did since the last buffer becomes SDL's events, which wake the main thread.
+    if (self.pads_by_audio_ &&
+        (self.pad_open_.load() || ++self.buffers_since_look_ >= self.buffers_per_look_)) {
+        self.buffers_since_look_ = 0;
+        SDL_GameControllerUpdate();
+    }
 }
 
 Uint32 SDLCALL SdlWindowHost::timer_callback(Uint32, void* host) {
@@ -472,6 +490,8 @@ machine::KeyWait SdlWindowHost::wait_key_byte() {
 }
 
 void SdlWindowHost::flush_keys() {
+    // What an open pad did up to now is flushed too, as a key typed ahead is.
+    if (pads_by_audio_ && pad_open_.load()) SDL_GameControllerUpdate();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
     typed_.clear();
@@ -656,6 +676,7 @@ void SdlWindowHost::front_end_key(FrontEndKey key) {
         }
         case FrontEndKey::toggle_mute:
             if (audio_) audio_->set_muted(!audio_->muted());
+            if (voice_) voice_->set_muted(audio_->muted());
             show_title();
             break;
         case FrontEndKey::reload:
