@@ -249,7 +249,8 @@ void SpeakerRenderer::render_block(std::span<std::int16_t> out) {
         for (; past < steps_.size() && steps_[past].first_sample < until; ++past)
             until = steps_[past].settled_sample;
         until = std::min(until, end);
-        const std::span<double> levels = std::span(levels_).subspan(std::size_t(at(s)), until - s);
+        const std::span<double> levels =
+            std::span(levels_).subspan(std::size_t(at(s)), std::size_t(until - s));
         for (std::uint64_t t = s; t < until;) {
             settle_until(t);
             const std::uint64_t run_end = steps_settled_ < steps_.size()
