@@ -42,10 +42,13 @@ Path path_in(std::string_view directory, std::string_view prefix, std::string_vi
     return path;
 }
 
-int retrying_write(int fd, const std::uint8_t* p, std::size_t count) {
+// Moves `count` bytes with `transfer(done)` (a read or write of the rest, from byte `done` on), again
+// after a signal, until all are moved or the file ends; a failure after some bytes gives those.
+template <typename Transfer>
+int transfer_all(std::size_t count, Transfer transfer) {
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::write(fd, p + done, count - done);
+        const ssize_t n = transfer(done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return done > 0 ? int(done) : -1;
@@ -203,18 +206,8 @@ int Dos::create_replacement(const char* name) {
 int Dos::read(int handle, void* buffer, std::uint16_t count) {
     OpenFile* f = file_for(handle);
     if (f == nullptr || fault_at(FileStep::read) != StepFault::none) return -1;
-    std::size_t done = 0;
     auto* p = static_cast<std::uint8_t*>(buffer);
-    while (done < count) {
-        const ssize_t n = ::read(f->fd, p + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return done > 0 ? int(done) : -1;
-        }
-        if (n == 0) break;
-        done += std::size_t(n);
-    }
-    return int(done);
+    return transfer_all(count, [&](std::size_t done) { return ::read(f->fd, p + done, count - done); });
 }
 
 int Dos::write(int handle, const void* buffer, std::uint16_t count) {
@@ -223,7 +216,9 @@ int Dos::write(int handle, const void* buffer, std::uint16_t count) {
     const StepFault fault = fault_at(FileStep::write);
     if (fault == StepFault::fail) return -1;
     const std::uint16_t reaching = fault == StepFault::short_write ? std::uint16_t(count / 2) : count;
-    return retrying_write(f->fd, static_cast<const std::uint8_t*>(buffer), reaching);
+    const auto* p = static_cast<const std::uint8_t*>(buffer);
+    return transfer_all(reaching,
+                        [&](std::size_t done) { return ::write(f->fd, p + done, reaching - done); });
 }
 
 int Dos::close(int handle) {
