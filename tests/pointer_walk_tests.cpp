@@ -55,7 +55,7 @@ TEST(PointerWalk, ReachesTheCellInTheFewestStepsThenEntersOnlyAfterAClick) {
             PointerCell at = c.from;
             int steps = 0;
             bool entered = false;
-            while (const auto key = walk.next(at)) {
+            while (const auto key = walk.next(at, 0)) {
                 ASSERT_LT(steps, 100);
                 if (key->count == 1) {
                     EXPECT_EQ(key->bytes[0], 0x0D);
@@ -77,17 +77,17 @@ TEST(PointerWalk, ReachesTheCellInTheFewestStepsThenEntersOnlyAfterAClick) {
 TEST(PointerWalk, EndsWhenAStepIsNotTakenAndClicksOnAScreenWithoutPointer) {
     PointerWalk walk;
     walk.aim({3, 3});
-    ASSERT_TRUE(walk.next(PointerCell{1, 1}));
+    ASSERT_TRUE(walk.next(PointerCell{1, 1}, 0));
     // The game read the step as something else (a slot digit's wait): no more bytes for it.
-    EXPECT_FALSE(walk.next(PointerCell{1, 1}));
+    EXPECT_FALSE(walk.next(PointerCell{1, 1}, 0));
     EXPECT_FALSE(walk.walking());
 
     walk.click({3, 3});
-    const auto enter = walk.next(std::nullopt);  // the title: a click is Enter
+    const auto enter = walk.next(std::nullopt, 0);  // the title: a click is Enter
     ASSERT_TRUE(enter);
     EXPECT_EQ(*enter, (KeyBytes{{0x0D, 0}, 1}));
     walk.aim({3, 3});
-    EXPECT_FALSE(walk.next(std::nullopt));  // a move alone over a hidden pointer types nothing
+    EXPECT_FALSE(walk.next(std::nullopt, 0));  // a move alone over a hidden pointer types nothing
 }
 
 // What a player does: keys (a key script's tokens), or the mouse moved to a cell or clicked there.
@@ -121,7 +121,7 @@ class PlayerHost final : public machine::Host {
                 return machine::KeyWait{machine::KeyWait::Kind::byte, byte};
             }
             if (walk_.walking()) {
-                if (const std::optional<KeyBytes> step = walk_.next(view_.cell())) {
+                if (const std::optional<KeyBytes> step = walk_.next(view_.cell(), 0)) {
                     ++steps;
                     bytes_.insert(bytes_.end(), step->bytes.begin(), step->bytes.begin() + step->count);
                 }

@@ -31,7 +31,7 @@ void PointerWalk::cancel() {
     stepped_from_.reset();
 }
 
-std::optional<KeyBytes> PointerWalk::next(std::optional<PointerCell> now) {
+std::optional<KeyBytes> PointerWalk::next(std::optional<PointerCell> now, std::uint64_t now_ms) {
     if (!target_) return std::nullopt;
     const bool clicked = click_;
     if (!now || *now == *target_) {
@@ -44,6 +44,7 @@ std::optional<KeyBytes> PointerWalk::next(std::optional<PointerCell> now) {
         return std::nullopt;
     }
     stepped_from_ = now;
+    last_step_ms_ = now_ms;
     return cursor_step(sign(target_->row - now->row), sign(target_->column - now->column));
 }
 

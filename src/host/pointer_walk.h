@@ -31,14 +31,18 @@ class PointerWalk final {
     void cancel();
     bool walking() const { return target_.has_value(); }
 
+    // When the walk may give its next step, on the clock `next` is given: step_ms after the last.
+    std::uint64_t next_step_ms() const { return last_step_ms_ + step_ms; }
     // The next keystroke of the walk, given the pointer's cell now (nullopt while it is not shown, as
-    // on the title screen, where a click is just Enter), or nothing when the walk is over.
-    std::optional<KeyBytes> next(std::optional<PointerCell> now);
+    // on the title screen, where a click is just Enter), or nothing when the walk is over. A step given
+    // is taken as given at `now_ms`.
+    std::optional<KeyBytes> next(std::optional<PointerCell> now, std::uint64_t now_ms);
 
   private:
     std::optional<PointerCell> target_;
     bool click_ = false;
     std::optional<PointerCell> stepped_from_;  // where the pointer was when the last step was given
+    std::uint64_t last_step_ms_ = 0;
 };
 
 }  // namespace morvantis::host

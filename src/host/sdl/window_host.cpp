@@ -189,7 +189,6 @@ class SdlWindowHost final : public WindowHost {
     std::set<std::string> changed_;  // what the watch saw since the last reload, under changed_mutex_
     PointerView view_;
     PointerWalk walk_;
-    Uint64 last_step_ms_ = 0;
     bool cursor_hidden_ = false;
     std::optional<std::pair<int, int>> mouse_at_;  // on the desktop, when last seen
     bool hints_ = false;
@@ -475,14 +474,11 @@ machine::KeyWait SdlWindowHost::wait_key_byte() {
             continue;
         }
         if (walk_.walking() && view_.cell) {
-            if (now < last_step_ms_ + PointerWalk::step_ms) {
-                wait_for_events(false, last_step_ms_ + PointerWalk::step_ms);
+            if (now < walk_.next_step_ms()) {
+                wait_for_events(false, walk_.next_step_ms());
                 continue;
             }
-            if (const std::optional<KeyBytes> step = walk_.next(view_.cell())) {
-                last_step_ms_ = now;
-                typed_.push_back(*step);
-            }
+            if (const std::optional<KeyBytes> step = walk_.next(view_.cell(), now)) typed_.push_back(*step);
             continue;
         }
         wait_for_events(false, pad_.next_repeat_ms());

@@ -83,6 +83,11 @@ constexpr std::size_t typeahead_keystrokes = 15;  // the BIOS keyboard buffer
 constexpr double full_volume = 0.25;              // as the window's: room for the steps' overshoot
 enum EventType { no_event = 0, key_down_event = 1, pointer_move_event = 2, pointer_press_event = 3 };
 
+// The page's clock in whole milliseconds, as the pointer's walk counts its pace.
+std::uint64_t now_ms() {
+    return std::uint64_t(emscripten_get_now());
+}
+
 class WebWindowHost final : public WindowHost {
   public:
     WebWindowHost(const WindowOptions& options, KeyScript scripted)
@@ -126,7 +131,6 @@ class WebWindowHost final : public WindowHost {
     std::optional<std::uint8_t> second_byte_;
     PointerView view_;
     PointerWalk walk_;
-    double last_step_ms_ = 0;
     double bytes_read_ = 0;
 };
 
@@ -203,10 +207,8 @@ machine::KeyWait WebWindowHost::wait_key_byte() {
             if (key.count == 2) second_byte_ = key.bytes[1];
             return deliver(key.bytes[0]);
         } else if (walk_step_due()) {
-            if (const std::optional<KeyBytes> step = walk_.next(view_.cell())) {
-                last_step_ms_ = emscripten_get_now();
+            if (const std::optional<KeyBytes> step = walk_.next(view_.cell(), now_ms()))
                 typed_.push_back(*step);
-            }
             continue;
         }
         present();
@@ -214,13 +216,13 @@ machine::KeyWait WebWindowHost::wait_key_byte() {
         const double next_tick = double(machine_->timer.ticks_elapsed() + 1);
         double sleep_ms = morvantis_page_ms_to_tick(next_tick);
         if (walk_.walking() && view_.cell)
-            sleep_ms = std::min(sleep_ms, last_step_ms_ + PointerWalk::step_ms - emscripten_get_now());
+            sleep_ms = std::min(sleep_ms, double(walk_.next_step_ms()) - emscripten_get_now());
         morvantis_page_sleep(std::max(sleep_ms, 0.0));
     }
 }
 
 bool WebWindowHost::walk_step_due() const {
-    return walk_.walking() && view_.cell && emscripten_get_now() >= last_step_ms_ + PointerWalk::step_ms;
+    return walk_.walking() && view_.cell && now_ms() >= walk_.next_step_ms();
 }
 
 void WebWindowHost::flush_keys() {
