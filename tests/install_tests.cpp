@@ -31,11 +31,15 @@ TEST(Installed, TheGameStartedFromTheRootWithoutDataFindsItsComicAndPlaysItThrou
                     "/install.log' 2>&1"),
               0)
         << read_text_file(p + "/install.log");
-    for (const std::string file : {"bin/morvantis", "bin/morvantis-tool", "share/man/man6/morvantis.6",
-                                   "share/man/man1/morvantis-tool.1", "share/applications/morvantis.desktop",
-                                   "share/metainfo/org.morvantis.Morvantis.metainfo.xml",
-                                   "share/morvantis/data/Palette.dat", "share/morvantis/data/str9.dat"})
+    for (const std::string file :
+         {"bin/morvantis", "bin/morvantis-tool", "share/man/man6/morvantis.6",
+          "share/man/man1/morvantis-tool.1", "share/applications/org.morvantis.morvantis.desktop",
+          "share/metainfo/org.morvantis.morvantis.metainfo.xml",
+          "share/icons/hicolor/scalable/apps/morvantis.svg", "share/icons/hicolor/48x48/apps/morvantis.png",
+          "share/morvantis/data/Palette.dat", "share/morvantis/data/str9.dat"})
         EXPECT_TRUE(fs::exists(prefix.path() / file)) << file;
+    // Nothing of the build: the data folder holds only what the game reads.
+    EXPECT_FALSE(fs::exists(prefix.path() / "share/morvantis/data/.morvantis-build"));
 
     // Only the outputs are named, and the directory it starts in holds nothing of the game.
     const auto play = [&](const std::string& name, const std::string& more) {
@@ -116,6 +120,29 @@ TEST(Installed, AComicThatCannotBeWrittenSavesUnderTheUsersDataDirectory) {
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_TRUE(fs::exists(home.path() / "xdg" / "morvantis" / "qavo3")) << r.err;
     EXPECT_FALSE(fs::exists(data.path() / "qavo3"));
+}
+#endif
+
+#if defined(MORVANTIS_SOURCE_DIR)
+// The desktop entry and the metainfo pass the validators that software centres and packagers run.
+TEST(Installed, TheDesktopEntryAndTheMetainfoValidate) {
+    if (shell("command -v desktop-file-validate > /dev/null && command -v appstreamcli > /dev/null") != 0)
+        GTEST_SKIP() << "no desktop-file-validate or appstreamcli (scripts/install-deps --window)";
+    TempDir out;
+    const std::string log = out.file("validate.log");
+    EXPECT_EQ(
+        shell("desktop-file-validate '" MORVANTIS_SOURCE_DIR "/dist/org.morvantis.morvantis.desktop' > '" +
+              log + "' 2>&1"),
+        0)
+        << read_text_file(log);
+    EXPECT_EQ(read_text_file(log), "");
+    EXPECT_EQ(shell("appstreamcli validate --no-net --pedantic '" MORVANTIS_SOURCE_DIR
+                    "/dist/org.morvantis.morvantis.metainfo.xml' > '" +
+                    log + "' 2>&1"),
+              0)
+        << read_text_file(log);
+    EXPECT_NE(read_text_file(log).find("Validation was successful."), std::string::npos)
+        << read_text_file(log);
 }
 #endif
 

@@ -37,6 +37,7 @@ TEST(Tool, HelpAtEveryLevelAndUsageErrorsExitTwo) {
         std::string shown;  // in the standard output for 0, the standard error otherwise
     } cases[] = {
         {{"--help"}, 0, "  story graph SOURCE|FILE.dat OUT.dot"},
+        {{"--version"}, 0, "morvantis-tool 0.1.0\n"},
         {{"music", "--help"}, 0, "morvantis-tool music render FILE.bin OUT.wav --seconds S"},
         {{"picture", "encode", "--help"}, 0, "usage: morvantis-tool picture encode IMAGE.png OUT.bin"},
         {{"check", "--help"}, 0, "usage: morvantis-tool check DIR"},

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "common/quote_input.h"
+#include "common/version.h"
 
 namespace morvantis::kit {
 
@@ -398,8 +399,8 @@ void print_overview(std::ostream& out) {
         line.resize(std::max<std::size_t>(line.size() + 2, 44), ' ');
         out << line << c.summary << "\n";
     }
-    out << "\n\"morvantis-tool COMMAND --help\" tells more. Exit status: 0 done, 1 problems found or a\n"
-           "malformed input, 2 a usage error.\n";
+    out << "\n\"morvantis-tool COMMAND --help\" tells more; \"morvantis-tool --version\" the release. Exit\n"
+           "status: 0 done, 1 problems found or a malformed input, 2 a usage error.\n";
 }
 
 void print_group(std::ostream& out, std::string_view group) {
@@ -446,6 +447,10 @@ int run_tool(const std::vector<std::string>& arguments, std::ostream& out, std::
     }
     if (wants_help(arguments[0])) {
         print_overview(out);
+        return exit_done;
+    }
+    if (arguments[0] == "--version") {
+        out << "morvantis-tool " << release_version << "\n";
         return exit_done;
     }
     const std::string& group = arguments[0];

@@ -9,13 +9,14 @@
 #include <variant>
 
 #include "common/options.h"
+#include "common/version.h"
 #include "game/driver/main_loop.h"
 #include "host/window.h"
 
 namespace morvantis {
 
 inline constexpr std::string_view program_name = "morvantis";
-inline constexpr std::string_view program_version = "0.1.0";
+inline constexpr std::string_view program_version = release_version;
 inline constexpr std::uint32_t default_memory_kb = 600;
 // 24 hours of the 18.2065 Hz timer tick: more virtual time than any run needs, little enough that a tiny
 // script cannot ask for unbounded output.
