@@ -136,6 +136,13 @@ std::span<const options::Option> tool_options() {
          .kind = options::Kind::text,
          .value_name = "DIR",
          .help = "the web build's folder (default: build/wasm beside this program's build)"},
+        {.name = "--port",
+         .kind = options::Kind::number,
+         .value_name = "N",
+         .low = 1,
+         .high = 65535,
+         .help = "the port to serve on, on 127.0.0.1 only (default: any free port)"},
+        {.name = "--no-open", .help = "print the address without opening a browser"},
     };
     return table;
 }
@@ -392,9 +399,9 @@ std::string usage_line(const Command& c) {
     return line;
 }
 
-void print_overview(std::ostream& out) {
+void print_overview(std::ostream& out, const std::vector<Command>& commands) {
     out << "morvantis-tool: makes every data file of the game from readable sources, and back.\n\n";
-    for (const Command& c : tool_commands()) {
+    for (const Command& c : commands) {
         std::string line = "  " + full_name(c) + " " + std::string(c.arguments);
         line.resize(std::max<std::size_t>(line.size() + 2, 44), ' ');
         out << line << c.summary << "\n";
@@ -403,9 +410,9 @@ void print_overview(std::ostream& out) {
            "status: 0 done, 1 problems found or a malformed input, 2 a usage error.\n";
 }
 
-void print_group(std::ostream& out, std::string_view group) {
+void print_group(std::ostream& out, std::string_view group, const std::vector<Command>& commands) {
     out << "morvantis-tool " << group << ":\n";
-    for (const Command& c : tool_commands())
+    for (const Command& c : commands)
         if (c.group == group) out << "  " << usage_line(c) << "\n      " << c.summary << "\n";
 }
 
@@ -440,13 +447,16 @@ int usage_error(std::ostream& err, const options::Error& error, const Command& c
 
 }  // namespace
 
-int run_tool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int run_tool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+             std::span<const Command> more) {
+    std::vector<Command> commands = tool_commands();
+    commands.insert(commands.end(), more.begin(), more.end());
     if (arguments.empty()) {
-        print_overview(err);
+        print_overview(err, commands);
         return exit_usage;
     }
     if (wants_help(arguments[0])) {
-        print_overview(out);
+        print_overview(out, commands);
         return exit_done;
     }
     if (arguments[0] == "--version") {
@@ -455,19 +465,19 @@ int run_tool(const std::vector<std::string>& arguments, std::ostream& out, std::
     }
     const std::string& group = arguments[0];
     const auto in_group = [&](const Command& c) { return c.group == group; };
-    if (std::none_of(tool_commands().begin(), tool_commands().end(), in_group))
+    if (std::none_of(commands.begin(), commands.end(), in_group))
         return usage_error(err, "unknown command \"" + quote_input(group) + "\"", "");
 
     const Command* command = nullptr;
     std::size_t next = 1;
-    for (const Command& c : tool_commands())
+    for (const Command& c : commands)
         if (c.group == group && c.name.empty()) command = &c;
     if (command == nullptr) {
         if (arguments.size() < 2 || wants_help(arguments[1])) {
-            print_group(arguments.size() < 2 ? err : out, group);
+            print_group(arguments.size() < 2 ? err : out, group, commands);
             return arguments.size() < 2 ? exit_usage : exit_done;
         }
-        for (const Command& c : tool_commands())
+        for (const Command& c : commands)
             if (c.group == group && c.name == arguments[1]) command = &c;
         if (command == nullptr)
             return usage_error(

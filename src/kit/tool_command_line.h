@@ -51,8 +51,10 @@ const std::vector<Command>& tool_commands();
 // written the same way for every command, whether it takes it or not.
 std::span<const options::Option> tool_options();
 
-// `arguments` without the program's name.
-int run_tool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+// `arguments` without the program's name. `more`: the commands of the layers above the kit that the
+// program links (the studio), listed and run as the kit's own.
+int run_tool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+             std::span<const Command> more = {});
 
 // The commands (tool_actions.cpp and tool_picture_actions.cpp).
 int picture_encode(const Invocation& in);

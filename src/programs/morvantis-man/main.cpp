@@ -9,6 +9,7 @@
 #include "common/man_page.h"
 #include "kit/tool_command_line.h"
 #include "programs/morvantis/command_line.h"
+#include "studio/studio_command.h"
 
 namespace {
 
@@ -77,7 +78,9 @@ man::Page tool_page() {
                    "morvantis-tool COMMAND [arguments] [options]",
                    {}};
     std::vector<man::Entry> commands;
-    for (const kit::Command& c : kit::tool_commands()) {
+    std::vector<kit::Command> all = kit::tool_commands();
+    all.insert(all.end(), studio::studio_commands().begin(), studio::studio_commands().end());
+    for (const kit::Command& c : all) {
         std::string tag(c.group);
         if (!c.name.empty()) tag += " " + std::string(c.name);
         tag += " " + std::string(c.arguments);

@@ -1,0 +1,242 @@
+#include "studio/studio_server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <utility>
+
+#include "common/directory_watch.h"
+#include "kit/comic_build.h"
+#include "kit/web_publish.h"
+#include "studio/studio_page.h"
+
+namespace morvantis::studio {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// How long a page's wait for the next build is held before it is answered with the same generation.
+constexpr auto longest_wait = std::chrono::seconds(20);
+
+void answer(httplib::Response& res, int status, const json& body) {
+    res.status = status;
+    res.set_content(body.dump(), "application/json");
+}
+
+void refuse(httplib::Response& res, int status, const std::string& reason) {
+    answer(res, status, json{{"error", reason}});
+}
+
+int status_of(TreeStatus status) {
+    switch (status) {
+        case TreeStatus::ok:
+            return 200;
+        case TreeStatus::refused:
+            return 403;
+        case TreeStatus::missing:
+            return 404;
+        case TreeStatus::conflict:
+            return 409;
+        case TreeStatus::failed:
+            return 500;
+    }
+    return 500;
+}
+
+}  // namespace
+
+class StudioServer::Watch final {
+  public:
+    explicit Watch(const std::string& source) : watch(source, /*recursive=*/true) {}
+    DirectoryWatch watch;
+};
+
+StudioServer::StudioServer(StudioOptions options)
+    : options_(std::move(options)), tree_(options_.source), server_(std::make_unique<httplib::Server>()) {}
+
+StudioServer::~StudioServer() {
+    stop();
+    if (watcher_.joinable()) watcher_.join();
+}
+
+bool StudioServer::start(std::string& error) {
+    std::error_code ec;
+    if (!fs::is_directory(options_.source, ec)) {
+        error = options_.source + ": not a folder";
+        return false;
+    }
+    if (options_.port == 0) {
+        port_ = server_->bind_to_any_port("127.0.0.1");
+    } else {
+        port_ = server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
+    }
+    if (port_ <= 0) {
+        error = "cannot listen on 127.0.0.1" + (options_.port ? ":" + std::to_string(options_.port) : "");
+        return false;
+    }
+    access_ = std::make_unique<StudioAccess>(options_.token.empty() ? random_token() : options_.token, port_);
+    watch_ = std::make_unique<Watch>(options_.source);
+    if (!watch_->watch.ready(error)) return false;
+    add_routes();
+    build_once();
+    watcher_ = std::thread([this] { watch_sources(); });
+    return true;
+}
+
+void StudioServer::run() {
+    if (!stopping_) server_->listen_after_bind();
+}
+
+void StudioServer::stop() {
+    stopping_ = true;
+    if (watch_) watch_->watch.stop();
+    server_->stop();
+    built_.notify_all();
+}
+
+std::string StudioServer::address() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + (access_ ? access_->token() : "");
+}
+
+std::uint64_t StudioServer::generation() const {
+    std::lock_guard lock(mutex_);
+    return generation_;
+}
+
+void StudioServer::build_once() {
+    std::ostringstream reports;
+    const auto begun = std::chrono::steady_clock::now();
+    const kit::BuildSummary summary = kit::build_comic(options_.source, options_.data, reports);
+    json build{{"rebuilt", summary.rebuilt}, {"unchanged", summary.unchanged}, {"problems", json::array()}};
+    // Named as the page names the files: inside the source folder.
+    const std::string prefix = (fs::path(options_.source) / "").string();
+    const auto relative = [&prefix](std::string problem) {
+        if (problem.starts_with(prefix)) problem.erase(0, prefix.size());
+        return problem;
+    };
+    for (const std::string& p : summary.problems) build["problems"].push_back(relative(p));
+    for (const kit::DirFinding& f : summary.findings) build["problems"].push_back(relative(f.describe()));
+    build["page"] = false;
+    if (!options_.play.empty() && summary.problems.empty()) {
+        kit::PublishRequest request;
+        request.data_directory = options_.data;
+        request.out = options_.play;
+        request.engine_directory = options_.engine_directory;
+        request.title = "Morvantis studio";
+        const auto published = kit::publish_comic(request);
+        build["page"] = published.ok();
+        if (!published.ok()) build["page_problem"] = published.problem().describe();
+    }
+    build["ms"] =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun)
+            .count();
+    {
+        std::lock_guard lock(mutex_);
+        ++generation_;
+        last_build_ = build.dump();
+    }
+    built_.notify_all();
+}
+
+void StudioServer::watch_sources() {
+    std::string error;
+    while (!stopping_ && watch_->watch.wait_for_change(error)) build_once();
+}
+
+std::string StudioServer::state_json() const {
+    std::lock_guard lock(mutex_);
+    return "{\"generation\": " + std::to_string(generation_) + ", \"build\": " + last_build_ + "}";
+}
+
+void StudioServer::add_routes() {
+    httplib::Server& s = *server_;
+    s.set_payload_max_length(most_source_bytes);
+    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        RequestFacts facts{req.method, req.get_header_value("Host"), req.get_header_value("Origin"),
+                           req.get_header_value("Cookie"), req.get_param_value("token")};
+        const AccessVerdict verdict = access_->check(facts);
+        if (!verdict.allowed()) {
+            refuse(res, verdict.status, verdict.reason);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (verdict.set_cookie) {
+            res.set_header("Set-Cookie", access_->cookie_header());
+            // The token leaves the address bar and the history once it is kept in the cookie.
+            if (req.method == "GET" && req.path == "/") {
+                res.set_redirect("/", 303);
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
+        res.set_header("Cache-Control", "no-store");
+        res.set_header("X-Content-Type-Options", "nosniff");
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+        std::string what = "unexpected error";
+        try {
+            if (error) std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        refuse(res, 500, what);
+    });
+    s.Get("/", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header(
+            "Content-Security-Policy",
+            "default-src 'self'; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline'; "
+            "img-src 'self' data: blob:; frame-ancestors 'none'");
+        res.set_content(std::string(studio_page_html()), "text/html; charset=utf-8");
+    });
+    s.Get("/api/state", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(state_json(), "application/json");
+    });
+    s.Get("/api/wait", [this](const httplib::Request& req, httplib::Response& res) {
+        std::uint64_t after = 0;
+        try {
+            after = std::stoull(req.get_param_value("after"));
+        } catch (...) {
+            return refuse(res, 400, "after= takes a generation number");
+        }
+        {
+            std::unique_lock lock(mutex_);
+            built_.wait_for(lock, longest_wait, [&] { return stopping_ || generation_ > after; });
+        }
+        res.set_content(state_json(), "application/json");
+    });
+    s.Get("/api/files", [this](const httplib::Request&, httplib::Response& res) {
+        json files = json::array();
+        for (const TreeEntry& e : tree_.list()) files.push_back({{"path", e.path}, {"size", e.size}});
+        answer(res, 200, json{{"files", files}});
+    });
+    s.Get("/api/file", [this](const httplib::Request& req, httplib::Response& res) {
+        const TreeFile file = tree_.read(req.get_param_value("path"));
+        if (file.status != TreeStatus::ok) return refuse(res, status_of(file.status), file.problem);
+        res.set_header("X-Version", file.version);
+        res.set_content(file.bytes, "application/octet-stream");
+    });
+    s.Put("/api/file", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!req.has_param("version")) return refuse(res, 400, "version= is needed (\"\" for a new file)");
+        const TreeFile file =
+            tree_.write(req.get_param_value("path"), req.body, req.get_param_value("version"));
+        if (file.status == TreeStatus::conflict)
+            return answer(res, 409, json{{"error", file.problem}, {"version", file.version}});
+        if (file.status != TreeStatus::ok) return refuse(res, status_of(file.status), file.problem);
+        answer(res, 200, json{{"version", file.version}});
+    });
+    if (!options_.play.empty()) {
+        std::error_code ec;
+        fs::create_directories(options_.play, ec);
+        s.set_mount_point("/play", options_.play);
+    }
+    s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (res.body.empty()) refuse(res, res.status, "no such page");
+    });
+}
+
+}  // namespace morvantis::studio

@@ -1,0 +1,82 @@
+#pragma once
+// The studio: the comic's sources built and watched, served to a browser on this machine with the
+// engine's own page at its centre.
+//
+// One build runs at a time, on the watch's thread; every finished build is a new generation that the
+// page waits for (GET /api/wait?after=N) and then reloads the engine's page from. What the server
+// answers (all behind StudioAccess):
+//   GET  /                       the studio's page
+//   GET  /api/state              the last build: its generation, what it rebuilt, its problems
+//   GET  /api/wait?after=N       the same, once a build later than N has finished (or after a while)
+//   GET  /api/files              every source file, with its size
+//   GET  /api/file?path=P        a source's bytes, its version in the X-Version header
+//   PUT  /api/file?path=P&version=V   replaces a source written over version V; 409 when it changed
+//   GET  /play/...               the comic published for the web from the last build, when the web
+//                                engine has been built (make web)
+// DEPENDENCIES: cpp-httplib (Debian's libcpp-httplib-dev). LIMITATIONS: 127.0.0.1 only, plain HTTP.
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "studio/source_tree.h"
+#include "studio/studio_access.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace morvantis::studio {
+
+struct StudioOptions {
+    std::string source;
+    std::string data;              // the build's data directory
+    std::string play;              // where the page is published for /play/; empty: no page
+    std::string engine_directory;  // the web build's engine
+    int port = 0;                  // 0: any free port
+    std::string token;             // empty: a random one
+};
+
+class StudioServer final {
+  public:
+    explicit StudioServer(StudioOptions options);
+    ~StudioServer();
+    StudioServer(const StudioServer&) = delete;
+    StudioServer& operator=(const StudioServer&) = delete;
+
+    // Binds 127.0.0.1 and builds once. False, with the reason, when it cannot listen.
+    bool start(std::string& error);
+    // Serves and rebuilds on every change until stop(); returns when stopped.
+    void run();
+    void stop();
+
+    int port() const { return port_; }
+    std::string address() const;  // the address to open, with its token
+    std::uint64_t generation() const;
+
+  private:
+    void build_once();
+    void watch_sources();
+    void add_routes();
+    std::string state_json() const;
+
+    StudioOptions options_;
+    SourceTree tree_;
+    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<StudioAccess> access_;
+    int port_ = 0;
+
+    mutable std::mutex mutex_;
+    std::condition_variable built_;
+    std::uint64_t generation_ = 0;
+    std::string last_build_;  // the state JSON's "build" object
+    std::atomic<bool> stopping_{false};
+    std::thread watcher_;
+    class Watch;
+    std::unique_ptr<Watch> watch_;
+};
+
+}  // namespace morvantis::studio
