@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -63,17 +64,19 @@ std::vector<std::string> files_in(const testing::TempDir& dir) {
 
 // One save to slot 4 with `hook` in place, over `old_slot` (none when empty). Returns the rig.
 struct SaveRun {
-    explicit SaveRun(const Bytes& old_slot, machine::FileFaultHook hook) {
+    SaveRun(const Bytes& old_slot, machine::FileFaultHook hook, machine::ReplacementKeeper keeper = {}) {
         Game& g = *rig.game;
         set_graphics_mode(g);
         set_colour(g, 15);
         if (!old_slot.empty()) rig.data.write("qavo4", old_slot);
         g.story = state_with(2, 3);
         rig.machine.dos.set_fault_hook(std::move(hook));
+        rig.machine.dos.set_replacement_keeper(std::move(keeper));
         // The digit, then one key for a disk-error prompt; a second prompt would find no key.
         rig.host.push({'4', ' '});
         ended = rig.run(save_game).has_value();
         rig.machine.dos.set_fault_hook({});
+        rig.machine.dos.set_replacement_keeper({});
     }
     bool prompt_shown() const { return testing::cell_has_ink(*rig.game, testing::Cell{19, 15}); }
 
@@ -125,6 +128,31 @@ TEST(SaveFaults, EveryStepOfASaveIsCheckedAndAFailureKeepsTheOldSlot) {
                     EXPECT_TRUE(files_in(run.rig.data).empty()) << what;
                 }
             }
+}
+
+// The web page keeps each save in the browser's storage as it is committed; storage that refuses it
+// (full, or a private window's) fails the save as a full disk does.
+TEST(SaveFaults, ASaveItsKeeperRefusesFailsAndKeepsTheOldSlot) {
+    const Bytes old_slot = slot_of(state_with(1, 0));
+    const Bytes new_slot = slot_of(state_with(2, 3));
+    for (const bool kept : {true, false}) {
+        std::vector<std::string> asked;
+        Bytes offered;
+        const SaveRun run(old_slot, {}, [&](const char* path, const char* temporary_path) {
+            asked.emplace_back(path);
+            std::ifstream in(temporary_path, std::ios::binary);
+            offered.assign(std::istreambuf_iterator<char>(in), {});
+            return kept;
+        });
+        const std::string what = kept ? "kept" : "refused";
+        EXPECT_EQ(asked, std::vector<std::string>{run.rig.data.file("qavo4")}) << what;
+        EXPECT_EQ(offered, new_slot) << what;
+        EXPECT_FALSE(run.ended) << what;
+        EXPECT_EQ(run.prompt_shown(), !kept) << what;
+        EXPECT_EQ(run.rig.host.keys.empty(), !kept) << what;
+        EXPECT_EQ(run.rig.data.read("qavo4"), kept ? new_slot : old_slot) << what;
+        EXPECT_EQ(files_in(run.rig.data), std::vector<std::string>{"qavo4"}) << what;
+    }
 }
 
 TEST(SaveFaults, AWriteProtectedSlotIsNotReplaced) {

@@ -237,6 +237,7 @@ int Dos::commit_replacement(int handle) {
     const bool closed = ::close(f->fd) == 0;
     ok = ok && fault_at(FileStep::close) == StepFault::none && closed;
     f->fd = -1;
+    ok = ok && (!keeper_ || keeper_(f->final_path.c_str(), f->temporary_path.c_str()));
     ok = ok && fault_at(FileStep::rename) == StepFault::none &&
          ::rename(f->temporary_path.c_str(), f->final_path.c_str()) == 0;
     if (!ok) ::unlink(f->temporary_path.c_str());

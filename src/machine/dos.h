@@ -32,6 +32,11 @@ enum class StepFault : std::uint8_t {
 };
 // Asked before every step; what it answers happens instead of the step's own outcome.
 using FileFaultHook = std::function<StepFault(FileStep)>;
+// Asked at a replacement's commit with the path it replaces and its temporary file, written whole and
+// closed, just before the rename: the host may keep the bytes elsewhere too (the web page keeps the
+// saved games in the browser's storage). Answering false fails the commit as a full disk would, and the
+// path keeps what it held.
+using ReplacementKeeper = std::function<bool(const char* path, const char* temporary_path)>;
 
 struct DosAllocation {
     bool ok = false;
@@ -55,19 +60,22 @@ class Dos final {
     int close(int handle);
 
     // A file written whole or not at all: the bytes go to a temporary file beside `name`; commit flushes
-    // it to the disk, renames it over `name` and syncs the directory; abandon removes it. Until a commit
-    // succeeds, `name` keeps its previous content; whatever step fails, the temporary file is removed.
-    // An existing `name` that is write-protected is refused, as DOS refuses to create over it. Both
-    // close the handle. Both return 0, or -1 on failure (after the rename, a failed directory sync
-    // still reports -1: the new content is in place but may not survive a power cut). A name that is a
-    // link is saved into the file it names; a temporary left by a save that was killed is removed at
-    // the next save of that name (and any at the start of the Dos); one still held by a live save stays.
+    // it to the disk, asks the keeper (if one is set), renames it over `name` and syncs the directory;
+    // abandon removes it. Until a commit succeeds, `name` keeps its previous content; whatever step
+    // fails, the temporary file is removed. An existing `name` that is write-protected is refused, as
+    // DOS refuses to create over it. Both close the handle. Both return 0, or -1 on failure (after the
+    // rename, a failed directory sync still reports -1: the new content is in place but may not survive
+    // a power cut). A name that is a link is saved into the file it names; a temporary left by a save
+    // that was killed is removed at the next save of that name (and any at the start of the Dos); one
+    // still held by a live save stays.
     int create_replacement(const char* name);
     int commit_replacement(int handle);
     int abandon_replacement(int handle);
 
     // Makes chosen steps fail, as a test of what the game does then; an empty hook takes it away.
     void set_fault_hook(FileFaultHook hook) { fault_hook_ = std::move(hook); }
+    // Asked at every commit from now on; an empty keeper takes it away.
+    void set_replacement_keeper(ReplacementKeeper keeper) { keeper_ = std::move(keeper); }
 
     // Every name opened for reading or created successfully, in order.
     const std::vector<std::string>& files_opened() const { return files_opened_; }
@@ -131,6 +139,7 @@ class Dos final {
     std::function<void(std::string_view)> console_sink_;
     std::function<void(std::string_view)> diagnostic_sink_;
     FileFaultHook fault_hook_;
+    ReplacementKeeper keeper_;
     const char* last_open_problem_ = nullptr;  // why the last open for reading failed
 };
 

@@ -1,6 +1,6 @@
 """The published demo page in headless Chromium, played with real key events and checked against the
 native headless runner's screen of the same keys: the canvas's pixels, a save that outlives a reload,
-and the one-file page opened from a file: URL. The whole walkthrough with a save, a restore, the music
+storage that holds no saved game or refuses a save, and the one-file page opened from a file: URL. The whole walkthrough with a save, a restore, the music
 switched off and on, a declined quit and the ending left, and the disk-error prompt of a missing file,
 resume the game from every kind of key wait it has: they play both in the page and in the page built
 with Asyncify's assertions (CHECK_SITE_DIR), which traps if the game sleeps through a function that
@@ -233,6 +233,76 @@ class Page(unittest.TestCase):
         self.assert_same_screen(restored, headless_screen(saved, ["Space", "c", "3"], self.scratch))
         # Without the save the same keys show something else, so the check above sees a lost save.
         self.assertNotEqual(restored, headless_screen(self.data_copy("unsaved"), ["Space", "c", "3"], self.scratch))
+
+    def slot_key(self, digit):
+        return self.browser.execute_script("return 'morvantis:' + window.morvantisComic.id + ':qavo' + arguments[0]",
+                                           digit)
+
+    def saved_slot(self, name, keys):
+        """A data copy in which the native runner has played `keys`, and the slot 3 they saved."""
+        data = self.data_copy(name)
+        headless_screen(data, keys, self.scratch)
+        with open(os.path.join(data, "qavo3"), "rb") as f:
+            return data, f.read()
+
+    def test_saved_games_in_storage_that_are_none_leave_their_slots_empty(self):
+        # Any page of the origin can write the page's storage. A slot that holds no saved game is
+        # restored as a missing one is, with the disk-error prompt, and the page plays on.
+        slot = self.saved_slot("slot", self.walkthrough[:self.walkthrough.index("Enter") + 1] + ["s", "3"])[1]
+        planted = {
+            "1": "%%%",  # not base64
+            "2": base64.b64encode(slot * 3000).decode(),  # a megabyte whose first 340 bytes are a good slot
+            "3": base64.b64encode(slot[:200]).decode(),  # short
+            "4": base64.b64encode(b"\xff" * len(slot)).decode(),  # values outside the story's limits
+        }
+        self.open(self.url)
+        for digit, text in planted.items():
+            self.browser.execute_script("localStorage.setItem(arguments[0], arguments[1])", self.slot_key(digit), text)
+        self.browser.refresh()
+        self.open(self.url)
+        empty = self.data_copy("empty")
+        keys = ["Space"]
+        self.type(keys)
+        for digit in planted:
+            with self.subTest(digit):
+                self.type(["c", digit])
+                keys += ["c", digit]
+                self.assert_same_screen(self.canvas_rgb(), headless_screen(empty, keys, self.scratch))
+                self.type(["x", "x"])
+                keys += ["x", "x"]
+
+    def test_a_save_the_browser_refuses_shows_the_disk_error_and_keeps_the_old_slot(self):
+        # The page saves into slot 3, then after a reload the browser refuses the next save to it. The
+        # native runner shows the same over a write-protected slot 3.
+        first = self.walkthrough[:self.walkthrough.index("Enter") + 1] + ["s", "3"]
+        protected = self.saved_slot("protected", first)[0]
+        os.chmod(os.path.join(protected, "qavo3"), 0o444)
+        refusals = {
+            "storage full": "Storage.prototype.setItem = function () {"
+                            " throw new DOMException('full', 'QuotaExceededError'); };",
+            "storage denied": "Object.defineProperty(window, 'localStorage', {"
+                              " get() { throw new DOMException('denied', 'SecurityError'); } });",
+        }
+        for name, refuse in refusals.items():
+            with self.subTest(name):
+                self.open(self.url)
+                self.browser.execute_script("localStorage.clear()")
+                self.type(first)
+                key = self.slot_key(3)
+                old = self.browser.execute_script("return localStorage.getItem(arguments[0])", key)
+                self.assertIsNotNone(old)
+                self.browser.refresh()
+                self.open(self.url)
+                self.browser.execute_script("window.storageBefore = localStorage;" + refuse)
+                keys = ["Space", "s", "3"]
+                self.type(keys)
+                self.assert_same_screen(self.canvas_rgb(), headless_screen(protected, keys, self.scratch))
+                self.assertEqual(self.browser.execute_script("return storageBefore.getItem(arguments[0])", key), old)
+                # The game's own slot is the old one too: restoring it shows the first save's state.
+                keys += ["x", "x", "c", "3"]
+                self.type(keys[3:])
+                self.assert_same_screen(self.canvas_rgb(), headless_screen(protected, keys, self.scratch))
+                self.assertIsNone(self.progress("error"))
 
     def test_a_click_walks_the_pointer_there_and_picks_as_the_keys_would(self):
         # The title has no pointer: a tap or a click there is Enter. Then a click walks the pointer from

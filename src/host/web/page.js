@@ -198,9 +198,12 @@
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
   // ---- saved games: the slot files of the DOS directory, kept in localStorage under the comic's id.
+  // Each save is kept as the game commits it (keepFile below), so storage that refuses it fails the
+  // save as a full disk does and the player sees the disk-error prompt; the slot keeps what it held.
   const slotNames = Array.from({ length: 10 }, (_, d) => 'qavo' + d);
   const slotKey = (name) => 'morvantis:' + comic.id + ':' + name;
-  const keptSlots = {};
+  // The longest saved game the game reads whole: a slot file's 340 bytes (game/record/story_records.h).
+  const slotBytes = 340;
   function toBase64(bytes) {
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000)
@@ -213,35 +216,43 @@
     for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
     return bytes;
   }
+  // What storage holds for a slot is anybody's: every page of the origin can write it. Text that is not
+  // base64, or longer than a slot, is no saved game and leaves the slot empty, so the game answers its
+  // restore with the disk-error prompt of a missing slot; bytes of the wrong shape (short, or with values
+  // outside the story's limits) the game refuses itself as it refuses such a slot file.
+  function keptSlot(text) {
+    if (typeof text !== 'string' || text.length > Math.ceil(slotBytes / 3) * 4) return null;
+    try {
+      return fromBase64(text);
+    } catch (e) {
+      return null;
+    }
+  }
   function restoreSlots(FS) {
     for (const name of slotNames) {
       let kept = null;
       try {
         kept = localStorage.getItem(slotKey(name));
       } catch (e) {
-        return; // storage refused (a private window, a file: page in some browsers): saves last the visit
+        return; // storage refused (a private window, a file: page in some browsers): no saves to restore
       }
       if (kept === null) continue;
-      FS.writeFile('/data/' + name, fromBase64(kept));
-      keptSlots[name] = kept;
+      const bytes = keptSlot(kept);
+      if (bytes === null) console.warn('The saved game in ' + slotKey(name) + ' is no saved game: left out.');
+      else FS.writeFile('/data/' + name, bytes);
     }
   }
-  function keepSlots(FS) {
-    for (const name of slotNames) {
-      let bytes;
-      try {
-        bytes = FS.readFile('/data/' + name);
-      } catch (e) {
-        continue;
-      }
-      const text = toBase64(bytes);
-      if (keptSlots[name] === text) continue;
-      try {
-        localStorage.setItem(slotKey(name), text);
-        keptSlots[name] = text;
-      } catch (e) {
-        // Full or refused: the slot still holds for this visit.
-      }
+  // A slot file the game has written whole, just before it takes the slot's place: true when storage
+  // has kept it. Any other file the game writes lasts the visit.
+  function keepFile(path, temporaryPath) {
+    const name = path.slice(path.lastIndexOf('/') + 1).toLowerCase();
+    if (!slotNames.includes(name)) return true;
+    try {
+      localStorage.setItem(slotKey(name), toBase64(engine.FS.readFile(temporaryPath)));
+      return true;
+    } catch (e) {
+      console.warn('The saved game ' + name + ' could not be kept: ' + e);
+      return false;
     }
   }
 
@@ -315,8 +326,8 @@
     gameWaits(bytesRead) {
       progress.waits += 1;
       progress.bytesRead = bytesRead;
-      if (engine) keepSlots(engine.FS);
     },
+    keepFile,
     frontEndKey(key) {
       if (key === 1) {
         if (document.fullscreenElement) document.exitFullscreen();
@@ -336,7 +347,6 @@
     },
     gameEnded() {
       progress.ended = true;
-      if (engine) keepSlots(engine.FS);
       // Back at DOS: the last picture stays in the planes, dimmed under the way to play again.
       canvas.style.opacity = '0.3';
       canvas.style.cursor = 'auto';

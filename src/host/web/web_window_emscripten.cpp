@@ -1,7 +1,8 @@
 // The game in a browser tab, the window of the web build. The page (page.js) owns the canvas, the
 // keyboard, the pointer events, WebAudio and the browser's storage; this side turns them into what the
 // machine knows: key bytes through the shared key mapping, timer ticks, and the speaker's samples
-// through the shared renderer.
+// through the shared renderer. A save the game commits goes to the page's storage before it takes its
+// slot's place, and one the storage refuses fails there as on a full disk.
 //
 // There is one thread. The game runs until it waits for a key; the wait suspends it (Asyncify) until
 // the page reports an event or the next tick falls due, so due ticks run only while the game waits, as
@@ -73,6 +74,10 @@ EM_JS(void, morvantis_page_front_end_key, (int key), {
 EM_JS(void, morvantis_page_game_ended, (), {
     Module.page.gameEnded();
 });
+// 1 when the page has kept the file the game is about to put at `path` (its bytes in `temporary`).
+EM_JS(int, morvantis_page_keep_file, (const char* path, const char* temporary), {
+    return Module.page.keepFile(UTF8ToString(path), UTF8ToString(temporary)) ? 1 : 0;
+});
 // clang-format on
 
 namespace morvantis::host {
@@ -140,6 +145,10 @@ void WebWindowHost::attach(machine::Machine& machine) {
     morvantis_page_configure(options_.aspect == WindowAspect::square ? 1 : 0,
                              std::clamp(options_.volume_percent, 0, 100) / 100.0, options_.mute ? 1 : 0);
     machine.speaker.set_listener([this](const machine::SpeakerChange& change) { renderer_.push(change); });
+    // The saved games outlive the tab in the browser's storage; a save it refuses fails as on a full disk.
+    machine.dos.set_replacement_keeper([](const char* path, const char* temporary) {
+        return morvantis_page_keep_file(path, temporary) != 0;
+    });
 }
 
 void WebWindowHost::shut_down() {
@@ -147,6 +156,7 @@ void WebWindowHost::shut_down() {
     shut_ = true;
     if (machine_ != nullptr) {
         machine_->speaker.set_listener(nullptr);
+        machine_->dos.set_replacement_keeper({});
         present();
     }
     morvantis_page_game_ended();
