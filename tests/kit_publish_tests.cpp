@@ -180,7 +180,13 @@ const HostileCase hostile_cases[] = {
      "is inside the data directory"},
     {"OUT is DATA", "Plain", false,
      [](const testing::TempDir& data, const testing::TempDir&) { return data.path().string() + "/"; },
-     "is inside the data directory"},
+     "is the data directory"},
+    {"OUT is DATA by another name", "Plain", false,
+     [](const testing::TempDir& data, const testing::TempDir&) {
+         fs::create_symlink(data.path(), data.path() / "self");
+         return data.file("self") + "/.";
+     },
+     "is the data directory"},
     {"a folder inside DATA", "Plain", false,
      [](const testing::TempDir& data, const testing::TempDir&) { return data.file("site"); },
      "is inside the data directory"},

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/quote_input.h"
 #include "kit/output_files.h"
 
 namespace morvantis::kit {
@@ -36,26 +37,32 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
     return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-// Whether `inner` is `outer` or lies inside it, where the two really are (links followed).
-bool within(const std::string& inner, const std::string& outer) {
+// Where a path really is: absolute, links followed as far as it exists, without a trailing separator.
+fs::path real_place(const std::string& path) {
     std::error_code ec;
-    const fs::path a = fs::weakly_canonical(fs::absolute(inner, ec), ec);
-    const fs::path b = fs::weakly_canonical(fs::absolute(outer, ec), ec);
-    if (ec) return false;
-    auto [from_a, from_b] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    // A trailing separator leaves an empty last part.
-    return from_b == b.end() || (std::next(from_b) == b.end() && from_b->empty());
+    fs::path place = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (!place.has_filename()) place = place.parent_path();
+    return place;
+}
+
+// Whether `inner` is `outer` or lies inside it.
+bool within(const fs::path& inner, const fs::path& outer) {
+    return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
 }
 
 // The page's files and the comic's data would be one: each publishing would take the last one's page as
 // the comic's, and change the comic's id, which keys the readers' saves.
 std::optional<Problem> nested_problem(const PublishRequest& request) {
-    if (within(request.out, request.data_directory))
-        return file_problem(request.out, "is inside the data directory \"" + request.data_directory +
-                                             "\": publish the comic outside it");
-    if (within(request.data_directory, request.out))
-        return file_problem(request.out, "holds the data directory \"" + request.data_directory +
-                                             "\": publish the comic outside it");
+    const fs::path out = real_place(request.out);
+    const fs::path data = real_place(request.data_directory);
+    const std::string shown = "\"" + quote_input(request.data_directory, quoted_path_chars) + "\"";
+    if (out == data) return file_problem(request.out, "is the data directory: publish the comic outside it");
+    if (within(out, data))
+        return file_problem(request.out,
+                            "is inside the data directory " + shown + ": publish the comic outside it");
+    if (within(data, out))
+        return file_problem(request.out,
+                            "holds the data directory " + shown + ": publish the comic outside it");
     return std::nullopt;
 }
 
@@ -98,8 +105,8 @@ Result<std::vector<std::string>> publish_comic(const PublishRequest& request) {
         if (!file.ok()) return file.problem();
         engine[i] = std::move(file).value();
     }
-    PageContent content{
-        request.title, comic_id(data.value()), std::move(data).value(), request.single_file, {}, {}, {}};
+    const std::string id = comic_id(data.value());
+    PageContent content{request.title, id, std::move(data).value(), request.single_file, {}, {}, {}};
     if (request.single_file) {
         content.engine_script = text_of(engine[2]);
         content.page_script = text_of(engine[1]);
