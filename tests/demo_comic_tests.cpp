@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/files/comic_files.h"
 #include "game/record/rules.h"
 #include "game/record/story_records.h"
 #include "support/demo_data.h"
@@ -33,6 +34,7 @@ TEST(DemoComic, BothKeyScriptsPlayEveryChapterInOrderToTheEnding) {
     DemoData data;
     ASSERT_EQ(data.built.exit_status, 0) << data.built.output;
 
+    std::set<std::string> opened;  // every data file either script opened, slots aside
     for (const char* script : {"walkthrough.keys", "tour.keys"}) {
         SCOPED_TRACE(script);
         const std::string keys = read_text_file(demo_game_dir + "/" + script);
@@ -47,6 +49,7 @@ TEST(DemoComic, BothKeyScriptsPlayEveryChapterInOrderToTheEnding) {
         std::vector<std::string> chapter_texts;
         std::vector<std::string> story_files;
         for (const std::string& name : state.at("files_opened").get<std::vector<std::string>>()) {
+            if (!name.starts_with("qavo")) opened.insert(name);
             if (name.rfind("texte", 0) == 0 && name != "texte5.bin") chapter_texts.push_back(name);
             if (name.rfind("str", 0) == 0) story_files.push_back(name);
         }
@@ -58,6 +61,9 @@ TEST(DemoComic, BothKeyScriptsPlayEveryChapterInOrderToTheEnding) {
                                                         "str6.dat", "str7.dat", "str8.dat", "str9.dat"};
         EXPECT_EQ(story_files, stories_in_order);
     }
+    // The comic's files, which its page carries and its id is made of, are the ones the game opens.
+    const std::vector<std::string> names = comic_file_names();
+    EXPECT_EQ(opened, std::set<std::string>(names.begin(), names.end()));
 }
 
 // What one page of a played script showed, for the tests below.

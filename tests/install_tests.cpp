@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "game/files/comic_files.h"
 #include "machine/dos.h"
 #include "support/fixture_data.h"
 #include "support/headless_run.h"
@@ -99,27 +100,56 @@ TEST(Installed, WritesGoToTheSaveDirectoryAndAreReadBackFromThereFirst) {
 }
 
 #ifdef MORVANTIS_BINARY
-TEST(Installed, AComicThatCannotBeWrittenSavesUnderTheUsersDataDirectory) {
-    TempDir data, home;
+// Two comics that cannot be written, differing in one byte of one file: each keeps its saves in its own
+// folder, named by the id its published page keeps its saves under, and a slot saved in one is not
+// there to load in the other.
+TEST(Installed, AComicThatCannotBeWrittenSavesUnderTheUsersDataDirectoryInItsOwnFolder) {
+    TempDir first, second, home;
     std::string error;
-    ASSERT_TRUE(write_fixture_data(data.path().string(), error)) << error;
+    ASSERT_TRUE(write_fixture_data(first.path().string(), error)) << error;
+    ASSERT_TRUE(write_fixture_data(second.path().string(), error)) << error;
+    std::vector<std::uint8_t> titles = second.read("texte5.bin");
+    titles.back() ^= 1;
+    second.write("texte5.bin", titles);
     const std::string xdg = "XDG_DATA_HOME='" + home.path().string() + "/xdg'";
     std::string as_player = "env " + xdg;
-    if (::geteuid() == 0) {
+    const bool as_root = ::geteuid() == 0;
+    if (as_root) {
         // Root may write any directory: the player is another user, as for a comic installed by root.
         if (shell("command -v setpriv > /dev/null") != 0)
             GTEST_SKIP() << "no setpriv to play as another user";
         ASSERT_EQ(::chown(home.path().c_str(), 65534, 65534), 0);
         as_player = "setpriv --reuid=65534 --regid=65534 --clear-groups env " + xdg;
-    } else {
-        fs::permissions(data.path(), fs::perms::owner_write, fs::perm_options::remove);
     }
-    const RunResult r = run_program({"--headless", "--data", data.path().string(), "--keys", "-"},
-                                    "Space s 3 Enter", as_player);
-    fs::permissions(data.path(), fs::perms::owner_write, fs::perm_options::add);
-    EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_TRUE(fs::exists(home.path() / "xdg" / "morvantis" / "qavo3")) << r.err;
-    EXPECT_FALSE(fs::exists(data.path() / "qavo3"));
+    // The slot files the run opened.
+    const auto play = [&](const TempDir& data, const std::string& keys) {
+        if (!as_root) fs::permissions(data.path(), fs::perms::owner_write, fs::perm_options::remove);
+        const std::string state = home.file("state.json");
+        const RunResult r =
+            run_program({"--headless", "--data", data.path().string(), "--keys", "-", "--state-json", state},
+                        keys, as_player);
+        fs::permissions(data.path(), fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_EQ(r.exit_status, 0) << r.err;
+        std::vector<std::string> slots;
+        const Json run_state = parse_state(read_text_file(state));
+        for (const auto& name : run_state.at("files_opened"))
+            if (name.get<std::string>().starts_with("qavo")) slots.push_back(name.get<std::string>());
+        return slots;
+    };
+    const fs::path saves = home.path() / "xdg" / "morvantis";
+    const std::string first_id = comic_id(read_comic_files(first.path().string()).files);
+    const std::string second_id = comic_id(read_comic_files(second.path().string()).files);
+    ASSERT_NE(first_id, second_id);
+
+    play(first, "Space s 3 Enter");
+    EXPECT_TRUE(fs::exists(saves / first_id / "qavo3"));
+    EXPECT_FALSE(fs::exists(first.path() / "qavo3"));
+    EXPECT_FALSE(fs::exists(saves / "qavo3"));
+    // The slot loads in its own comic and is not there for the other.
+    EXPECT_EQ(play(first, "Space c 3 z"), std::vector<std::string>{"qavo3"});
+    EXPECT_EQ(play(second, "Space c 3 z"), std::vector<std::string>{});
+    EXPECT_EQ(files_in(saves),
+              (std::vector<std::string>{std::min(first_id, second_id), std::max(first_id, second_id)}));
 }
 #endif
 

@@ -1,8 +1,11 @@
 // morvantis-tool publish: the comic's page as a folder and as one file, from a stand-in engine, so that
 // what the page is given can be read back here; the browser plays the real one (tests/web/).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "kit/tool_command_line.h"
 #include "kit/web_publish.h"
 #include "support/fixture_data.h"
+#include "support/html_structure.h"
 #include "support/test_rig.h"
 #include "support/tool_run.h"
 
@@ -130,6 +134,169 @@ TEST_F(Publish, WithoutTheEngineOrTheDataNothingIsWritten) {
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_EQ(tool({"publish", data.path().string()}).status, exit_usage);
     EXPECT_EQ(tool({"publish", data.path().string(), folder, "--title"}).status, exit_usage);
+}
+
+// Hostile titles, stray and oddly named files, and outputs that overlap the data, against the real
+// page's template: each case gives its clear error, changing nothing, or a page whole and as the
+// template has it, the title standing as text wherever it lands, and exactly the comic's files.
+struct HostileCase {
+    const char* what;
+    std::string title;
+    bool single_file;
+    // Plants files in DATA; gives OUT (the name of the page or folder) when it is not out/site.
+    std::function<std::string(const testing::TempDir& data, const testing::TempDir& out)> arrange;
+    std::string error;  // a part of the error; empty when the page is written
+};
+
+std::string plain_out(const testing::TempDir&, const testing::TempDir& out) {
+    return out.file("site");
+}
+
+std::string stray_files(const testing::TempDir& data, const testing::TempDir& out) {
+    for (const char* name : {"readme#1.txt", "a?b.bin", "%41.bin", "x@MORVANTIS_SCRIPTS@", "comic.html",
+                             "index.html", "texte1.bin.bak"})
+        data.write(name, bytes("stray"));
+    fs::create_symlink("/etc/hostname", data.path() / "link.bin");
+    return out.file("site");
+}
+
+const HostileCase hostile_cases[] = {
+    {"a title that names the comic's placeholder", "@MORVANTIS_COMIC@ onfocus=window.PWNED=document.domain ",
+     false, plain_out, ""},
+    {"the same in one file", "@MORVANTIS_COMIC@ onfocus=window.PWNED=document.domain ", true, plain_out, ""},
+    {"a title that names the scripts' placeholder", "x@MORVANTIS_SCRIPTS@", false, plain_out, ""},
+    {"a title that ends the attribute and the element", "\"'><script>PWNED=1</script><!--", true, plain_out,
+     ""},
+    {"references and separators", "&amp; &lt;b&gt; \xE2\x80\xA8 </title> \xC3\xA9", false, plain_out, ""},
+    {"stray files, odd names and a link beside the comic", "Plain", false, stray_files, ""},
+    {"the same in one file", "Plain", true,
+     [](const testing::TempDir& data, const testing::TempDir& out) {
+         stray_files(data, out);
+         return out.file("comic.html");
+     },
+     ""},
+    {"one file inside DATA", "Plain", true,
+     [](const testing::TempDir& data, const testing::TempDir&) { return data.file("comic.html"); },
+     "is inside the data directory"},
+    {"OUT is DATA", "Plain", false,
+     [](const testing::TempDir& data, const testing::TempDir&) { return data.path().string() + "/"; },
+     "is the data directory"},
+    {"OUT is DATA by another name", "Plain", false,
+     [](const testing::TempDir& data, const testing::TempDir&) {
+         fs::create_symlink(data.path(), data.path() / "self");
+         return data.file("self") + "/.";
+     },
+     "is the data directory"},
+    {"a folder inside DATA", "Plain", false,
+     [](const testing::TempDir& data, const testing::TempDir&) { return data.file("site"); },
+     "is inside the data directory"},
+    {"DATA inside OUT", "Plain", false,
+     [](const testing::TempDir& data, const testing::TempDir&) { return data.path().parent_path().string(); },
+     "holds the data directory"},
+    {"a title with a terminal escape", "\x1b]0;owned\x07", false, plain_out, "the title: holds a control"},
+    {"a title that is not UTF-8", "caf\xE9", true, plain_out, "the title: is not UTF-8 text"},
+    {"a FIFO named like a data file", "Plain", false,
+     [](const testing::TempDir& data, const testing::TempDir& out) {
+         fs::remove(data.path() / "texte1.bin");
+         ::mkfifo(data.file("texte1.bin").c_str(), 0644);
+         return out.file("site");
+     },
+     "texte1.bin: is a FIFO"},
+};
+
+// The comic's description the page's script gives.
+nlohmann::json comic_of(const testing::HtmlPage& page) {
+    for (const testing::HtmlTag& tag : page.tags) {
+        constexpr std::string_view start = "window.morvantisComic = ";
+        if (tag.name == "script" && tag.text.starts_with(start) && tag.text.ends_with(";"))
+            return nlohmann::json::parse(tag.text.substr(start.size(), tag.text.size() - start.size() - 1));
+    }
+    return nullptr;
+}
+
+std::string attribute(const testing::HtmlPage& page, const std::string& tag, const std::string& name) {
+    for (const testing::HtmlTag& t : page.tags)
+        if (t.name == tag)
+            for (const auto& [n, value] : t.attributes)
+                if (n == name) return value;
+    return "(none)";
+}
+
+TEST_F(Publish, HostileInputsGiveAClearErrorOrAWholePageAsTheTemplateHasIt) {
+    engine.write("page.html", bytes(testing::read_text_file(MORVANTIS_SOURCE_DIR "/src/host/web/page.html")));
+    const auto clean = comic_data_files(data.path().string());
+    ASSERT_TRUE(clean.ok());
+    std::vector<std::string> comic_names;
+    for (const DataFile& f : clean.value()) comic_names.push_back(f.name);
+    const std::string clean_id = comic_id(clean.value());
+
+    // The structure each form of the page has with a plain title.
+    std::string structure[2];
+    for (const bool single : {false, true}) {
+        testing::TempDir site;
+        const std::string at = site.file(single ? "comic.html" : "site");
+        std::vector<std::string> args = {"publish", data.path().string(), at, "--engine",
+                                         engine.path().string()};
+        if (single) args.push_back("--single-file");
+        ASSERT_EQ(tool(args).status, exit_done);
+        const testing::HtmlPage page =
+            testing::read_html(testing::read_text_file(single ? at : at + "/index.html"));
+        ASSERT_EQ(page.problem, "");
+        structure[single] = testing::html_structure(page);
+        ASSERT_NE(structure[single].find("canvas id width height tabindex aria-label\n"), std::string::npos)
+            << structure[single];
+    }
+
+    for (const HostileCase& c : hostile_cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir hostile_data, hostile_out;
+        std::string error;
+        ASSERT_TRUE(testing::write_fixture_data(hostile_data.path().string(), error)) << error;
+        const std::string out_path = c.arrange(hostile_data, hostile_out);
+        const std::vector<std::string> data_before = testing::files_in(hostile_data.path());
+        std::vector<std::string> args = {"publish",  hostile_data.path().string(), out_path,
+                                         "--engine", engine.path().string(),       "--title",
+                                         c.title};
+        if (c.single_file) args.push_back("--single-file");
+        const ToolRun run = tool(args);
+        if (!c.error.empty()) {
+            EXPECT_EQ(run.status, exit_problems) << run.out;
+            EXPECT_TRUE(contains(run.err, c.error)) << run.err;
+            EXPECT_FALSE(contains(run.out, "wrote")) << run.out;
+            EXPECT_EQ(testing::files_in(hostile_data.path()), data_before);
+            EXPECT_EQ(testing::files_in(hostile_out.path()), std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(run.status, exit_done) << run.err;
+        EXPECT_TRUE(contains(run.out, "wrote ")) << run.out;
+        const std::string page_text =
+            testing::read_text_file(c.single_file ? out_path : out_path + "/index.html");
+        const testing::HtmlPage page = testing::read_html(page_text);
+        ASSERT_EQ(page.problem, "");
+        EXPECT_EQ(testing::html_structure(page), structure[c.single_file]);
+        EXPECT_EQ(attribute(page, "canvas", "aria-label"), c.title);
+        for (const testing::HtmlTag& t : page.tags)
+            if (t.name == "title") {
+                EXPECT_EQ(t.text, c.title);
+            }
+        const nlohmann::json comic = comic_of(page);
+        ASSERT_TRUE(comic.is_object());
+        EXPECT_EQ(comic.at("title"), c.title);
+        EXPECT_EQ(comic.at("id"), clean_id);
+        if (c.single_file) {
+            std::vector<std::string> embedded;
+            for (const auto& [name, unused] : comic.at("embedded").items()) embedded.push_back(name);
+            EXPECT_EQ(embedded, comic_names);
+            continue;
+        }
+        EXPECT_EQ(comic.at("files").get<std::vector<std::string>>(), comic_names);
+        // Every file the page lists is there, as DATA has it, and nothing else is.
+        EXPECT_EQ(testing::files_in(out_path + "/data"), comic_names);
+        for (const std::string& name : comic_names)
+            EXPECT_EQ(testing::read_text_file(out_path + "/data/" + name),
+                      testing::read_text_file(hostile_data.file(name)))
+                << name;
+    }
 }
 
 }  // namespace

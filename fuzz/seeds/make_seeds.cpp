@@ -298,6 +298,34 @@ void demo_seeds(const fs::path& data) {
 
 }  // namespace
 
+// kit_publish: a control byte, then the title and the file names, each ended by 0xFF.
+void publish_seeds() {
+    const auto page = [](std::uint8_t control, std::initializer_list<std::string> parts) {
+        Bytes bytes = {control};
+        for (const std::string& part : parts) {
+            bytes.insert(bytes.end(), part.begin(), part.end());
+            bytes.push_back(0xFF);
+        }
+        return bytes;
+    };
+    const std::string onfocus = "@MORVANTIS_COMIC@ onfocus=window.PWNED=document.domain ";
+    seed("kit_publish", "the-comics-files",
+         page(0, {"The Keeper's Night", "Palette.dat", "garde0.bin", "str1.dat"}));
+    seed("kit_publish", "placeholder-in-the-title", page(0, {onfocus, "Palette.dat"}));
+    seed("kit_publish", "placeholder-in-the-title-one-file", page(1, {onfocus, "Palette.dat"}));
+    seed("kit_publish", "placeholders-in-names",
+         page(2, {"x@MORVANTIS_SCRIPTS@", "x@MORVANTIS_SCRIPTS@", "@MORVANTIS_TITLE@", "@MORVANTIS_COMIC"}));
+    seed("kit_publish", "ends-of-elements",
+         page(3, {"\"'></title></textarea></script><!--<script>", "</script>.bin", "<!--", "a\"b'c"}));
+    seed("kit_publish", "url-characters",
+         page(0, {"Plain", "readme#1.txt", "a?b=c&d", "%41.bin", "a b/c\\d"}));
+    seed("kit_publish", "references-and-separators",
+         page(2, {"&amp; &lt; &#39; &copy \xE2\x80\xA8\xE2\x80\xA9 \xC3\xA9", "\xE2\x80\xA8.bin",
+                  "\x01\x1b[2J"}));
+    seed("kit_publish", "control-in-the-title", page(0, {"\x1b]0;owned\x07", "Palette.dat"}));
+    seed("kit_publish", "not-utf-8", page(1, {"caf\xE9", "\xC0\xAF.bin"}));
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s DIRECTORY [GAME_SOURCES [GAME_DATA]]\n", argv[0]);
@@ -310,6 +338,7 @@ int main(int argc, char** argv) {
     score_seeds(fixture);
     story_seeds();
     slot_seeds();
+    publish_seeds();
     chapter_seeds(fixture);
     kit_seeds(fixture, argc > 2 ? fs::path(argv[2]) : fs::path());
     demo_seeds(argc > 3 ? fs::path(argv[3]) : fs::path());

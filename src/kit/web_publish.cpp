@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string_view>
 #include <system_error>
 
+#include "common/quote_input.h"
 #include "kit/output_files.h"
 
 namespace morvantis::kit {
@@ -18,83 +18,6 @@ namespace {
 
 constexpr std::array<std::string_view, 4> engine_files = {"page.html", "page.js", "morvantis.js",
                                                           "morvantis.wasm"};
-
-// The games a player saved in the directory (qavo0-qavo9, any case) are the player's, not the comic's.
-bool saved_game_name(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return name.size() == 5 && name.starts_with("qavo") && name[4] >= '0' && name[4] <= '9';
-}
-
-std::string base64(const Bytes& bytes) {
-    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::uint32_t n = (std::uint32_t(bytes[i]) << 16) |
-                                (i + 1 < bytes.size() ? std::uint32_t(bytes[i + 1]) << 8 : 0) |
-                                (i + 2 < bytes.size() ? std::uint32_t(bytes[i + 2]) : 0);
-        text += digits[(n >> 18) & 63];
-        text += digits[(n >> 12) & 63];
-        text += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
-        text += i + 2 < bytes.size() ? digits[n & 63] : '=';
-    }
-    return text;
-}
-
-// A JSON string that is also safe inside a <script> element: no "</script", no "<!--".
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20 || c == '<' || c == '>' || c == '&') {
-            std::array<char, 8> escaped{};
-            std::snprintf(escaped.data(), escaped.size(), "\\u%04x", u);
-            out += escaped.data();
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-std::string html_text(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-// Script text inlined into the page: an end tag inside it would end the element early.
-std::string inline_script(std::string text) {
-    for (std::size_t at = 0; (at = text.find("</script", at)) != std::string::npos; at += 2)
-        text.replace(at, 2, "<\\/");
-    return "<script>\n" + text + "\n</script>";
-}
-
-void replace_all(std::string& text, std::string_view placeholder, const std::string& value) {
-    for (std::size_t at = 0; (at = text.find(placeholder, at)) != std::string::npos; at += value.size())
-        text.replace(at, placeholder.size(), value);
-}
 
 Result<Bytes> engine_file(const std::string& engine_directory, std::string_view name) {
     const std::string path = (fs::path(engine_directory) / name).string();
@@ -110,41 +33,59 @@ std::string text_of(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// Where a path really is: absolute, links followed as far as it exists, without a trailing separator.
+fs::path real_place(const std::string& path) {
+    std::error_code ec;
+    fs::path place = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (!place.has_filename()) place = place.parent_path();
+    return place;
+}
+
+// Whether `inner` is `outer` or lies inside it.
+bool within(const fs::path& inner, const fs::path& outer) {
+    return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
+}
+
+// The page's files and the comic's data would be one: each publishing would take the last one's page as
+// the comic's, and change the comic's id, which keys the readers' saves.
+std::optional<Problem> nested_problem(const PublishRequest& request) {
+    const fs::path out = real_place(request.out);
+    const fs::path data = real_place(request.data_directory);
+    const std::string shown = "\"" + quote_input(request.data_directory, quoted_path_chars) + "\"";
+    if (out == data) return file_problem(request.out, "is the data directory: publish the comic outside it");
+    if (within(out, data))
+        return file_problem(request.out,
+                            "is inside the data directory " + shown + ": publish the comic outside it");
+    if (within(data, out))
+        return file_problem(request.out,
+                            "holds the data directory " + shown + ": publish the comic outside it");
+    return std::nullopt;
+}
+
+// Whether the file at `path` holds exactly `bytes`.
+std::optional<Problem> not_as_written(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const Result<Bytes> back = read_input(path, bytes.size() + 1);
+    if (!back.ok()) return file_problem(path, "is not there as the page needs it: " + back.problem().text);
+    if (!std::equal(bytes.begin(), bytes.end(), back.value().begin(), back.value().end()))
+        return file_problem(path, "does not hold what was written for the page");
+    return std::nullopt;
+}
+
 }  // namespace
 
 Result<std::vector<DataFile>> comic_data_files(const std::string& directory) {
     std::error_code ec;
-    std::vector<DataFile> files;
-    fs::directory_iterator it(directory, ec);
-    if (ec) return file_problem(directory, "cannot read the data directory: " + ec.message());
-    for (const fs::directory_entry& entry : it) {
-        const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file(ec) || name.starts_with(".") || saved_game_name(name)) continue;
-        Result<Bytes> bytes = read_input(entry.path().string());
-        if (!bytes.ok()) return bytes.problem();
-        files.push_back(DataFile{name, bytes.value()});
-    }
-    if (files.empty()) return file_problem(directory, "holds no data files");
-    std::sort(files.begin(), files.end(),
-              [](const DataFile& a, const DataFile& b) { return a.name < b.name; });
-    return files;
-}
-
-std::string comic_id(const std::vector<DataFile>& files) {
-    std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a, 64 bits
-    const auto mix = [&hash](std::uint8_t byte) {
-        hash ^= byte;
-        hash *= 0x100000001b3u;
-    };
-    for (const DataFile& file : files) {
-        for (const char c : file.name) mix(std::uint8_t(c));
-        mix(0);
-        for (int shift = 0; shift < 64; shift += 8) mix(std::uint8_t(file.bytes.size() >> shift));
-        for (const std::uint8_t b : file.bytes) mix(b);
-    }
-    std::array<char, 17> text{};
-    std::snprintf(text.data(), text.size(), "%016llx", static_cast<unsigned long long>(hash));
-    return text.data();
+    if (!fs::is_directory(directory, ec)) return file_problem(directory, "is not a directory");
+    ComicFiles comic = read_comic_files(directory);
+    if (!comic.unreadable.empty())
+        return file_problem(comic.unreadable.front().path, comic.unreadable.front().why);
+    if (comic.files.empty())
+        return file_problem(directory, "holds none of the comic's data files (Palette.dat, garde0.bin, ...)");
+    return std::move(comic.files);
 }
 
 std::string default_engine_directory() {
@@ -155,57 +96,48 @@ std::string default_engine_directory() {
 }
 
 Result<std::vector<std::string>> publish_comic(const PublishRequest& request) {
+    if (auto problem = nested_problem(request)) return *problem;
     auto data = comic_data_files(request.data_directory);
     if (!data.ok()) return data.problem();
-    const std::vector<DataFile>& files = data.value();
     std::array<Bytes, engine_files.size()> engine;
     for (std::size_t i = 0; i < engine_files.size(); ++i) {
         auto file = engine_file(request.engine_directory, engine_files[i]);
         if (!file.ok()) return file.problem();
         engine[i] = std::move(file).value();
     }
-    const std::string template_text = text_of(engine[0]);
-
-    std::string comic =
-        "{\"title\": " + json_string(request.title) + ", \"id\": " + json_string(comic_id(files));
-    std::string scripts;
+    const std::string id = comic_id(data.value());
+    PageContent content{request.title, id, std::move(data).value(), request.single_file, {}, {}, {}};
     if (request.single_file) {
-        comic += ", \"embedded\": {";
-        for (std::size_t i = 0; i < files.size(); ++i)
-            comic += (i ? ", " : "") + json_string(files[i].name) + ": \"" + base64(files[i].bytes) + "\"";
-        comic += "}, \"wasm\": \"" + base64(engine[3]) + "\"}";
-        scripts = inline_script(text_of(engine[2])) + "\n" + inline_script(text_of(engine[1]));
-    } else {
-        comic += ", \"folder\": \"data/\", \"files\": [";
-        for (std::size_t i = 0; i < files.size(); ++i) comic += (i ? ", " : "") + json_string(files[i].name);
-        comic += "]}";
-        scripts = "<script src=\"morvantis.js\"></script>\n<script src=\"page.js\"></script>";
+        content.engine_script = text_of(engine[2]);
+        content.page_script = text_of(engine[1]);
+        content.wasm = engine[3];
     }
-    std::string page = template_text;
-    replace_all(page, "@MORVANTIS_TITLE@", html_text(request.title));
-    replace_all(page, "@MORVANTIS_COMIC@", comic);
-    replace_all(page, "@MORVANTIS_SCRIPTS@", scripts);
+    const Result<std::string> made = comic_page(text_of(engine[0]), content);
+    if (!made.ok()) return made.problem();
+    const std::string& page = made.value();
 
-    std::vector<std::string> written;
-    const auto put = [&written](const std::string& path, std::span<const std::uint8_t> bytes) {
-        if (auto problem = write_output(path, bytes)) return problem;
-        written.push_back(path);
-        return std::optional<Problem>{};
-    };
-    const auto page_bytes = std::span(reinterpret_cast<const std::uint8_t*>(page.data()), page.size());
-    if (request.single_file) {
-        if (auto problem = put(request.out, page_bytes)) return *problem;
-        return written;
-    }
-    std::error_code ec;
-    fs::create_directories(fs::path(request.out) / "data", ec);
-    if (ec) return file_problem(request.out, "cannot make the folder: " + ec.message());
+    // Each file written, then each read back: "wrote" is said only of a page that has every file it lists.
+    std::vector<std::pair<std::string, std::span<const std::uint8_t>>> files;
     const fs::path out(request.out);
-    if (auto problem = put((out / "index.html").string(), page_bytes)) return *problem;
-    for (std::size_t i = 1; i < engine.size(); ++i)
-        if (auto problem = put((out / engine_files[i]).string(), engine[i])) return *problem;
-    for (const DataFile& file : files)
-        if (auto problem = put((out / "data" / file.name).string(), file.bytes)) return *problem;
+    if (request.single_file) {
+        files.emplace_back(request.out, bytes_of(page));
+    } else {
+        files.emplace_back((out / "index.html").string(), bytes_of(page));
+        for (std::size_t i = 1; i < engine.size(); ++i)
+            files.emplace_back((out / engine_files[i]).string(), engine[i]);
+        for (const DataFile& file : content.files)
+            files.emplace_back((out / "data" / file.name).string(), file.bytes);
+        std::error_code ec;
+        fs::create_directories(out / "data", ec);
+        if (ec) return file_problem(request.out, "cannot make the folder: " + ec.message());
+    }
+    std::vector<std::string> written;
+    for (const auto& [path, bytes] : files) {
+        if (auto problem = write_output(path, bytes)) return *problem;
+        written.push_back(path);
+    }
+    for (const auto& [path, bytes] : files)
+        if (auto problem = not_as_written(path, bytes)) return *problem;
     return written;
 }
 

@@ -4,13 +4,14 @@
 // from the disk.
 //
 // The engine comes from the web build (page.html, page.js, morvantis.js, morvantis.wasm in one folder);
-// the data files are every file of the data directory but the saved games. The page keeps its saved
-// games in the browser under the comic's id, a hash of those files, so two comics never share slots.
+// the data files are the comic's files (game/files/comic_files.h), every file the game opens and no
+// other. The page keeps its saved games in the browser under the comic's id, a hash of those files, so
+// two comics never share slots; the game keeps a read-only comic's saves under the same id.
 #include <string>
 #include <vector>
 
-#include "kit/data_file_writers.h"
 #include "kit/kit_result.h"
+#include "kit/web_page.h"
 
 namespace morvantis::kit {
 
@@ -22,19 +23,13 @@ struct PublishRequest {
     bool single_file = false;
 };
 
-struct DataFile {
-    std::string name;
-    Bytes bytes;
-};
-
-// The files of `directory` that a published comic carries, sorted by name.
+// The comic's files in `directory`, sorted by name; a problem when one of them cannot be read or the
+// directory holds none.
 Result<std::vector<DataFile>> comic_data_files(const std::string& directory);
-// 16 hex digits naming the comic by its files' names and contents.
-std::string comic_id(const std::vector<DataFile>& files);
 // Where the web build's engine is when no folder is given: build/wasm beside this program's build.
 std::string default_engine_directory();
 
-// Writes the comic; the paths written, in order.
+// Writes the comic, then reads back what the page needs; the paths written, in order.
 Result<std::vector<std::string>> publish_comic(const PublishRequest& request);
 
 }  // namespace morvantis::kit

@@ -436,6 +436,37 @@ class Page(unittest.TestCase):
                 self.assert_same_screen(self.canvas_rgb(), expected)
                 self.assertIsNone(self.browser.execute_script("return window.morvantisPage.error"))
 
+    def test_a_hostile_title_and_stray_files_run_no_script(self):
+        # Titles that name the page's placeholders or end its attribute and its elements, and files
+        # beside the comic whose names a URL or the template would take otherwise: the page plays, shows
+        # each title as text, and runs nothing of them when the canvas is focused.
+        tool = os.path.join(os.path.dirname(GAME), "morvantis-tool")
+        data = self.data_copy("hostile")
+        for name in ("readme#1.txt", "x@MORVANTIS_SCRIPTS@", "%41.bin"):
+            with open(os.path.join(data, name), "w") as f:
+                f.write("not the comic's")
+        expected = headless_screen(self.data_copy("hostile-headless"), ["Space"], self.scratch)
+        titles = ('@MORVANTIS_COMIC@ onfocus=window.PWNED=document.domain ',
+                  '"\'><img src=x onerror="window.PWNED=1"></title><script>window.PWNED=2</script>')
+        cases = [(title, single_file) for title in titles for single_file in (False, True)]
+        for number, (title, single_file) in enumerate(cases):
+            with self.subTest(title=title, single_file=single_file):
+                out = os.path.join(self.scratch, "hostile-%d" % number + (".html" if single_file else ""))
+                subprocess.run([tool, "publish", data, out, "--title", title] + (["--single-file"] if single_file else []),
+                               check=True, stdout=subprocess.DEVNULL)
+                if single_file:
+                    self.open("file://" + out)
+                else:
+                    self.open(self.serve(out))
+                self.browser.execute_script("document.getElementById('screen').focus()")
+                self.type(["Space"])
+                self.assert_same_screen(self.canvas_rgb(), expected)
+                self.assertIsNone(self.browser.execute_script("return window.PWNED"))
+                # document.title gives the text with its white space collapsed.
+                self.assertEqual(self.browser.execute_script("return document.title"), " ".join(title.split()))
+                self.assertEqual(self.browser.find_element("id", "screen").get_attribute("aria-label"), title)
+                self.assertEqual(len(self.browser.find_elements("tag name", "img")), 0)
+
     def test_the_single_file_page_plays_from_a_file_url(self):
         self.open("file://" + os.path.abspath(SINGLE_FILE))
         self.type(["Space"])

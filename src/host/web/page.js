@@ -364,8 +364,10 @@
     }
     await Promise.all(
       comic.files.map(async (name) => {
-        const response = await fetch(comic.folder + name);
-        if (!response.ok) throw new Error('cannot load ' + comic.folder + name + ' (' + response.status + ')');
+        // A name is a path segment of its URL, whatever characters it holds.
+        const url = comic.folder + encodeURIComponent(name);
+        const response = await fetch(url);
+        if (!response.ok) throw new Error('cannot load ' + url + ' (' + response.status + ')');
         files[name] = new Uint8Array(await response.arrayBuffer());
       })
     );

@@ -45,7 +45,9 @@ man::Page game_page() {
          "for scripts and checks.\n\n"
          "Without --data the game reads the comic in the current directory when that holds one, and "
          "otherwise the demo comic installed with it. When the data directory cannot be written, the "
-         "saved games go to $XDG_DATA_HOME/morvantis (~/.local/share/morvantis by default).",
+         "saved games go to $XDG_DATA_HOME/morvantis/ID (~/.local/share/morvantis/ID by default), a "
+         "folder for each comic: ID is made from the comic's files, as its published web page names its "
+         "saves, so two comics never share slots.",
          {}});
     page.sections.push_back({"OPTIONS", "", man::option_entries(command_line_options())});
     page.sections.push_back(

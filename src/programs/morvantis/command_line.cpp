@@ -93,7 +93,8 @@ const std::vector<Setting>& settings() {
           .value_name = "DIR",
           .help = "directory holding the data files and the saved-game slot files: the game's\n"
                   "\"current directory\". Default: the current directory if it holds a comic, else the\n"
-                  "installed demo comic. Saved games go to $XDG_DATA_HOME/morvantis when DIR is read-only."},
+                  "installed demo comic. Saved games go to $XDG_DATA_HOME/morvantis/ID, ID the comic's\n"
+                  "own, when DIR is read-only."},
          [](CommandLine& c, const Value& v) {
              c.data_directory = v.text;
              c.data_given = true;

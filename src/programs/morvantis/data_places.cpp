@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "game/files/comic_files.h"
+
 namespace morvantis {
 
 namespace {
@@ -40,7 +42,9 @@ std::optional<std::string> save_directory_for(const std::string& data_directory)
         base = fs::path(home) / ".local" / "share";
     else
         return std::nullopt;
-    const fs::path saves = base / "morvantis";
+    // Each comic its own folder, by the id its published page keys its saves with: two comics never
+    // share slots, and a comic whose files change starts with none, as its page does.
+    const fs::path saves = base / "morvantis" / comic_id(read_comic_files(data_directory).files);
     std::error_code ec;
     fs::create_directories(saves, ec);
     if (ec || ::access(saves.c_str(), W_OK) != 0) return std::nullopt;
