@@ -11,13 +11,14 @@ bool HeadlessHost::read_more() {
     std::optional<std::string> line = line_source_();
     if (!line) return false;
     ++lines_read_;
-    auto parsed = parse_key_script(*line);
+    auto parsed = parse_key_script(*line, keys_read_);
     if (auto* error = std::get_if<KeyScriptError>(&parsed)) {
         error->line = lines_read_;
         script_error_ = std::move(*error);
         return false;
     }
-    script_.append(std::get<KeyScript>(parsed).tokens);
+    keys_read_ += std::get<KeyScript>(parsed).keys;
+    script_.append(std::get<KeyScript>(std::move(parsed)));
     return true;
 }
 
