@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "common/quote_input.h"
 #include "game/story/chapter0_tables.h"
 #include "kit/data_dir_check.h"
 #include "kit/message_source.h"
@@ -31,7 +32,7 @@ int fail(const Invocation& in, const Problem& problem) {
 }
 
 int written(const Invocation& in, const std::string& path, const std::string& what) {
-    *in.out << "wrote " << path << ": " << what << "\n";
+    *in.out << "wrote " << quote_input(path, quoted_path_chars) << ": " << what << "\n";
     return exit_done;
 }
 
@@ -126,7 +127,7 @@ int music_render(const Invocation& in) {
     }
     if (!(seconds > 0 && seconds <= 3600)) {
         *in.err << "morvantis-tool: --seconds takes a number of seconds above 0 and up to 3600, not \""
-                << seconds_text << "\"\n";
+                << quote_input(seconds_text) << "\"\n";
         return exit_usage;
     }
     auto bytes = read_input(in.arguments[0], score_file_limit);

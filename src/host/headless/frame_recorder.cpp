@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/quote_input.h"
 #include "host/screen_dump.h"
 
 namespace morvantis::host {
@@ -13,7 +14,7 @@ bool FrameRecorder::prepare(std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(directory_, ec);
     if (ec || !std::filesystem::is_directory(directory_)) {
-        error = "cannot make the frames directory " + directory_;
+        error = "cannot make the frames directory " + quote_input(directory_, quoted_path_chars);
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/quote_input.h"
 #include "game/record/rules.h"
 #include "game/record/story_records.h"
 
@@ -44,7 +45,7 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 std::optional<CommandLineError> read_start(CommandLine& c, std::string_view start, std::string_view flags) {
     const std::vector<std::string_view> parts = split(start, ':');
     if (parts.size() > 3)
-        return CommandLineError{"--start takes CHAPTER[:ACTOR[:PAGE]], not \"" + std::string(start) + "\""};
+        return CommandLineError{"--start takes CHAPTER[:ACTOR[:PAGE]], not \"" + quote_input(start) + "\""};
     struct Part {
         const char* name;
         long low, high;
@@ -55,7 +56,7 @@ std::optional<CommandLineError> read_start(CommandLine& c, std::string_view star
         const std::optional<long> n = whole_number(parts[k]);
         const Part& p = limits[k];
         if (!n || *n < p.low || *n > p.high || (k == 0 && !is_played_chapter(std::uint16_t(*n))))
-            return CommandLineError{"--start: " + std::string(p.name) + " \"" + std::string(parts[k]) +
+            return CommandLineError{"--start: " + std::string(p.name) + " \"" + quote_input(parts[k]) +
                                     "\" is outside the story's limits (" +
                                     (k == 0 ? std::string("chapters 0-4 and 6-9")
                                             : std::to_string(p.low) + "-" + std::to_string(p.high)) +
@@ -70,7 +71,7 @@ std::optional<CommandLineError> read_start(CommandLine& c, std::string_view star
         for (const std::string_view f : split(flags, ',')) {
             const std::optional<long> n = whole_number(f);
             if (!n || *n < 1 || *n >= flag_count)
-                return CommandLineError{"--flags: flag \"" + std::string(f) +
+                return CommandLineError{"--flags: flag \"" + quote_input(f) +
                                         "\" is outside the story's limits (1-" +
                                         std::to_string(flag_count - 1) + ")"};
             point.flags.push_back(std::uint8_t(*n));

@@ -178,7 +178,7 @@ class GamePointerGuide final : public host::PointerGuide {
 bool write_text_file(const std::string& path, const std::string& text, std::string& error) {
     std::string reason;
     if (!write_whole_file(path, text, reason)) {
-        error = "cannot write " + path + ": " + reason;
+        error = "cannot write " + quote_input(path, quoted_path_chars) + ": " + reason;
         return false;
     }
     return true;
