@@ -191,7 +191,7 @@ TEST(ScreenDump, RawAndPngHoldTheColourOfEveryPixel) {
 
 TEST(FrameRecorder, NumbersItsFramesInADirectoryItMakes) {
     testing::TempDir dir;
-    FrameRecorder frames(dir.file("frames/run"));
+    FrameRecorder frames(dir.file("frames/run"), 9999);
     std::string error;
     ASSERT_TRUE(frames.prepare(error)) << error;
     const machine::Ega ega = screen_with_marks();

@@ -24,7 +24,7 @@ bool HeadlessHost::read_more() {
 
 machine::KeyWait HeadlessHost::wait_key_byte() {
     if (wait_observer_) wait_observer_();
-    for (;;) {
+    while (!ended_) {
         const KeyToken* token = script_.next();
         if (token == nullptr) {
             if (read_more()) continue;

@@ -32,6 +32,8 @@ class HeadlessHost final : public machine::Host {
 
     // Called each time the game starts waiting for a key, before any of the script's waits run.
     void set_wait_observer(std::function<void()> observer) { wait_observer_ = std::move(observer); }
+    // From the observer: the run ends at this wait, as if the keys had run out.
+    void end_run() { ended_ = true; }
 
     std::size_t bytes_delivered() const { return bytes_delivered_; }
     ScriptCursor& script() { return script_; }
@@ -63,6 +65,7 @@ class HeadlessHost final : public machine::Host {
     std::uint64_t max_ticks_ = UINT64_MAX;
     std::uint64_t ticks_run_ = 0;
     bool time_limit_passed_ = false;
+    bool ended_ = false;
 };
 
 }  // namespace morvantis::host

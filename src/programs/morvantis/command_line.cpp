@@ -1,6 +1,8 @@
 #include "programs/morvantis/command_line.h"
 
 #include <charconv>
+#include <filesystem>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -81,6 +83,31 @@ std::optional<CommandLineError> read_start(CommandLine& c, std::string_view star
     return std::nullopt;
 }
 
+// Two outputs that name one file (or standard output) would each spoil the other.
+std::optional<CommandLineError> output_named_twice(const CommandLine& c) {
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--screen-png", &c.screen_png},   {"--screen-raw", &c.screen_raw},
+        {"--state-json", &c.state_json},   {"--audio-wav", &c.audio_wav},
+        {"--speaker-log", &c.speaker_log}, {"--frames", &c.frames_directory},
+        {"--coverage", &c.coverage},       {"--record", &c.window.record_path}};
+    // The same file however it is written: "out/s.json", "./out/s.json", through a link to out/.
+    const auto identity = [](const std::string& path) {
+        if (path == "-") return path;
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::weakly_canonical(path, ec);
+        return ec ? std::filesystem::absolute(path, ec).lexically_normal().string() : full.string();
+    };
+    for (std::size_t a = 0; a < std::size(outputs); ++a) {
+        if (outputs[a].second->empty()) continue;
+        for (std::size_t b = a + 1; b < std::size(outputs); ++b)
+            if (!outputs[b].second->empty() && identity(*outputs[a].second) == identity(*outputs[b].second))
+                return CommandLineError{std::string(outputs[a].first) + " and " + outputs[b].first +
+                                        " both name \"" + quote_input(*outputs[b].second, quoted_path_chars) +
+                                        "\": each output needs a file of its own"};
+    }
+    return std::nullopt;
+}
+
 // An option and what it sets.
 struct Setting {
     options::Option option;
@@ -150,6 +177,14 @@ const std::vector<Setting>& settings() {
               "headless: the most virtual time a run may take, in timer ticks (default 1573040, 24 hours);\n"
               "a wait that would pass it ends the run with an error."},
          [](CommandLine& c, const Value& v) { c.max_ticks = v.number; }},
+        {{.name = "--max-frames",
+          .kind = Kind::number,
+          .value_name = "N",
+          .low = 1,
+          .high = 100'000'000,
+          .help = "headless: the most frames --frames writes (default 9999), named with as many digits\n"
+                  "as N has (at least four); a run that would write more ends with an error."},
+         [](CommandLine& c, const Value& v) { c.max_frames = v.number; }},
         {{.name = "--start",
           .kind = Kind::text,
           .value_name = "C[:A[:P]]",
@@ -280,6 +315,7 @@ std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const s
         return CommandLineError{"--reload needs a window"};
     }
     if (command_line.reload) command_line.window.reload_directory = command_line.data_directory;
+    if (auto error = output_named_twice(command_line)) return *error;
     return command_line;
 }
 
