@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         // One frame more ends the run; it writes nothing, and its frames go too.
         Case{"OneFramePastTheMostEndsTheRunWithNothingWritten",
              [](const Folder& f) {
-                 return std::vector<std::string>{"--frames", f.file("F"), "--max-frames", "9",
-                                                 "--state-json", f.file("s.json")};
+                 return std::vector<std::string>{"--frames", f.file("F"),    "--max-frames",
+                                                 "9",        "--state-json", f.file("s.json")};
              },
              1, "the run would pass its limit of 9 frames (--max-frames); nothing was written",
              [](const Folder& f) {
@@ -118,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
              0, "",
              [](const Folder& f) {
                  std::vector<std::string> expected = frame_names(1, 10, 4);
-                 expected.insert(expected.end(), {"0001.png.keep", "0012.png", "12.png", "notes.txt", "x0005.png"});
+                 expected.insert(expected.end(),
+                                 {"0001.png.keep", "0012.png", "12.png", "notes.txt", "x0005.png"});
                  std::sort(expected.begin(), expected.end());
                  EXPECT_EQ(names_in(f.file("F")), expected);
                  EXPECT_TRUE(fs::is_directory(f.file("F/0012.png")));
@@ -129,8 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AnUnwritableCoverageIsFoundBeforeTheRun",
              [](const Folder& f) {
                  std::ofstream(f.file("0001.png"));
-                 return std::vector<std::string>{"--frames", f.dir.path().string(), "--coverage",
-                                                 "/nonexistent/c.json", "--state-json", f.file("s.json")};
+                 return std::vector<std::string>{"--frames",     f.dir.path().string(),
+                                                 "--coverage",   "/nonexistent/c.json",
+                                                 "--state-json", f.file("s.json")};
              },
              1, "cannot write /nonexistent/c.json",
              [](const Folder& f) {

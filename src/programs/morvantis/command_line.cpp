@@ -1,13 +1,13 @@
 #include "programs/morvantis/command_line.h"
 
 #include <charconv>
-#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
 
 #include "common/quote_input.h"
+#include "common/replace_file.h"
 #include "game/record/rules.h"
 #include "game/record/story_records.h"
 
@@ -90,17 +90,10 @@ std::optional<CommandLineError> output_named_twice(const CommandLine& c) {
         {"--state-json", &c.state_json},   {"--audio-wav", &c.audio_wav},
         {"--speaker-log", &c.speaker_log}, {"--frames", &c.frames_directory},
         {"--coverage", &c.coverage},       {"--record", &c.window.record_path}};
-    // The same file however it is written: "out/s.json", "./out/s.json", through a link to out/.
-    const auto identity = [](const std::string& path) {
-        if (path == "-") return path;
-        std::error_code ec;
-        const std::filesystem::path full = std::filesystem::weakly_canonical(path, ec);
-        return ec ? std::filesystem::absolute(path, ec).lexically_normal().string() : full.string();
-    };
     for (std::size_t a = 0; a < std::size(outputs); ++a) {
         if (outputs[a].second->empty()) continue;
         for (std::size_t b = a + 1; b < std::size(outputs); ++b)
-            if (!outputs[b].second->empty() && identity(*outputs[a].second) == identity(*outputs[b].second))
+            if (!outputs[b].second->empty() && same_output(*outputs[a].second, *outputs[b].second))
                 return CommandLineError{std::string(outputs[a].first) + " and " + outputs[b].first +
                                         " both name \"" + quote_input(*outputs[b].second, quoted_path_chars) +
                                         "\": each output needs a file of its own"};
