@@ -29,7 +29,8 @@ int fail(const Invocation& in, const Problem& problem) {
 }
 
 int written(const Invocation& in, const std::string& path, const std::string& what) {
-    *in.out << "wrote " << quote_input(path, quoted_path_chars) << ": " << what << "\n";
+    // An output on standard output is the data alone: no report is mixed into it.
+    if (path != "-") *in.out << "wrote " << quote_input(path, quoted_path_chars) << ": " << what << "\n";
     return exit_done;
 }
 
@@ -210,8 +211,8 @@ Result<MessageSet> read_messages(const std::string& file) {
 
 }  // namespace
 
-// OUT.dot, and the drawings --png and --svg ask for, each through the kit's writer. "-" is standard
-// output, for one of them: the report of what was written then leaves it to the data alone.
+// OUT.dot, and the drawings --png and --svg ask for, each through the kit's writer; "-" is standard
+// output, for one of them.
 int story_graph(const Invocation& in) {
     std::vector<std::pair<std::string, std::string>> drawings;  // format, output
     for (const char* format : {"png", "svg"})
@@ -239,7 +240,7 @@ int story_graph(const Invocation& in) {
     const std::string dot =
         story_graph_dot(story.value().story, story.value().names, messages ? &*messages : nullptr);
     if (auto problem = write_output(dot_out, dot)) return fail(in, *problem);
-    if (dot_out != "-") written(in, dot_out, "Graphviz graph");
+    written(in, dot_out, "Graphviz graph");
     for (const auto& [format, out] : drawings) {
         std::string drawing;
         if (auto problem = draw_graph(dot, format, drawing)) {
@@ -247,7 +248,7 @@ int story_graph(const Invocation& in) {
             return exit_problems;
         }
         if (auto problem = write_output(out, drawing)) return fail(in, *problem);
-        if (out != "-") written(in, out, "the graph drawn by Graphviz as " + format);
+        written(in, out, "the graph drawn by Graphviz as " + format);
     }
     return exit_done;
 }
