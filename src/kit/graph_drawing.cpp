@@ -46,7 +46,8 @@ class PipeSignalHeld {
 
 }  // namespace
 
-std::optional<std::string> draw_graph(std::string_view dot_text, const std::string& format, std::string& drawing) {
+std::optional<std::string> draw_graph(std::string_view dot_text, const std::string& format,
+                                      std::string& drawing) {
     drawing.clear();
     int to_dot[2] = {-1, -1};
     int from_dot[2] = {-1, -1};
@@ -88,7 +89,8 @@ std::optional<std::string> draw_graph(std::string_view dot_text, const std::stri
             if (to_dot[1] >= 0 && fds[1].revents != 0) {
                 const ssize_t n = ::write(to_dot[1], dot_text.data() + sent, dot_text.size() - sent);
                 if (n > 0) sent += std::size_t(n);
-                if ((n < 0 && errno != EINTR && errno != EAGAIN) || sent == dot_text.size()) close_if_open(to_dot[1]);
+                if ((n < 0 && errno != EINTR && errno != EAGAIN) || sent == dot_text.size())
+                    close_if_open(to_dot[1]);
             }
             if (fds[0].revents != 0) {
                 const ssize_t n = ::read(from_dot[0], chunk.data(), chunk.size());

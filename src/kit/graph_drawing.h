@@ -15,6 +15,7 @@ inline constexpr std::size_t most_drawing_bytes = std::size_t(256) << 20;
 
 // The graph drawn as `format` ("png", "svg") into `drawing`; the problem when dot is not there, fails,
 // or draws more than most_drawing_bytes.
-std::optional<std::string> draw_graph(std::string_view dot_text, const std::string& format, std::string& drawing);
+std::optional<std::string> draw_graph(std::string_view dot_text, const std::string& format,
+                                      std::string& drawing);
 
 }  // namespace morvantis::kit
