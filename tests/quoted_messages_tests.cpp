@@ -4,6 +4,7 @@
 // to showing them as \xNN.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -138,14 +139,17 @@ TEST(QuotedMessages, NoParserLetsAControlByteOfItsInputThrough) {
     }
 }
 
-// The tool prints what its parsers say together with the file names and arguments it was given, which
-// may hold escapes of their own.
+// The tool prints what its parsers say together with the file names and arguments it was given, and
+// the names it finds on the disk, which may hold escapes of their own.
 TEST(QuotedMessages, TheToolQuotesFileNamesAndArgumentsItShows) {
     testing::TempDir dir;
     const std::string odd = dir.file("s\033[2J.txt");
     std::ofstream(odd) << "flag a 1 \033[2J\n";
     std::ofstream(dir.file("m.txt")) << "[1]\n{at \033[2J}x\n";
+    std::filesystem::create_directory(dir.file("data"));
+    std::ofstream(dir.file("data/.texte1.bin\033[2J.tmp-abcdef")) << "left";
     const std::vector<std::vector<std::string>> commands = {
+        {"check", dir.file("data")},
         {"story", "check", odd},
         {"messages", "compile", dir.file("m.txt"), dir.file("out.bin")},
         {"story", "check", dir.file("missing\033]0;owned\007.txt")},
@@ -155,10 +159,10 @@ TEST(QuotedMessages, TheToolQuotesFileNamesAndArgumentsItShows) {
     for (const std::vector<std::string>& command : commands) {
         const testing::ToolRun run = testing::run_tool_here(command);
         EXPECT_NE(run.status, 0) << command[0];
-        EXPECT_FALSE(run.err.empty()) << command[0];
-        std::string lines = run.err;
+        std::string lines = run.out + run.err;
+        EXPECT_FALSE(lines.empty()) << command[0];
         std::erase(lines, '\n');
-        EXPECT_EQ(control_byte_in(lines), "") << run.err;
+        EXPECT_EQ(control_byte_in(lines), "") << run.out << run.err;
     }
 }
 
