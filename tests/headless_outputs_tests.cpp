@@ -20,7 +20,8 @@ namespace {
 
 KeyScript script_of(const std::vector<KeyToken>& tokens) {
     KeyScript script;
-    for (const KeyToken& t : tokens) script.tokens.push_back(ScriptToken{t});
+    for (const KeyToken& t : tokens)
+        script.tokens.push_back(ScriptToken{t.kind, t.byte, false, t.pick, t.ticks});
     script.keys = tokens.size();
     return script;
 }

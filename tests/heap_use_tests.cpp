@@ -206,7 +206,7 @@ TEST(HeapUse, NothingIsTakenFromTheHeapAfterStartUpInAWholePlaythrough) {
     host::KeyScript key_script = std::get<host::KeyScript>(std::move(parsed));
     std::size_t key_bytes = 0;
     for (const host::ScriptToken& token : key_script.tokens)
-        if (token.key.kind == host::KeyToken::Kind::byte) key_bytes += token.keys();
+        if (token.kind == host::KeyToken::Kind::byte) key_bytes += token.keys();
 
     machine::Machine machine(data.path().string(), 600u * 1024u);
     host::HeadlessHost script(machine.timer, std::move(key_script));

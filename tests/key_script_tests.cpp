@@ -16,7 +16,7 @@ namespace {
 std::string describe(const KeyScript& script) {
     std::string out;
     for (const ScriptToken& written : script.tokens) {
-        const KeyToken& t = written.key;
+        const KeyToken t = written.once();
         for (std::uint64_t k = 0; k < written.keys(); ++k) {
             if (!out.empty()) out += ' ';
             if (t.kind == KeyToken::Kind::wait)

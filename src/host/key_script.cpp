@@ -61,7 +61,7 @@ std::optional<std::uint32_t> tick_count(std::string_view digits) {
 }
 
 ScriptToken byte_token(std::uint8_t byte) {
-    return ScriptToken{KeyToken{KeyToken::Kind::byte, byte, 0}};
+    return ScriptToken{KeyToken::Kind::byte, byte};
 }
 
 // Adds what one token gives once; the error text when the token means nothing.
@@ -89,16 +89,18 @@ std::optional<std::string> add_token(std::string_view token, KeyScript& script, 
         if (!number || *number < 1 || *number > 12)
             return "\"" + quote_input(token) + "\" names no hotspot: write " + std::string(walk) +
                    " and a hotspot number 1-12";
-        KeyToken t{KeyToken::Kind::hotspot, std::uint8_t(*number), 0};
+        ScriptToken t{KeyToken::Kind::hotspot, std::uint8_t(*number)};
         t.pick = walk == "pick:";
         t.line = line;
         t.column = column;
-        script.tokens.push_back(ScriptToken{t});
+        script.tokens.push_back(t);
         return std::nullopt;
     }
     if (starts_ignoring_case(token, "wait:")) {
         if (const auto ticks = tick_count(token.substr(5))) {
-            script.tokens.push_back(ScriptToken{KeyToken{KeyToken::Kind::wait, 0, *ticks}});
+            ScriptToken t{KeyToken::Kind::wait};
+            t.ticks = *ticks;
+            script.tokens.push_back(t);
             return std::nullopt;
         }
         return "\"" + quote_input(token) + "\" is not a wait: write wait: and a number of ticks";

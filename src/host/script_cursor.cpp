@@ -20,7 +20,7 @@ const KeyToken* ScriptCursor::next() {
         if (walk_next_ < walk_.size()) return &walk_[walk_next_];
         if (next_ >= script_.tokens.size()) return nullptr;
         const ScriptToken& written = script_.tokens[next_];
-        const KeyToken& token = written.key;
+        const KeyToken token = written.once();
         if (token.kind != KeyToken::Kind::hotspot) {
             current_ = token;
             // An extended key's repeats alternate: 0, its scan code, 0, its scan code...

@@ -40,7 +40,7 @@ std::size_t key_bytes(const std::string& line) {
     if (!std::holds_alternative<host::KeyScript>(parsed)) return 0;
     std::size_t bytes = 0;
     for (const host::ScriptToken& token : std::get<host::KeyScript>(parsed).tokens)
-        if (token.key.kind == host::KeyToken::Kind::byte) bytes += token.keys();
+        if (token.kind == host::KeyToken::Kind::byte) bytes += token.keys();
     return bytes;
 }
 
