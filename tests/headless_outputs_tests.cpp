@@ -19,7 +19,11 @@ namespace morvantis::host {
 namespace {
 
 KeyScript script_of(const std::vector<KeyToken>& tokens) {
-    return KeyScript{tokens};
+    KeyScript script;
+    for (const KeyToken& t : tokens)
+        script.tokens.push_back(ScriptToken{t.kind, t.byte, false, t.pick, t.ticks});
+    script.keys = tokens.size();
+    return script;
 }
 KeyToken key(std::uint8_t b) {
     return KeyToken{KeyToken::Kind::byte, b, 0};
@@ -61,6 +65,25 @@ TEST(HeadlessHost, WaitsRunWhenTheNextByteIsAskedFor) {
     // The observer sees each wait begin, before that wait's ticks.
     EXPECT_EQ(ticks_at_wait_start, (std::vector<std::uint64_t>{0, 0, 3, 5}));
     EXPECT_EQ(host.bytes_delivered(), 2u);
+}
+
+// Standard input's lines are one script: `yes 'Up*100000 Down*100000' | morvantis --keys -` gives its
+// 10,000,000 keys and then ends on the line that passes the bound, instead of running without end.
+TEST(HeadlessHost, LinesReadAsTheGameAsksGiveOneScriptsBoundOfKeys) {
+    machine::SystemTimer timer;
+    HeadlessHost host(timer, KeyScript{});
+    int lines = 0;
+    host.set_line_source([&lines]() -> std::optional<std::string> {
+        ++lines;
+        return std::string("Up*100000 Down*100000");
+    });
+    while (host.wait_key_byte().kind == machine::KeyWait::Kind::byte) {
+    }
+    EXPECT_EQ(host.bytes_delivered(), most_script_keys);
+    EXPECT_EQ(lines, 26);
+    ASSERT_TRUE(host.script_error());
+    EXPECT_EQ(host.script_error()->line, 26);
+    EXPECT_EQ(host.script_error()->column, 1);
 }
 
 TEST(SpeakerLog, OneLinePerTick) {
@@ -169,7 +192,7 @@ TEST(ScreenDump, RawAndPngHoldTheColourOfEveryPixel) {
 
 TEST(FrameRecorder, NumbersItsFramesInADirectoryItMakes) {
     testing::TempDir dir;
-    FrameRecorder frames(dir.file("frames/run"));
+    FrameRecorder frames(dir.file("frames/run"), 9999);
     std::string error;
     ASSERT_TRUE(frames.prepare(error)) << error;
     const machine::Ega ega = screen_with_marks();

@@ -205,8 +205,8 @@ TEST(HeapUse, NothingIsTakenFromTheHeapAfterStartUpInAWholePlaythrough) {
 
     host::KeyScript key_script = std::get<host::KeyScript>(std::move(parsed));
     std::size_t key_bytes = 0;
-    for (const host::KeyToken& token : key_script.tokens)
-        if (token.kind == host::KeyToken::Kind::byte) ++key_bytes;
+    for (const host::ScriptToken& token : key_script.tokens)
+        if (token.kind == host::KeyToken::Kind::byte) key_bytes += token.keys();
 
     machine::Machine machine(data.path().string(), 600u * 1024u);
     host::HeadlessHost script(machine.timer, std::move(key_script));

@@ -9,6 +9,7 @@
 
 #include "host/key_mapping.h"
 #include "host/key_script.h"
+#include "host/script_cursor.h"
 
 namespace morvantis::host {
 namespace {
@@ -34,9 +35,9 @@ constexpr KeyModifiers num_lock{.num_lock = true};
 constexpr KeyModifiers shift_num_lock{.shift = true, .num_lock = true};
 
 std::vector<std::uint8_t> script_bytes(const std::string& script) {
-    const auto parsed = parse_key_script(script);
+    ScriptCursor cursor(std::get<KeyScript>(parse_key_script(script)));
     std::vector<std::uint8_t> bytes;
-    for (const KeyToken& t : std::get<KeyScript>(parsed).tokens) bytes.push_back(t.byte);
+    for (; const KeyToken* t = cursor.next(); cursor.advance()) bytes.push_back(t->byte);
     return bytes;
 }
 

@@ -11,18 +11,22 @@
 namespace morvantis::host {
 namespace {
 
-// A script's tokens written compactly: bytes as numbers, waits as "w" and the tick count.
+// A script's tokens written compactly, each repeat written out: bytes as numbers, waits as "w" and the
+// tick count, hotspots with their place.
 std::string describe(const KeyScript& script) {
     std::string out;
-    for (const KeyToken& t : script.tokens) {
-        if (!out.empty()) out += ' ';
-        if (t.kind == KeyToken::Kind::wait)
-            out += "w" + std::to_string(t.ticks);
-        else if (t.kind == KeyToken::Kind::hotspot)
-            out += (t.pick ? "p" : "h") + std::to_string(t.byte) + "@" + std::to_string(t.line) + ":" +
-                   std::to_string(t.column);
-        else
-            out += std::to_string(t.byte);
+    for (const ScriptToken& written : script.tokens) {
+        const KeyToken t = written.once();
+        for (std::uint64_t k = 0; k < written.keys(); ++k) {
+            if (!out.empty()) out += ' ';
+            if (t.kind == KeyToken::Kind::wait)
+                out += "w" + std::to_string(t.ticks);
+            else if (t.kind == KeyToken::Kind::hotspot)
+                out += (t.pick ? "p" : "h") + std::to_string(t.byte) + "@" + std::to_string(t.line) + ":" +
+                       std::to_string(t.column);
+            else
+                out += std::to_string(written.extended && k % 2 == 0 ? 0 : t.byte);
+        }
     }
     return out;
 }
@@ -119,6 +123,46 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"Rigth*2", 1, 1}, ErrorCase{"Enter *3", 1, 7}, ErrorCase{"Right*2x", 1, 1},
                       ErrorCase{"hotspot:0", 1, 1}, ErrorCase{"pick:13", 1, 1}, ErrorCase{"x pick:", 1, 3},
                       ErrorCase{"hotspot:a", 1, 1}));
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int k = 0; k < times; ++k) out += text;
+    return out;
+}
+
+// A script may give most_script_keys keys, 10,000,000, repeats counted; one token past it is refused
+// where it stands, as the token is read. What the script holds is its tokens as written, whatever their
+// counts: 2,000 times Up*100000 used to be expanded into 2.6 GB before a key was typed.
+TEST(KeyScript, GivesAtMostItsBoundOfKeys) {
+    struct Case {
+        std::string text;
+        std::uint64_t keys_before;
+        int line, column;  // of the error; 0 when the script is accepted
+        std::size_t tokens;
+    };
+    const Case cases[] = {
+        {repeated("Up*100000 ", 50), 0, 0, 0, 50},               // 10,000,000 bytes exactly
+        {repeated("Up*100000 ", 2000), 0, 1, 501, 0},            // the 51st token passes the bound
+        {repeated("x*100000\n", 100) + "wait:9", 0, 101, 1, 0},  // a wait counts one
+        {"pick:3*100000", most_script_keys - 100000, 0, 0, 1},   // after earlier lines of the script
+        {"x", most_script_keys, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        const auto result = parse_key_script(c.text, c.keys_before);
+        if (c.line == 0) {
+            ASSERT_TRUE(std::holds_alternative<KeyScript>(result)) << c.text.substr(0, 40);
+            const KeyScript& script = std::get<KeyScript>(result);
+            EXPECT_EQ(script.tokens.size(), c.tokens);
+            EXPECT_EQ(script.keys + c.keys_before, most_script_keys);
+            continue;
+        }
+        const auto* error = std::get_if<KeyScriptError>(&result);
+        ASSERT_NE(error, nullptr) << c.text.substr(0, 40);
+        EXPECT_EQ(error->line, c.line);
+        EXPECT_EQ(error->column, c.column);
+        EXPECT_NE(error->message.find("10000000 keys"), std::string::npos) << error->message;
+    }
+}
 
 TEST(KeyScript, ErrorMessageNamesTheToken) {
     auto result = parse_key_script("Enter Rigth");

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "game/story/chapter0_tables.h"
 #include "kit/story_analysis.h"
@@ -327,6 +331,78 @@ TEST(StoryGraph, DrawsThroughGraphvizOrSaysHowToGetIt) {
     const int with = std::system(graph.c_str());
     EXPECT_EQ(WEXITSTATUS(with), 0) << testing::read_text_file(dir.file("err"));
     EXPECT_NE(testing::read_text_file(dir.file("g.svg")).find("The lamp is cold."), std::string::npos);
+}
+
+// Every output of the story map goes through the kit's writer, as OUT.dot does: a FIFO or a device is
+// refused before anything is written, "-" is standard output for one output alone, and no name is
+// handed to dot, so one that looks like an option is a file like any other.
+TEST(StoryGraph, EveryOutputGoesThroughTheKitsWriter) {
+    struct Case {
+        const char* name;
+        std::string outputs;  // after "story graph story.txt", in the scratch folder
+        int status;
+        std::string says;                                        // on standard error
+        std::vector<std::pair<std::string, std::string>> files;  // a file and what it starts with
+        std::vector<std::string> absent;
+        std::string standard_output = "";  // what it starts with
+    };
+    const Case cases[] = {
+        {"a FIFO for the drawing", "g.dot --png fifo", 1, "fifo: cannot write: is a FIFO", {}, {"g.dot"}},
+        {"a device for the drawing",
+         "g.dot --svg /dev/null",
+         1,
+         "/dev/null: cannot write: is a device",
+         {},
+         {"g.dot"}},
+        {"the graph on standard output", "- --svg g.svg", 0, "", {{"g.svg", "<?xml"}}, {}, "digraph story {"},
+        {"the drawing on standard output",
+         "g.dot --png -",
+         0,
+         "",
+         {{"g.dot", "digraph story {"}},
+         {},
+         "\x89PNG"},
+        {"standard output twice", "- --png -", 1, "-: is named for two of the graph's outputs", {}, {}},
+        {"one file twice",
+         "g.dot --png g.png --svg ./g.png",
+         1,
+         "./g.png: is named for two",
+         {},
+         {"g.dot", "g.png"}},
+        {"names like options",
+         "-Tsvg --png -o",
+         0,
+         "",
+         {{"-Tsvg", "digraph story {"}, {"-o", "\x89PNG"}},
+         {}},
+    };
+    const bool dot = std::system("command -v dot >/dev/null 2>&1") == 0;
+    for (const Case& c : cases) {
+        testing::TempDir dir;
+        std::ofstream(dir.file("story.txt"))
+            << "actor 1 keeper first-scene 0\nscene 0\n  choice pass keeper:end\n";
+        ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+        if (!dot && c.status == 0) continue;
+        const std::string command = "cd " + dir.path().string() + " && timeout 20 " + MORVANTIS_TOOL_BINARY +
+                                    " story graph story.txt " + c.outputs + " >out 2>err";
+        const int status = std::system(command.c_str());
+        const std::string err = testing::read_text_file(dir.file("err"));
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.name << ": " << err;
+        if (c.says.empty())
+            EXPECT_EQ(err, "") << c.name;
+        else
+            EXPECT_NE(err.find(c.says), std::string::npos) << c.name << ": " << err;
+        for (const auto& [file, start] : c.files)
+            EXPECT_EQ(testing::read_text_file(dir.file(file)).substr(0, start.size()), start)
+                << c.name << ": " << file;
+        for (const std::string& file : c.absent)
+            EXPECT_FALSE(std::filesystem::exists(dir.file(file))) << c.name;
+        const std::string out = testing::read_text_file(dir.file("out"));
+        if (!c.standard_output.empty()) {
+            EXPECT_EQ(out.substr(0, c.standard_output.size()), c.standard_output) << c.name;
+            EXPECT_EQ(out.find("wrote -"), std::string::npos) << c.name;
+        }
+    }
 }
 #endif
 

@@ -16,6 +16,7 @@
 #include "host/key_script.h"
 #include "host/pointer_walk.h"
 #include "host/screen_dump.h"
+#include "host/script_cursor.h"
 #include "machine/machine.h"
 #include "machine/program_end.h"
 #include "programs/morvantis/pointer_view.h"
@@ -130,8 +131,8 @@ class PlayerHost final : public machine::Host {
             if (deeds_.empty()) return machine::KeyWait{machine::KeyWait::Kind::exhausted, 0};
             const Deed deed = deeds_.front();
             deeds_.pop_front();
-            const auto script = parse_key_script(deed.keys);
-            for (const KeyToken& token : std::get<KeyScript>(script).tokens) bytes_.push_back(token.byte);
+            ScriptCursor script(std::get<KeyScript>(parse_key_script(deed.keys)));
+            for (; const KeyToken* token = script.next(); script.advance()) bytes_.push_back(token->byte);
             if (deed.at) {
                 const PointerCell at = view_.cell_at(deed.at->column * 16 + 8, deed.at->row * 8 + 4);
                 deed.click ? walk_.click(at) : walk_.aim(at);

@@ -55,6 +55,20 @@ TEST(ScriptCursor, HotspotTokensBecomeTheWalkWhenTheyComeUp) {
     EXPECT_FALSE(c.failure());
 }
 
+// Repeats are given one at a time: an extended key's two bytes alternate, a hotspot walks afresh each
+// time, and lines appended after the last token follow on from where the cursor is.
+TEST(ScriptCursor, GivesRepeatsOneAtATime) {
+    FakeGuide guide;
+    guide.answer = std::vector<std::uint8_t>{0, 0x50};
+    ScriptCursor c = cursor_for("Right*3 wait:2*2 pick:1*2 x*2");
+    c.set_guide(&guide);
+    EXPECT_EQ(drain(c), "0 77 0 77 0 77 w2 w2 0 80 13 0 80 13 120 120");
+    EXPECT_EQ(guide.asked, (std::vector<int>{1, 1}));
+    c.append(std::get<KeyScript>(parse_key_script("Up*2 Enter")));
+    EXPECT_EQ(drain(c), "0 72 0 72 13");
+    EXPECT_EQ(c.next(), nullptr);
+}
+
 TEST(ScriptCursor, AHotspotNoCellReachesStopsTheScriptAtItsToken) {
     FakeGuide guide;
     ScriptCursor c = cursor_for("Space\n  Right pick:9 Enter");

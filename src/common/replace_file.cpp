@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "common/interrupt_cleanup.h"
 #include "common/read_file.h"
@@ -295,6 +297,18 @@ bool write_whole_file(const std::string& path, std::string_view bytes, std::stri
     if (!file.open(path, error)) return false;
     file.write(bytes.data(), bytes.size());
     return file.commit(error, durability);
+}
+
+bool same_output(const std::string& a, const std::string& b) {
+    if (a == "-" || b == "-") return a == b;
+    // Made absolute first: a relative path none of whose folders is there stays relative otherwise.
+    const auto identity = [](const std::string& path) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, ec).lexically_normal();
+        const std::filesystem::path full = std::filesystem::weakly_canonical(absolute, ec);
+        return ec ? absolute : full.lexically_normal();
+    };
+    return identity(a) == identity(b);
 }
 
 }  // namespace morvantis

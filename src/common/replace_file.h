@@ -74,6 +74,10 @@ class ReplacementFile final {
     std::vector<char> buffer_;
 };
 
+// Whether two outputs are one: the same file however its path is written ("out/s", "./out/s", through
+// "..", or a link to its folder), or both "-", standard output.
+bool same_output(const std::string& a, const std::string& b);
+
 // A whole output at once. False, with the reason in `error`.
 bool write_whole_file(const std::string& path, std::string_view bytes, std::string& error,
                       Durability durability = Durability::plain);

@@ -1,5 +1,6 @@
 #include "host/key_script.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -59,21 +60,25 @@ std::optional<std::uint32_t> tick_count(std::string_view digits) {
     return value;
 }
 
-// Adds the bytes or wait of one token; the error text when the token means nothing.
+ScriptToken byte_token(std::uint8_t byte) {
+    return ScriptToken{KeyToken::Kind::byte, byte};
+}
+
+// Adds what one token gives once; the error text when the token means nothing.
 std::optional<std::string> add_token(std::string_view token, KeyScript& script, int line, int column) {
     if (token.size() == 1) {
-        script.tokens.push_back(KeyToken{KeyToken::Kind::byte, std::uint8_t(token[0]), 0});
+        script.tokens.push_back(byte_token(std::uint8_t(token[0])));
         return std::nullopt;
     }
     for (const NamedKey& key : named_keys) {
         if (!same_ignoring_case(token, key.name)) continue;
-        if (key.extended) script.tokens.push_back(KeyToken{KeyToken::Kind::byte, 0, 0});
-        script.tokens.push_back(KeyToken{KeyToken::Kind::byte, key.code, 0});
+        script.tokens.push_back(byte_token(key.code));
+        script.tokens.back().extended = key.extended;
         return std::nullopt;
     }
     if (starts_ignoring_case(token, "0x")) {
         if (const auto byte = hex_byte(token.substr(2))) {
-            script.tokens.push_back(KeyToken{KeyToken::Kind::byte, *byte, 0});
+            script.tokens.push_back(byte_token(*byte));
             return std::nullopt;
         }
         return "\"" + quote_input(token) + "\" is not a byte: write 0x and one or two hex digits";
@@ -82,9 +87,9 @@ std::optional<std::string> add_token(std::string_view token, KeyScript& script, 
         if (!starts_ignoring_case(token, walk)) continue;
         const auto number = tick_count(token.substr(walk.size()));
         if (!number || *number < 1 || *number > 12)
-            return "\"" + std::string(token) + "\" names no hotspot: write " + std::string(walk) +
+            return "\"" + quote_input(token) + "\" names no hotspot: write " + std::string(walk) +
                    " and a hotspot number 1-12";
-        KeyToken t{KeyToken::Kind::hotspot, std::uint8_t(*number), 0};
+        ScriptToken t{KeyToken::Kind::hotspot, std::uint8_t(*number)};
         t.pick = walk == "pick:";
         t.line = line;
         t.column = column;
@@ -93,7 +98,9 @@ std::optional<std::string> add_token(std::string_view token, KeyScript& script, 
     }
     if (starts_ignoring_case(token, "wait:")) {
         if (const auto ticks = tick_count(token.substr(5))) {
-            script.tokens.push_back(KeyToken{KeyToken::Kind::wait, 0, *ticks});
+            ScriptToken t{KeyToken::Kind::wait};
+            t.ticks = *ticks;
+            script.tokens.push_back(t);
             return std::nullopt;
         }
         return "\"" + quote_input(token) + "\" is not a wait: write wait: and a number of ticks";
@@ -101,7 +108,7 @@ std::optional<std::string> add_token(std::string_view token, KeyScript& script, 
     return "unknown key \"" + quote_input(token) + "\"";
 }
 
-// TOKEN*N: the token's tokens N times. A '*' with no count after it is part of the token ('*' alone
+// TOKEN*N: the token with a count of N. A '*' with no count after it is part of the token ('*' alone
 // is its own byte).
 std::optional<std::string> add_repeated(std::string_view token, KeyScript& script, int line, int column) {
     const std::size_t star = token.rfind('*');
@@ -109,13 +116,10 @@ std::optional<std::string> add_repeated(std::string_view token, KeyScript& scrip
         return add_token(token, script, line, column);
     const auto count = tick_count(token.substr(star + 1));
     if (!count || *count < 1 || *count > most_repeats)
-        return "\"" + std::string(token) + "\" is not a repeat: write TOKEN*N with N from 1 to " +
+        return "\"" + quote_input(token) + "\" is not a repeat: write TOKEN*N with N from 1 to " +
                std::to_string(most_repeats);
-    const std::size_t first = script.tokens.size();
     if (auto error = add_token(token.substr(0, star), script, line, column)) return error;
-    const std::vector<KeyToken> once(script.tokens.begin() + std::ptrdiff_t(first), script.tokens.end());
-    for (std::uint32_t k = 1; k < *count; ++k)
-        script.tokens.insert(script.tokens.end(), once.begin(), once.end());
+    script.tokens.back().count = *count;
     return std::nullopt;
 }
 
@@ -125,7 +129,7 @@ bool is_space(char c) {
 
 }  // namespace
 
-std::variant<KeyScript, KeyScriptError> parse_key_script(std::string_view text) {
+std::variant<KeyScript, KeyScriptError> parse_key_script(std::string_view text, std::uint64_t keys_before) {
     KeyScript script;
     int line = 1;
     std::size_t line_start = 0;
@@ -151,6 +155,12 @@ std::variant<KeyScript, KeyScriptError> parse_key_script(std::string_view text) 
         const int column = int(start - line_start) + 1;
         if (auto error = add_repeated(text.substr(start, i - start), script, line, column))
             return KeyScriptError{line, column, std::move(*error)};
+        // Counted as the tokens are read, so the bound costs nothing whatever the repeats say.
+        script.keys += script.tokens.back().keys();
+        if (script.keys > most_script_keys - std::min(keys_before, most_script_keys))
+            return KeyScriptError{line, column,
+                                  "the script gives more than " + std::to_string(most_script_keys) +
+                                      " keys, the most one script may give (repeats counted)"};
     }
     return script;
 }

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "common/quote_input.h"
+
 namespace morvantis::host {
 
 bool OutputFile::open(const std::string& path, std::string& error) {
@@ -10,7 +12,7 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     failed_ = false;
     std::string reason;
     if (!file_.open(path, reason)) {
-        error = "cannot write " + path + ": " + reason;
+        error = "cannot write " + quote_input(path, quoted_path_chars) + ": " + reason;
         return false;
     }
     return true;
@@ -43,7 +45,7 @@ bool OutputFile::close(std::string& error) {
     if (!file_.is_open()) return !failed_;
     std::string reason;
     if (!file_.commit(reason)) {
-        error = "cannot write " + path_ + ": " + reason;
+        error = "cannot write " + quote_input(path_, quoted_path_chars) + ": " + reason;
         failed_ = true;
         return false;
     }

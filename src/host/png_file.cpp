@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/quote_input.h"
 #include "common/read_file.h"
 #include "common/replace_file.h"
 
@@ -99,12 +100,12 @@ bool write_indexed_png(const std::string& path, int width, int height,
     std::string encoded;
     if (!encode_indexed(&encoded, png_uint_32(width), png_uint_32(height), indices.data(), colours.data(),
                         int(colours.size()))) {
-        error = "cannot encode " + path;
+        error = "cannot encode " + quote_input(path, quoted_path_chars);
         return false;
     }
     std::string reason;
     if (!write_whole_file(path, encoded, reason)) {
-        error = "cannot write " + path + ": " + reason;
+        error = "cannot write " + quote_input(path, quoted_path_chars) + ": " + reason;
         return false;
     }
     return true;

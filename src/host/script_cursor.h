@@ -45,16 +45,20 @@ class ScriptCursor final {
     const KeyToken* next();
     // The token next() gave is done with.
     void advance();
-    // More tokens after the last, as a script read while the game runs arrives.
-    void append(const std::vector<KeyToken>& tokens) {
-        script_.tokens.insert(script_.tokens.end(), tokens.begin(), tokens.end());
-    }
+    // More tokens after the last, as a script read while the game runs arrives. Tokens already used
+    // are let go, so a script read line by line takes the memory of a line, however long it runs.
+    void append(KeyScript more);
 
     const std::optional<ScriptFailure>& failure() const { return failure_; }
 
   private:
+    // The written token next_ has given `given_` of its keys().
+    void step_on();
+
     KeyScript script_;
     std::size_t next_ = 0;
+    std::uint64_t given_ = 0;
+    KeyToken current_;  // what next() gave last, of a written token
     const PointerGuide* guide_ = nullptr;
     std::vector<KeyToken> walk_;  // the bytes of the hotspot token last met, not yet all given
     std::size_t walk_next_ = 0;

@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "common/quote_input.h"
 #include "machine/pc_constants.h"
 
 namespace morvantis::host {
@@ -77,7 +78,7 @@ bool WavRecorder::close(std::uint64_t end_cycles, std::string& error) {
         write_until(end_cycles);
         if (too_long_) {
             file_.abandon();
-            error = "cannot write " + file_.path() +
+            error = "cannot write " + quote_input(file_.path(), quoted_path_chars) +
                     ": the sound is longer than the 4 GB of samples a WAV file can state";
             return false;
         }

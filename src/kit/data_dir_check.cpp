@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 
+#include "common/quote_input.h"
 #include "common/read_file.h"
 #include "common/replace_file.h"
 #include "game/record/rules.h"
@@ -369,7 +370,9 @@ void DirectoryCheck::check_story_uses(int chapter, const ChapterStory& story, co
 }  // namespace
 
 std::string DirFinding::describe() const {
-    return (source.empty() ? "" : source + ": ") + file + ": " + (record.empty() ? "" : record + ": ") + text;
+    // The file is a name found on the disk, a temporary's among them: any bytes at all.
+    return (source.empty() ? "" : quote_input(source, quoted_path_chars) + ": ") +
+           quote_input(file, quoted_path_chars) + ": " + (record.empty() ? "" : record + ": ") + text;
 }
 
 std::vector<DirFinding> check_data_directory(const std::string& directory, const std::string& source_dir) {

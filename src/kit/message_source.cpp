@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/quote_input.h"
 #include "game/display/messages.h"
 #include "kit/font_codes.h"
 #include "kit/source_tokens.h"
@@ -55,7 +56,7 @@ std::optional<Bytes> markup_bytes(std::string_view inside, std::string& error) {
         const auto n = parse_number(argument);
         if (!n || *n < min || *n > max) {
             error = "{" + word + "} needs " + std::string(what) + " from " + std::to_string(min) + " to " +
-                    std::to_string(max) + (argument.empty() ? "" : ", not " + argument);
+                    std::to_string(max) + (argument.empty() ? "" : ", not " + quote_input(argument));
             return std::nullopt;
         }
         return n;
@@ -79,8 +80,8 @@ std::optional<Bytes> markup_bytes(std::string_view inside, std::string& error) {
                                 ? std::nullopt
                                 : parse_number(trim(std::string_view(argument).substr(comma + 1)));
         if (!row || !column || *row < 0 || *row >= text_rows || *column < 0 || *column >= text_columns) {
-            error =
-                "{at R,C} needs a row 0-24 and a column 0-39" + (argument.empty() ? "" : ", not " + argument);
+            error = "{at R,C} needs a row 0-24 and a column 0-39" +
+                    (argument.empty() ? "" : ", not " + quote_input(argument));
             return std::nullopt;
         }
         return Bytes{code_move, std::uint8_t(row_base + *row), std::uint8_t(column_base + *column)};
@@ -101,7 +102,7 @@ std::optional<Bytes> markup_bytes(std::string_view inside, std::string& error) {
         }
         return Bytes{std::uint8_t(*n)};
     }
-    error = "unknown markup {" + content +
+    error = "unknown markup {" + quote_input(content) +
             "}; the markup is {colour N}, {at R,C}, {nl}, {code N} and {colour-byte B}";
     return std::nullopt;
 }
@@ -311,8 +312,9 @@ Result<MessageSet> parse_message_source(std::string_view source, const std::stri
                     return source_problem(file, line.number, 1, "%header needs five byte values");
                 const auto v = parse_number(tokens.tokens[k].text);
                 if (!v || *v < 0 || *v > 255)
-                    return source_problem(file, line.number, tokens.tokens[k].column + 7,
-                                          "a header byte is 0 to 255, not " + tokens.tokens[k].text);
+                    return source_problem(
+                        file, line.number, tokens.tokens[k].column + 7,
+                        "a header byte is 0 to 255, not " + quote_input(tokens.tokens[k].text));
                 header[k] = std::uint8_t(*v);
             }
             if (tokens.tokens.size() > header.size())

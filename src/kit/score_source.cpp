@@ -122,7 +122,8 @@ Result<Score> parse_score_source(std::string_view source, const std::string& fil
         return source_problem(file, last.line, last.column,
                               "the score has no note, rest or pause: it would never take time");
     if (score.events.back() != event_end)
-        return source_problem(file, last.line, last.column, "the score must end with loop, not " + last.text);
+        return source_problem(file, last.line, last.column,
+                              "the score must end with loop, not " + quote_input(last.text));
     return score;
 }
 

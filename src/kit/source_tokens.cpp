@@ -163,14 +163,14 @@ Result<long> TokenCursor::expect_number(long min, long max, std::string_view wha
         return problem_here("expected " + std::string(what) + ", found \"" + quote_input(token.text) + "\"");
     if (*value < min || *value > max)
         return problem_here(std::string(what) + " must be " + std::to_string(min) + " to " +
-                            std::to_string(max) + ", not " + token.text);
+                            std::to_string(max) + ", not " + quote_input(token.text));
     ++next_;
     return *value;
 }
 
 Result<bool> TokenCursor::expect_end() {
     if (at_end()) return true;
-    return problem_here("unexpected \"" + peek()->text + "\" at the end of the line");
+    return problem_here("unexpected \"" + quote_input(peek()->text) + "\" at the end of the line");
 }
 
 }  // namespace morvantis::kit

@@ -1,14 +1,12 @@
 // The commands for texts, tunes, story tables, the palette, slots and whole directories.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 
+#include "common/quote_input.h"
+#include "common/replace_file.h"
 #include "game/story/chapter0_tables.h"
 #include "kit/data_dir_check.h"
+#include "kit/graph_drawing.h"
 #include "kit/message_source.h"
 #include "kit/output_files.h"
 #include "kit/palette_source.h"
@@ -31,7 +29,8 @@ int fail(const Invocation& in, const Problem& problem) {
 }
 
 int written(const Invocation& in, const std::string& path, const std::string& what) {
-    *in.out << "wrote " << path << ": " << what << "\n";
+    // An output on standard output is the data alone: no report is mixed into it.
+    if (path != "-") *in.out << "wrote " << quote_input(path, quoted_path_chars) << ": " << what << "\n";
     return exit_done;
 }
 
@@ -126,7 +125,7 @@ int music_render(const Invocation& in) {
     }
     if (!(seconds > 0 && seconds <= 3600)) {
         *in.err << "morvantis-tool: --seconds takes a number of seconds above 0 and up to 3600, not \""
-                << seconds_text << "\"\n";
+                << quote_input(seconds_text) << "\"\n";
         return exit_usage;
     }
     auto bytes = read_input(in.arguments[0], score_file_limit);
@@ -210,51 +209,46 @@ Result<MessageSet> read_messages(const std::string& file) {
                   : parse_message_source(as_text(bytes.value()), file);
 }
 
-// Runs Graphviz's dot on the graph; the problem when it is not there or fails.
-std::optional<std::string> render_graph(const std::string& dot_file, const std::string& format,
-                                        const std::string& out) {
-    const pid_t child = fork();
-    if (child < 0) return std::string("cannot start dot: ") + std::strerror(errno);
-    if (child == 0) {
-        const std::string type = "-T" + format;
-        execlp("dot", "dot", type.c_str(), "-o", out.c_str(), dot_file.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) < 0) return std::string("dot: ") + std::strerror(errno);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-        return "Graphviz's dot is not installed: scripts/install-deps --authoring, or apt-get install "
-               "graphviz";
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "dot failed to draw " + out;
-    return std::nullopt;
-}
-
 }  // namespace
 
+// OUT.dot, and the drawings --png and --svg ask for, each through the kit's writer; "-" is standard
+// output, for one of them.
 int story_graph(const Invocation& in) {
+    std::vector<std::pair<std::string, std::string>> drawings;  // format, output
+    for (const char* format : {"png", "svg"})
+        if (in.has(format)) drawings.emplace_back(format, in.options.at(format));
+    const std::string& dot_out = in.arguments[1];
+    for (std::size_t a = 0; a < drawings.size(); ++a) {
+        const std::string& out = drawings[a].second;
+        std::string reason;
+        if (same_output(out, dot_out) || (a == 1 && same_output(out, drawings[0].second)))
+            return fail(in, file_problem(out, "is named for two of the graph's outputs"));
+        // Tried before anything is drawn or written, as OUT.dot is when it is written.
+        if (ReplacementFile probe; out != "-" && !probe.open(out, reason))
+            return fail(in, file_problem(out, "cannot write: " + reason));
+    }
     std::optional<MessageSet> messages;
     if (in.has("messages")) {
         auto read = read_messages(in.options.at("messages"));
         if (!read.ok()) return fail(in, read.problem());
         messages = std::move(read).value();
     }
-    const int status = transform_file(
-        in, [&messages](const Bytes& input, const std::string& file, std::string& what) -> Result<Bytes> {
-            auto story = load_story(input, file);
-            if (!story.ok()) return story.problem();
-            what = "Graphviz graph";
-            return text_bytes(
-                story_graph_dot(story.value().story, story.value().names, messages ? &*messages : nullptr));
-        });
-    if (status != exit_done) return status;
-    for (const char* format : {"png", "svg"}) {
-        if (!in.has(format)) continue;
-        const std::string& out = in.options.at(format);
-        if (auto problem = render_graph(in.arguments[1], format, out)) {
+    auto bytes = read_input(in.arguments[0]);
+    if (!bytes.ok()) return fail(in, bytes.problem());
+    auto story = load_story(bytes.value(), in.arguments[0]);
+    if (!story.ok()) return fail(in, story.problem());
+    const std::string dot =
+        story_graph_dot(story.value().story, story.value().names, messages ? &*messages : nullptr);
+    if (auto problem = write_output(dot_out, dot)) return fail(in, *problem);
+    written(in, dot_out, "Graphviz graph");
+    for (const auto& [format, out] : drawings) {
+        std::string drawing;
+        if (auto problem = draw_graph(dot, format, drawing)) {
             *in.err << "morvantis-tool: " << *problem << "\n";
             return exit_problems;
         }
-        written(in, out, std::string("the graph drawn by Graphviz as ") + format);
+        if (auto problem = write_output(out, drawing)) return fail(in, *problem);
+        written(in, out, "the graph drawn by Graphviz as " + format);
     }
     return exit_done;
 }

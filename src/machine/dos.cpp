@@ -14,6 +14,7 @@
 #include <string>
 
 #include "common/interrupt_cleanup.h"
+#include "common/quote_input.h"
 #include "common/read_file.h"
 #include "common/replace_file.h"
 
@@ -279,8 +280,8 @@ void Dos::console_write(std::string_view text) {
 
 void Dos::report_missing_data_file(const char* name) {
     std::string line = "morvantis: cannot open data file \"";
-    line += name;
-    line += "\" in directory \"" + data_directory_ + "\"";
+    line += quote_input(name);
+    line += "\" in directory \"" + quote_input(data_directory_, quoted_path_chars) + "\"";
     if (last_open_problem_ != nullptr) line += std::string(": ") + last_open_problem_;
     line += "\n";
     if (diagnostic_sink_) {

@@ -39,8 +39,8 @@ std::size_t key_bytes(const std::string& line) {
     const auto parsed = host::parse_key_script(line);
     if (!std::holds_alternative<host::KeyScript>(parsed)) return 0;
     std::size_t bytes = 0;
-    for (const host::KeyToken& token : std::get<host::KeyScript>(parsed).tokens)
-        if (token.kind == host::KeyToken::Kind::byte) ++bytes;
+    for (const host::ScriptToken& token : std::get<host::KeyScript>(parsed).tokens)
+        if (token.kind == host::KeyToken::Kind::byte) bytes += token.keys();
     return bytes;
 }
 

@@ -11,19 +11,20 @@ bool HeadlessHost::read_more() {
     std::optional<std::string> line = line_source_();
     if (!line) return false;
     ++lines_read_;
-    auto parsed = parse_key_script(*line);
+    auto parsed = parse_key_script(*line, keys_read_);
     if (auto* error = std::get_if<KeyScriptError>(&parsed)) {
         error->line = lines_read_;
         script_error_ = std::move(*error);
         return false;
     }
-    script_.append(std::get<KeyScript>(parsed).tokens);
+    keys_read_ += std::get<KeyScript>(parsed).keys;
+    script_.append(std::get<KeyScript>(std::move(parsed)));
     return true;
 }
 
 machine::KeyWait HeadlessHost::wait_key_byte() {
     if (wait_observer_) wait_observer_();
-    for (;;) {
+    while (!ended_) {
         const KeyToken* token = script_.next();
         if (token == nullptr) {
             if (read_more()) continue;

@@ -1,10 +1,13 @@
 #include "programs/morvantis/command_line.h"
 
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
 
+#include "common/quote_input.h"
+#include "common/replace_file.h"
 #include "game/record/rules.h"
 #include "game/record/story_records.h"
 
@@ -44,7 +47,7 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 std::optional<CommandLineError> read_start(CommandLine& c, std::string_view start, std::string_view flags) {
     const std::vector<std::string_view> parts = split(start, ':');
     if (parts.size() > 3)
-        return CommandLineError{"--start takes CHAPTER[:ACTOR[:PAGE]], not \"" + std::string(start) + "\""};
+        return CommandLineError{"--start takes CHAPTER[:ACTOR[:PAGE]], not \"" + quote_input(start) + "\""};
     struct Part {
         const char* name;
         long low, high;
@@ -55,7 +58,7 @@ std::optional<CommandLineError> read_start(CommandLine& c, std::string_view star
         const std::optional<long> n = whole_number(parts[k]);
         const Part& p = limits[k];
         if (!n || *n < p.low || *n > p.high || (k == 0 && !is_played_chapter(std::uint16_t(*n))))
-            return CommandLineError{"--start: " + std::string(p.name) + " \"" + std::string(parts[k]) +
+            return CommandLineError{"--start: " + std::string(p.name) + " \"" + quote_input(parts[k]) +
                                     "\" is outside the story's limits (" +
                                     (k == 0 ? std::string("chapters 0-4 and 6-9")
                                             : std::to_string(p.low) + "-" + std::to_string(p.high)) +
@@ -70,13 +73,31 @@ std::optional<CommandLineError> read_start(CommandLine& c, std::string_view star
         for (const std::string_view f : split(flags, ',')) {
             const std::optional<long> n = whole_number(f);
             if (!n || *n < 1 || *n >= flag_count)
-                return CommandLineError{"--flags: flag \"" + std::string(f) +
+                return CommandLineError{"--flags: flag \"" + quote_input(f) +
                                         "\" is outside the story's limits (1-" +
                                         std::to_string(flag_count - 1) + ")"};
             point.flags.push_back(std::uint8_t(*n));
         }
     }
     c.start = point;
+    return std::nullopt;
+}
+
+// Two outputs that name one file (or standard output) would each spoil the other.
+std::optional<CommandLineError> output_named_twice(const CommandLine& c) {
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--screen-png", &c.screen_png},   {"--screen-raw", &c.screen_raw},
+        {"--state-json", &c.state_json},   {"--audio-wav", &c.audio_wav},
+        {"--speaker-log", &c.speaker_log}, {"--frames", &c.frames_directory},
+        {"--coverage", &c.coverage},       {"--record", &c.window.record_path}};
+    for (std::size_t a = 0; a < std::size(outputs); ++a) {
+        if (outputs[a].second->empty()) continue;
+        for (std::size_t b = a + 1; b < std::size(outputs); ++b)
+            if (!outputs[b].second->empty() && same_output(*outputs[a].second, *outputs[b].second))
+                return CommandLineError{std::string(outputs[a].first) + " and " + outputs[b].first +
+                                        " both name \"" + quote_input(*outputs[b].second, quoted_path_chars) +
+                                        "\": each output needs a file of its own"};
+    }
     return std::nullopt;
 }
 
@@ -150,6 +171,14 @@ const std::vector<Setting>& settings() {
               "headless: the most virtual time a run may take, in timer ticks (default 1573040, 24 hours);\n"
               "a wait that would pass it ends the run with an error."},
          [](CommandLine& c, const Value& v) { c.max_ticks = v.number; }},
+        {{.name = "--max-frames",
+          .kind = Kind::number,
+          .value_name = "N",
+          .low = 1,
+          .high = 100'000'000,
+          .help = "headless: the most frames --frames writes (default 9999), named with as many digits\n"
+                  "as N has (at least four); a run that would write more ends with an error."},
+         [](CommandLine& c, const Value& v) { c.max_frames = v.number; }},
         {{.name = "--start",
           .kind = Kind::text,
           .value_name = "C[:A[:P]]",
@@ -280,6 +309,7 @@ std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const s
         return CommandLineError{"--reload needs a window"};
     }
     if (command_line.reload) command_line.window.reload_directory = command_line.data_directory;
+    if (auto error = output_named_twice(command_line)) return *error;
     return command_line;
 }
 

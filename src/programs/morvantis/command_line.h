@@ -21,6 +21,9 @@ inline constexpr std::uint32_t default_memory_kb = 600;
 // 24 hours of the 18.2065 Hz timer tick: more virtual time than any run needs, little enough that a tiny
 // script cannot ask for unbounded output.
 inline constexpr std::uint32_t default_max_ticks = 1'573'040;
+// The most frames --frames writes unless --max-frames says otherwise: the demo comic's walkthrough takes
+// 3,407, and the names keep their four digits.
+inline constexpr std::uint32_t default_max_frames = 9'999;
 
 struct CommandLine {
     std::string data_directory = ".";
@@ -36,11 +39,12 @@ struct CommandLine {
     bool frames_on_pages = false;  // --frames-on pages: a frame only when more than the pointer changed
     std::string coverage;          // --coverage FILE
     std::uint32_t memory_kb = default_memory_kb;
-    std::uint32_t max_ticks = default_max_ticks;  // headless only
-    std::string start_text;                       // --start as written
-    std::string flags_text;                       // --flags as written
-    std::optional<StartPoint> start;              // read from both
-    bool reload = false;                          // window: reload_directory is the data directory
+    std::uint32_t max_ticks = default_max_ticks;    // headless only
+    std::uint32_t max_frames = default_max_frames;  // headless only
+    std::string start_text;                         // --start as written
+    std::string flags_text;                         // --flags as written
+    std::optional<StartPoint> start;                // read from both
+    bool reload = false;                            // window: reload_directory is the data directory
     host::WindowOptions window;
     bool help = false;
     bool version = false;

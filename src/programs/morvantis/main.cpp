@@ -100,7 +100,8 @@ struct HeadlessRecorders {
         if (!options.speaker_log.empty() && !speaker_log.emplace().open(options.speaker_log, error))
             return false;
         if (!options.audio_wav.empty() && !wav.emplace().open(options.audio_wav, error)) return false;
-        if (!options.frames_directory.empty() && !frames.emplace(options.frames_directory).prepare(error))
+        if (!options.frames_directory.empty() &&
+            !frames.emplace(options.frames_directory, options.max_frames).prepare(error))
             return false;
         return true;
     }
@@ -113,23 +114,32 @@ struct HeadlessRecorders {
                 if (wav) wav->advance_to(machine.timer.now_cycles());
             });
         }
-        if (frames && !on_pages_) host.set_wait_observer([this, &machine] { frames->capture(machine.ega); });
+        if (frames && !on_pages_)
+            host.set_wait_observer([this, &machine, &host] { capture(machine.ega, host); });
     }
 
     // --frames-on pages: a frame when the screen changed in more than the pointer's old and new cells.
-    void attach_pages(const Game& game, host::HeadlessHost& host) {
+    void attach_pages(const Game& game, host::HeadlessHost& runner) {
         if (!frames || !on_pages_) return;
-        host.set_wait_observer([this, &game] {
+        runner.set_wait_observer([this, &game, &runner] {
             std::vector<std::uint8_t> now = host::screen_colour_numbers(game.machine.ega);
             const Cell pointer{game.pointer.visible != 0, game.pointer.row, game.pointer.column};
             if (last_screen_.empty() || changed_beyond(now, {last_pointer_, pointer}))
-                frames->capture(game.machine.ega);
+                capture(game.machine.ega, runner);
             last_screen_ = std::move(now);
             last_pointer_ = pointer;
         });
     }
 
+    // A frame past the most ends the run there.
+    void capture(const machine::Ega& ega, host::HeadlessHost& runner) {
+        if (frames->capture(ega)) return;
+        frames_limit_passed = true;
+        runner.end_run();
+    }
+
     bool on_pages_ = false;
+    bool frames_limit_passed = false;
 
     struct Cell {
         bool shown = false;
@@ -178,7 +188,7 @@ class GamePointerGuide final : public host::PointerGuide {
 bool write_text_file(const std::string& path, const std::string& text, std::string& error) {
     std::string reason;
     if (!write_whole_file(path, text, reason)) {
-        error = "cannot write " + path + ": " + reason;
+        error = "cannot write " + quote_input(path, quoted_path_chars) + ": " + reason;
         return false;
     }
     return true;
@@ -199,10 +209,11 @@ bool write_end_outputs(const CommandLine& options, const Game& game, machine::Ru
 
 // The outputs written at the end, and a window's recording, are tried before the run (a temporary
 // made and removed), so a run is not played only to find its output refused, and a recording that
-// cannot be made is not taken for a display that cannot open.
+// cannot be made is not taken for a display that cannot open. An earlier run's frames are cleared only
+// after these, so not for a run that will not start.
 bool outputs_can_be_written(const CommandLine& options) {
-    for (const std::string* path :
-         {&options.screen_png, &options.screen_raw, &options.state_json, &options.window.record_path}) {
+    for (const std::string* path : {&options.screen_png, &options.screen_raw, &options.state_json,
+                                    &options.coverage, &options.window.record_path}) {
         if (path->empty() || *path == "-") continue;
         ReplacementFile probe;
         if (std::string reason; !probe.open(*path, reason)) {
@@ -255,6 +266,10 @@ int run(CommandLine options) {
             return exit_failure;
         }
         if (!outputs_can_be_written(options)) return exit_failure;
+        if (recorders.frames && !recorders.frames->clear_earlier_frames(error)) {
+            complain(error);
+            return exit_failure;
+        }
         headless.emplace(machine.timer, std::move(script));
         headless->set_max_ticks(options.max_ticks);
         if (keys_from_standard_input)
@@ -326,6 +341,12 @@ int run(CommandLine options) {
     if (headless && headless->time_limit_passed()) {
         complain("the run would pass its limit of " + std::to_string(options.max_ticks) +
                  " ticks of virtual time (--max-ticks); nothing was written");
+        return exit_failure;
+    }
+    if (recorders.frames_limit_passed) {
+        recorders.frames->discard();
+        complain("the run would pass its limit of " + std::to_string(options.max_frames) +
+                 " frames (--max-frames); nothing was written");
         return exit_failure;
     }
 
