@@ -25,6 +25,10 @@ void print_problems(const Invocation& in, const BuildSummary& s) {
     for (const DirFinding& f : s.findings) *in.err << f.describe() << "\n";
 }
 
+std::string removed(const BuildSummary& s) {
+    return s.removed.empty() ? "" : ", " + std::to_string(s.removed.size()) + " removed";
+}
+
 std::string clock_time() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -48,7 +52,7 @@ int build_command(const Invocation& in) {
     BuildSummary summary = build_comic(source, data, *in.out);
     print_problems(in, summary);
     *in.out << data << ": " << plural(summary.rebuilt.size(), "file") << " rebuilt, " << summary.unchanged
-            << " unchanged; " << outcome(summary) << "\n";
+            << " unchanged" << removed(summary) << "; " << outcome(summary) << "\n";
     if (!in.has("watch")) return summary.ok() ? exit_done : exit_problems;
 
     DirectoryWatch watch(source, /*recursive=*/true);
@@ -68,7 +72,8 @@ int build_command(const Invocation& in) {
         *in.out << clock_time() << " "
                 << (summary.rebuilt.empty() ? std::string("nothing to rebuild")
                                             : "rebuilt " + names(summary.rebuilt))
-                << " in " << ms << " ms; " << outcome(summary) << std::endl;
+                << (summary.removed.empty() ? "" : ", removed " + names(summary.removed)) << " in " << ms
+                << " ms; " << outcome(summary) << std::endl;
         print_problems(in, summary);
         in.err->flush();
     }

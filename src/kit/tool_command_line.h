@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/options.h"
+#include "common/read_file.h"
 
 namespace morvantis::kit {
 
@@ -26,6 +27,10 @@ struct Invocation {
     bool has(const std::string& option) const { return options.count(option) != 0; }
     std::ostream* out = nullptr;  // what the command reports
     std::ostream* err = nullptr;  // the problems
+    // Set by a build: each input's bytes as the build read them, once, to make the step's key. The
+    // command reads these and not the files, so what it makes is what the key stands for even when a
+    // file is being rewritten meanwhile.
+    const std::map<std::string, FileRead>* inputs = nullptr;
 };
 
 // One command of the tool: its words ("picture encode"; "check" is a group that is its own command), its
