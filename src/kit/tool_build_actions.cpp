@@ -1,6 +1,7 @@
 // The command that builds a whole comic, once or on every save.
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <sstream>
 
 #include "common/directory_watch.h"
@@ -49,20 +50,22 @@ std::string names(const std::vector<std::string>& files) {
 int build_command(const Invocation& in) {
     const std::string& source = in.arguments[0];
     const std::string& data = in.arguments[1];
+    // Watching from before the first build: a save made while it runs is not missed.
+    std::optional<DirectoryWatch> watch;
+    if (in.has("watch")) watch.emplace(source, /*recursive=*/true);
     BuildSummary summary = build_comic(source, data, *in.out);
     print_problems(in, summary);
     *in.out << data << ": " << plural(summary.rebuilt.size(), "file") << " rebuilt, " << summary.unchanged
             << " unchanged" << removed(summary) << "; " << outcome(summary) << "\n";
-    if (!in.has("watch")) return summary.ok() ? exit_done : exit_problems;
+    if (!watch) return summary.ok() ? exit_done : exit_problems;
 
-    DirectoryWatch watch(source, /*recursive=*/true);
     std::string error;
-    if (!watch.ready(error)) {
+    if (!watch->ready(error)) {
         *in.err << "morvantis-tool: " << error << "\n";
         return exit_problems;
     }
     *in.out << "watching " << source << " (Ctrl+C stops)" << std::endl;
-    while (watch.wait_for_change(error)) {
+    while (watch->wait_for_change(error)) {
         const auto start = std::chrono::steady_clock::now();
         std::ostringstream reports;
         summary = build_comic(source, data, reports);
