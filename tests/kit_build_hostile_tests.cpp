@@ -300,3 +300,46 @@ TEST(DirectoryWatchHostile, EndsWithTheReasonWhenTheFolderHoldingThePathGoes) {
 
 }  // namespace
 }  // namespace morvantis::kit
+
+namespace morvantis::kit {
+namespace {
+
+std::vector<std::string> described(const std::vector<DirFinding>& findings) {
+    std::vector<std::string> lines;
+    for (const DirFinding& f : findings) lines.push_back(f.describe());
+    return lines;
+}
+
+TEST(ComicBuildHostile, RememberedChecksAreWhatAFreshCheckFinds) {
+    SourceCopy source;
+    TempDir data;
+    std::ostringstream out;
+    ASSERT_TRUE(build_comic(source.tree.path(), data.path(), out).ok());
+    // Messages the story shows taken out: chapter 1's check finds them missing.
+    const std::string messages = source.file("chapter1/messages.txt");
+    const std::string text = bytes_of(messages);
+    std::ofstream(messages, std::ios::trunc) << text.substr(0, text.find("\n[6]") + 1);
+    const std::string record = data.file(build_record_name);
+    const std::vector<std::pair<const char*, std::function<void()>>> builds = {
+        {"chapter 1 changed", [] {}},
+        {"nothing changed", [] {}},
+        {"the record cut short inside a check",
+         [&] {
+             const std::string kept = bytes_of(record);
+             std::ofstream(record, std::ios::trunc) << kept.substr(0, kept.rfind("\nfinding") + 20);
+         }},
+        {"the record gone", [&] { fs::remove(record); }},
+    };
+    for (const auto& [name, before] : builds) {
+        SCOPED_TRACE(name);
+        before();
+        const BuildSummary s = build_comic(source.tree.path(), data.path(), out);
+        EXPECT_EQ(described(s.findings), described(check_data_directory(data.path().string())));
+        EXPECT_GT(s.findings.size(), 5u);
+    }
+    std::ofstream(messages, std::ios::trunc) << text;
+    EXPECT_TRUE(build_comic(source.tree.path(), data.path(), out).findings.empty());
+}
+
+}  // namespace
+}  // namespace morvantis::kit

@@ -5,7 +5,9 @@
 #include <map>
 #include <sstream>
 
+#include "common/replace_file.h"
 #include "kit/build_record.h"
+#include "kit/output_batch.h"
 #include "kit/output_files.h"
 #include "kit/tool_command_line.h"
 
@@ -72,10 +74,19 @@ std::vector<std::string> paths_read(const BuildStep& step) {
     return paths;
 }
 
-StepInputs read_step_inputs(const BuildStep& step) {
+// What the build has made so far and writes at its end, by path.
+using MadeFiles = std::map<std::string, Bytes>;
+
+// A file this build made (the palette, which pictures are compared in) is read as it was made.
+StepInputs read_step_inputs(const BuildStep& step, const MadeFiles& made) {
     StepInputs inputs;
-    for (const std::string& path : paths_read(step))
-        if (!inputs.count(path)) inputs.emplace(path, read_bounded_file(path, default_read_limit));
+    for (const std::string& path : paths_read(step)) {
+        if (inputs.count(path)) continue;
+        const auto own = made.find(path);
+        inputs.emplace(path, own != made.end()
+                                 ? FileRead{std::string(own->second.begin(), own->second.end()), ""}
+                                 : read_bounded_file(path, default_read_limit));
+    }
     return inputs;
 }
 
@@ -102,12 +113,13 @@ std::optional<BuildHash> file_hash(const std::string& path) {
     return build_hash(build_hash_start, *read.bytes);
 }
 
-int run_step(const BuildStep& step, const StepInputs& inputs, const std::string& output, std::ostream& out,
-             std::ostream& err) {
+int run_step(const BuildStep& step, const StepInputs& inputs, MadeFiles& made, const std::string& output,
+             std::ostream& out, std::ostream& err) {
     Invocation in;
     in.out = &out;
     in.err = &err;
     in.inputs = &inputs;
+    in.outputs = &made;
     if (!step.colours.empty()) in.options["colours"] = step.colours;
     if (!step.palette.empty()) in.options["palette"] = step.palette;
     if (step.chapter >= 0) in.options["chapter"] = std::to_string(step.chapter);
@@ -172,7 +184,7 @@ namespace {
 void remove_stale_outputs(const std::string& data, const BuildRecord& before,
                           const std::vector<BuildStep>& steps, BuildRecord& after, BuildSummary& summary,
                           std::ostream& out) {
-    for (const auto& [name, entry] : before) {
+    for (const auto& [name, entry] : before.files) {
         const bool made = std::any_of(steps.begin(), steps.end(),
                                       [&name](const BuildStep& step) { return step.output == name; });
         if (made) continue;
@@ -187,7 +199,7 @@ void remove_stale_outputs(const std::string& data, const BuildRecord& before,
         summary.problems.push_back(path +
                                    ": no source makes it now, and it is not what the build wrote; left as it "
                                    "is (remove it if the comic does not need it)");
-        after[name] = {0, entry.output};
+        after.files[name] = {0, entry.output};
     }
 }
 
@@ -209,37 +221,54 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
     const std::string record_path = join(data, build_record_name);
     const BuildRecord before = read_build_record(record_path);
     BuildRecord after;
+    MadeFiles made;
+    std::vector<std::pair<std::string, Bytes>> outputs;  // in build order
     const std::vector<BuildStep> steps = comic_build_steps(source, data);
     for (const BuildStep& step : steps) {
         const std::string output = join(data, step.output);
-        const StepInputs inputs = read_step_inputs(step);
+        const StepInputs inputs = read_step_inputs(step, made);
         // The inputs' names are part of it: a picture added to a bank or taken out changes the bank.
         const BuildHash key = step_key(step, inputs);
-        const auto known = before.find(step.output);
+        const auto known = before.files.find(step.output);
         const std::optional<BuildHash> now = file_hash(output);
-        if (known != before.end() && known->second.key == key && now && *now == known->second.output) {
-            after[step.output] = known->second;
+        if (known != before.files.end() && known->second.key == key && now && *now == known->second.output) {
+            after.files[step.output] = known->second;
             ++summary.unchanged;
             continue;
         }
         std::ostringstream problems;
-        if (run_step(step, inputs, output, out, problems) != exit_done) {
+        if (run_step(step, inputs, made, output, out, problems) != exit_done) {
             std::istringstream lines(problems.str());
             std::string line;
             while (std::getline(lines, line)) summary.problems.push_back(line);
             // Still the build's file, but not made from these sources: the next build runs it again.
-            if (known != before.end() && now) after[step.output] = {0, *now};
+            if (known != before.files.end() && now) after.files[step.output] = {0, *now};
             continue;
         }
+        const Bytes& bytes = made.at(output);
+        after.files[step.output] = {key, build_hash(build_hash_start, as_text(bytes))};
+        outputs.emplace_back(output, bytes);
         summary.rebuilt.push_back(step.output);
-        if (const std::optional<BuildHash> written = file_hash(output)) after[step.output] = {key, *written};
+    }
+    for (const auto& [path, problem] : write_outputs_together(outputs)) {
+        summary.problems.push_back(problem.describe());
+        const std::string name = fs::path(path).filename().string();
+        summary.rebuilt.erase(std::find(summary.rebuilt.begin(), summary.rebuilt.end(), name));
+        // Left as it was: the next build makes it again.
+        if (const std::optional<BuildHash> now = file_hash(path))
+            after.files[name] = {0, *now};
+        else
+            after.files.erase(name);
     }
     remove_stale_outputs(data, before, steps, after, summary, out);
-    if (after.size() != before.size() || print_build_record(after) != print_build_record(before)) {
-        if (auto problem = write_output(record_path, print_build_record(after)))
-            summary.problems.push_back(problem->describe());
+    summary.findings = check_data_directory(data, before.checks, after.checks);
+    if (print_build_record(after) != print_build_record(before)) {
+        // Not synced: a record lost or torn in a crash only makes the next build check and make more.
+        std::string reason;
+        const std::string text = print_build_record(after);
+        if (!write_whole_file(record_path, text, reason, Durability::plain))
+            summary.problems.push_back(file_problem(record_path, "cannot write: " + reason).describe());
     }
-    summary.findings = check_data_directory(data);
     return summary;
 }
 

@@ -40,6 +40,13 @@ Result<Bytes> read_input(const Invocation& in, const std::string& path, std::siz
     return Bytes(file.bytes->begin(), file.bytes->end());
 }
 
+std::optional<Problem> write_command_output(const Invocation& in, const std::string& path,
+                                            const Bytes& bytes) {
+    if (in.outputs == nullptr) return write_output(path, bytes);
+    (*in.outputs)[path] = bytes;
+    return std::nullopt;
+}
+
 int fail(const Invocation& in, const Problem& problem) {
     *in.err << problem.describe() << "\n";
     return exit_problems;
@@ -62,7 +69,7 @@ int transform_file(const Invocation& in, Make make, std::size_t limit = default_
     std::string what;
     Result<Bytes> made = make(bytes.value(), input, what);
     if (!made.ok()) return fail(in, made.problem());
-    if (auto problem = write_output(output, made.value())) return fail(in, *problem);
+    if (auto problem = write_command_output(in, output, made.value())) return fail(in, *problem);
     return written(in, output, what);
 }
 

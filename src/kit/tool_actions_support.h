@@ -14,6 +14,10 @@ Result<Bytes> read_input(const Invocation& in, const std::string& path,
 // The same as the reader gives it, for readers that word their own problems.
 FileRead read_command_input(const Invocation& in, const std::string& path, std::size_t limit);
 
+// Writes the command's output whole, or gives it to the build that runs the command.
+std::optional<Problem> write_command_output(const Invocation& in, const std::string& path,
+                                            const Bytes& bytes);
+
 // Prints the problem and gives exit_problems.
 int fail(const Invocation& in, const Problem& problem);
 // Reports the file written and gives exit_done.

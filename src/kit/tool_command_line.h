@@ -3,6 +3,7 @@
 // level, and the exit statuses (0 done, 1 a check found problems or an input is malformed, 2 a usage
 // error). The tool's main only hands its arguments to run_tool.
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <set>
@@ -31,6 +32,8 @@ struct Invocation {
     // command reads these and not the files, so what it makes is what the key stands for even when a
     // file is being rewritten meanwhile.
     const std::map<std::string, FileRead>* inputs = nullptr;
+    // Set by a build: the outputs are put here, by path, for the build to write them all together.
+    std::map<std::string, std::vector<std::uint8_t>>* outputs = nullptr;
 };
 
 // One command of the tool: its words ("picture encode"; "check" is a group that is its own command), its

@@ -132,7 +132,7 @@ int picture_encode(const Invocation& in) {
     if (!picture.ok()) return fail(in, picture.problem());
     auto file = build_single_picture_file(picture.value(), in.arguments[0]);
     if (!file.ok()) return fail(in, file.problem());
-    if (auto problem = write_output(in.arguments[1], file.value())) return fail(in, *problem);
+    if (auto problem = write_command_output(in, in.arguments[1], file.value())) return fail(in, *problem);
     return written(in, in.arguments[1], std::to_string(file.value().size()) + " bytes");
 }
 
@@ -159,7 +159,7 @@ int bank_build(const Invocation& in) {
     }
     auto file = build_bank_file(pictures, in.arguments[0]);
     if (!file.ok()) return fail(in, file.problem());
-    if (auto problem = write_output(in.arguments[0], file.value())) return fail(in, *problem);
+    if (auto problem = write_command_output(in, in.arguments[0], file.value())) return fail(in, *problem);
     return written(
         in, in.arguments[0],
         std::to_string(pictures.size()) + " pictures, " + std::to_string(file.value().size()) + " bytes");
