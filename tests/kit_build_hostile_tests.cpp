@@ -282,6 +282,32 @@ TEST(DirectoryWatchHostile, FollowsThePathThroughAReplacedRenamedAndRemadeTree) 
     }
 }
 
+TEST(DirectoryWatchHostile, ABusyParentFolderNeitherWakesNorHoldsBackTheWatch) {
+    TempDir top;
+    const fs::path src = top.path() / "src";
+    fs::create_directories(src);
+    DirectoryWatch watch(src.string(), /*recursive=*/false);
+    std::string error;
+    ASSERT_TRUE(watch.ready(error)) << error;
+    std::atomic<bool> stop{false};
+    // Files come and go beside the tree for as long as the wait lasts.
+    std::thread neighbour([&] {
+        for (int n = 0; !stop && n < 1000; ++n) {
+            const fs::path other = top.path() / ("other-" + std::to_string(n));
+            std::ofstream(other) << n;
+            fs::remove(other);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ofstream(src / "texte1.bin") << "x";
+    const auto change = next_change(watch, error);
+    stop = true;
+    neighbour.join();
+    ASSERT_TRUE(change) << "held back by the neighbours: " << error;
+    EXPECT_EQ(*change, std::set<std::string>{"texte1.bin"});
+}
+
 TEST(DirectoryWatchHostile, EndsWithTheReasonWhenTheFolderHoldingThePathGoes) {
     TempDir top;
     const fs::path parent = top.path() / "work";

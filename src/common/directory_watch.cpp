@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -146,8 +148,16 @@ std::optional<std::set<std::string>> DirectoryWatch::wait_for_change(std::string
     if (!ready(error)) return std::nullopt;
     alignas(inotify_event) char buffer[16384];
     std::set<std::string> changed;
-    int timeout = -1;
+    // The quiet time runs from the last event of the watched tree: the parent folder's events about
+    // other names (a busy /tmp) neither wake the watch nor hold it back.
+    std::optional<std::chrono::steady_clock::time_point> quiet_end;
     for (;;) {
+        int timeout = -1;
+        if (quiet_end) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*quiet_end - std::chrono::steady_clock::now());
+            timeout = int(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+        }
         pollfd waits[2] = {{inotify_, POLLIN, 0}, {stop_event_, POLLIN, 0}};
         const int n = poll(waits, 2, timeout);
         if (n < 0) {
@@ -161,13 +171,14 @@ std::optional<std::set<std::string>> DirectoryWatch::wait_for_change(std::string
         if (got <= 0) continue;
         bool new_folder = false;
         bool moved = false;
+        bool seen = false;  // an event of the tree or of its path
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += ssize_t(sizeof(inotify_event) + event->len);
             const std::string name = event->len > 0 ? event->name : "";
             if (event->mask & IN_Q_OVERFLOW) {
                 // Events were lost: whatever they said, the tree is looked at again.
-                new_folder = moved = true;
+                new_folder = moved = seen = true;
                 changed.insert("");
                 continue;
             }
@@ -179,11 +190,12 @@ std::optional<std::set<std::string>> DirectoryWatch::wait_for_change(std::string
                     return std::nullopt;
                 }
                 // The parent's other entries are no business of this watch.
-                if (name == name_) moved = true;
+                if (name == name_) moved = seen = true;
                 continue;
             }
             // Left over from a folder no longer at the path: follow_path reported it as a whole.
             if (!tree_watches_.count(event->wd)) continue;
+            seen = true;
             if (event->wd == root_watch_ && (event->mask & (IN_DELETE_SELF | IN_IGNORED))) {
                 // A folder made again at the path may get the removed one's inode number.
                 root_watch_ = -1;
@@ -196,11 +208,12 @@ std::optional<std::set<std::string>> DirectoryWatch::wait_for_change(std::string
         if (moved) follow_path(changed);
         if (new_folder && recursive_ && root_watch_ >= 0) watch_tree(directory_);
         if (!ready(error)) return std::nullopt;
-        // An event of the parent about another name wakes nothing.
-        if (changed.empty() && timeout < 0) continue;
-        timeout = quiet_ms;
-        // A change with no name (the watched folder's own) still counts.
-        if (changed.empty()) changed.insert("");
+        if (seen) {
+            quiet_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(quiet_ms);
+            // A change with no name (the watched folder's own) still counts.
+            if (changed.empty()) changed.insert("");
+        }
+        if (quiet_end && std::chrono::steady_clock::now() >= *quiet_end) return changed;
     }
 }
 
