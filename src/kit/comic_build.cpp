@@ -253,7 +253,9 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
     for (const auto& [path, problem] : write_outputs_together(outputs)) {
         summary.problems.push_back(problem.describe());
         const std::string name = fs::path(path).filename().string();
-        summary.rebuilt.erase(std::find(summary.rebuilt.begin(), summary.rebuilt.end(), name));
+        if (const auto listed = std::find(summary.rebuilt.begin(), summary.rebuilt.end(), name);
+            listed != summary.rebuilt.end())
+            summary.rebuilt.erase(listed);
         // Left as it was: the next build makes it again.
         if (const std::optional<BuildHash> now = file_hash(path))
             after.files[name] = {0, *now};
