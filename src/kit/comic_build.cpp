@@ -185,8 +185,9 @@ void remove_stale_outputs(const std::string& data, const BuildRecord& before,
                           const std::vector<BuildStep>& steps, BuildRecord& after, BuildSummary& summary,
                           std::ostream& out) {
     for (const auto& [name, entry] : before.files) {
+        const std::string& file = name;  // clang 14 captures no structured binding
         const bool made = std::any_of(steps.begin(), steps.end(),
-                                      [&name](const BuildStep& step) { return step.output == name; });
+                                      [&file](const BuildStep& step) { return step.output == file; });
         if (made) continue;
         const std::string path = join(data, name);
         std::error_code ec;
