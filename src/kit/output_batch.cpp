@@ -32,8 +32,10 @@ std::vector<std::pair<std::string, Problem>> write_outputs_together(
         files.emplace_back(path, std::move(file));
     }
     if (files.empty()) return problems;
-    // Every temporary's bytes on the disk before any of them is renamed over its target.
-    if (::syncfs(files.front().second->descriptor()) != 0) {
+    // Every temporary's bytes on the disk before any of them is renamed over its target: one output
+    // alone is synced by itself, which never waits for what other programs wrote on the file system.
+    const int fd = files.front().second->descriptor();
+    if ((files.size() == 1 ? ::fsync(fd) : ::syncfs(fd)) != 0) {
         const std::string reason = std::strerror(errno);
         for (auto& [path, file] : files) {
             file->abandon();

@@ -2,7 +2,7 @@
 // The outputs of one build, made durable together: each written to a temporary beside its target, then
 // one sync of the file system for all of them, each renamed over its target, and one sync of the
 // directory for the renames. A crash leaves each output old or new, as a synced write of each would,
-// for two syncs a build rather than two a file.
+// for two syncs a build rather than two a file (one output alone is synced by itself).
 #include <string>
 #include <utility>
 #include <vector>
