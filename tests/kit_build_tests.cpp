@@ -10,6 +10,7 @@
 
 #include "common/directory_watch.h"
 #include "kit/comic_build.h"
+#include "support/source_copy.h"
 #include "support/test_rig.h"
 
 namespace morvantis::kit {
@@ -17,17 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string game_dir = std::string(MORVANTIS_SOURCE_DIR) + "/game";
-
-// The demo comic's sources, copied so that a test may edit them.
-struct SourceCopy {
-    SourceCopy() { fs::copy(game_dir, tree.path(), fs::copy_options::recursive); }
-    std::string file(const std::string& name) const { return tree.file(name); }
-    void append(const std::string& name, const std::string& text) const {
-        std::ofstream(file(name), std::ios::app) << text;
-    }
-    testing::TempDir tree;
-};
+using testing::SourceCopy;
 
 std::vector<std::string> names_in(const fs::path& directory) {
     std::vector<std::string> names;

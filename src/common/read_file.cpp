@@ -106,6 +106,14 @@ FileRead read_bounded_file(const std::string& path, std::size_t limit) {
     return read_bounded_stream(file.fd, limit);
 }
 
+FileRead within_limit(FileRead read, std::size_t limit) {
+    if (read.bytes && read.bytes->size() > limit) {
+        read.bytes.reset();
+        read.problem = larger_than(limit);
+    }
+    return read;
+}
+
 std::optional<std::string> read_file(const std::filesystem::path& path) {
     return read_bounded_file(path.string(), default_read_limit).bytes;
 }

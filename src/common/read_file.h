@@ -26,6 +26,8 @@ struct FileRead {
 
 // The whole file, at most `limit` bytes; a longer one is refused ("is larger than N bytes").
 FileRead read_bounded_file(const std::string& path, std::size_t limit);
+// A read already made, held to a smaller `limit`: refused in the words read_bounded_file would use.
+FileRead within_limit(FileRead read, std::size_t limit);
 // What is left on an open descriptor (standard input), at most `limit` bytes.
 FileRead read_bounded_stream(int fd, std::size_t limit);
 

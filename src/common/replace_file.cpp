@@ -33,16 +33,6 @@ bool put(char* out, std::size_t& at, const char* text, std::size_t length) {
     return true;
 }
 
-int sync_directory_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int result = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return result;
-}
-
 }  // namespace
 
 bool resolve_output_target(const char* path, char* target, const char** problem) {
@@ -240,6 +230,11 @@ bool ReplacementFile::write(const void* data, std::size_t size) {
     return true;
 }
 
+bool ReplacementFile::flush() {
+    if (fd_ < 0 || first_error_ != 0) return false;
+    return flush_buffer();
+}
+
 bool ReplacementFile::seek_to_start() {
     if (fd_ < 0 || first_error_ != 0) return false;
     if (!flush_buffer()) return false;
@@ -289,6 +284,16 @@ void ReplacementFile::abandon() {
     unregister_temporary(cleanup_place_);
     cleanup_place_ = -1;
     temporary_.clear();
+}
+
+int sync_directory_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return result;
 }
 
 bool write_whole_file(const std::string& path, std::string_view bytes, std::string& error,

@@ -54,6 +54,9 @@ class ReplacementFile final {
     // reason is kept for commit().
     bool write(const void* data, std::size_t size);
     bool seek_to_start();
+    // Writes what is buffered to the temporary, so that a sync of its file system takes all of it in.
+    bool flush();
+    int descriptor() const { return fd_; }
 
     // Puts the output in place. False, with the first reason, when it or any write before it failed;
     // the temporary is then removed and the target is as it was.
@@ -77,6 +80,9 @@ class ReplacementFile final {
 // Whether two outputs are one: the same file however its path is written ("out/s", "./out/s", through
 // "..", or a link to its folder), or both "-", standard output.
 bool same_output(const std::string& a, const std::string& b);
+
+// fsync of the directory that holds `path`, which makes a rename into it durable: 0, or the errno.
+int sync_directory_of(const std::string& path);
 
 // A whole output at once. False, with the reason in `error`.
 bool write_whole_file(const std::string& path, std::string_view bytes, std::string& error,

@@ -5,6 +5,9 @@
 #include <map>
 #include <sstream>
 
+#include "common/replace_file.h"
+#include "kit/build_record.h"
+#include "kit/output_batch.h"
 #include "kit/output_files.h"
 #include "kit/tool_command_line.h"
 
@@ -44,8 +47,8 @@ void set_colours(BuildStep& step, const std::string& source, const std::string& 
         step.extra.push_back(step.colours);
         return;
     }
+    // The compiled palette is read as the step's input: its bytes are in the step's key.
     step.palette = join(data, "Palette.dat");
-    step.extra.push_back(join(source, "palette.txt"));
     step.chapter = chapter < 0 ? 1 : chapter;
 }
 
@@ -61,76 +64,62 @@ std::vector<std::string> pictures_in(const std::string& directory) {
     return found;
 }
 
-using Hash = std::uint64_t;
+// Each file the step reads, read once: its key is made of these bytes, and the step runs on them.
+using StepInputs = std::map<std::string, FileRead>;
 
-Hash fnv(Hash h, const void* data, std::size_t size) {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
-    return h;
+std::vector<std::string> paths_read(const BuildStep& step) {
+    std::vector<std::string> paths = step.inputs;
+    paths.insert(paths.end(), step.extra.begin(), step.extra.end());
+    if (!step.palette.empty()) paths.push_back(step.palette);
+    return paths;
 }
 
-Hash fnv(Hash h, const std::string& text) {
-    h = fnv(h, text.data(), text.size());
-    return fnv(h, "\0", 1);
+// What the build has made so far and writes at its end, by path.
+using MadeFiles = std::map<std::string, Bytes>;
+
+// A file this build made (the palette, which pictures are compared in) is read as it was made.
+StepInputs read_step_inputs(const BuildStep& step, const MadeFiles& made) {
+    StepInputs inputs;
+    for (const std::string& path : paths_read(step)) {
+        if (inputs.count(path)) continue;
+        const auto own = made.find(path);
+        inputs.emplace(path, own != made.end()
+                                 ? FileRead{std::string(own->second.begin(), own->second.end()), ""}
+                                 : read_bounded_file(path, default_read_limit));
+    }
+    return inputs;
 }
 
-constexpr Hash fnv_start = 0xcbf29ce484222325ull;
-
-// What a step reads, as one number: the command and its options, and each input's name and content.
-// A missing input gives its own number, so that the step runs and names the file.
-Hash step_key(const BuildStep& step) {
-    Hash h = fnv(fnv_start, step.command);
-    h = fnv(h, step.colours);
-    h = fnv(h, step.palette);
-    h = fnv(h, std::to_string(step.chapter));
-    auto add_file = [&h](const std::string& path) {
-        h = fnv(h, path);
-        const Result<Bytes> bytes = read_input(path);
-        if (!bytes.ok()) {
-            h = fnv(h, "missing");
-            return;
-        }
-        h = fnv(h, bytes.value().data(), bytes.value().size());
-        h = fnv(h, std::to_string(bytes.value().size()));
-    };
-    for (const std::string& input : step.inputs) add_file(input);
-    for (const std::string& input : step.extra) add_file(input);
-    return h;
+// What a step reads, as one number: the command and its options, and each input's name and content
+// (or why it could not be read, so that the step runs again and names the file). Never 0, which the
+// record keeps for a step to run again.
+BuildHash step_key(const BuildStep& step, const StepInputs& inputs) {
+    BuildHash h = build_hash_field(build_hash_start, step.command);
+    h = build_hash_field(h, step.colours);
+    h = build_hash_field(h, step.palette);
+    h = build_hash_field(h, std::to_string(step.chapter));
+    for (const std::string& path : paths_read(step)) {
+        h = build_hash_field(h, path);
+        const FileRead& read = inputs.at(path);
+        h = build_hash_field(h, read.bytes ? "read" : "missing " + read.problem);
+        if (read.bytes) h = build_hash_field(build_hash(h, *read.bytes), std::to_string(read.bytes->size()));
+    }
+    return h == 0 ? 1 : h;
 }
 
-std::optional<Hash> file_hash(const std::string& path) {
-    const Result<Bytes> bytes = read_input(path);
-    if (!bytes.ok()) return std::nullopt;
-    return fnv(fnv_start, bytes.value().data(), bytes.value().size());
+std::optional<BuildHash> file_hash(const std::string& path) {
+    const FileRead read = read_bounded_file(path, default_read_limit);
+    if (!read.bytes) return std::nullopt;
+    return build_hash(build_hash_start, *read.bytes);
 }
 
-struct Recorded {
-    Hash key = 0;
-    Hash output = 0;
-};
-using BuildRecord = std::map<std::string, Recorded>;
-
-BuildRecord read_build_record(const std::string& path) {
-    BuildRecord record;
-    const Result<Bytes> bytes = read_input(path);
-    if (!bytes.ok()) return record;
-    std::istringstream in(as_text(bytes.value()));
-    std::string name;
-    Recorded r;
-    while (in >> name >> std::hex >> r.key >> r.output) record[name] = r;
-    return record;
-}
-
-std::string print_build_record(const BuildRecord& record) {
-    std::ostringstream out;
-    for (const auto& [name, r] : record) out << name << ' ' << std::hex << r.key << ' ' << r.output << '\n';
-    return out.str();
-}
-
-int run_step(const BuildStep& step, const std::string& output, std::ostream& out, std::ostream& err) {
+int run_step(const BuildStep& step, const StepInputs& inputs, MadeFiles& made, const std::string& output,
+             std::ostream& out, std::ostream& err) {
     Invocation in;
     in.out = &out;
     in.err = &err;
+    in.inputs = &inputs;
+    in.outputs = &made;
     if (!step.colours.empty()) in.options["colours"] = step.colours;
     if (!step.palette.empty()) in.options["palette"] = step.palette;
     if (step.chapter >= 0) in.options["chapter"] = std::to_string(step.chapter);
@@ -188,9 +177,43 @@ std::vector<BuildStep> comic_build_steps(const std::string& source, const std::s
     return steps;
 }
 
+namespace {
+
+// The build's own data files that no step makes now, their sources gone: removed when they hold what
+// the build wrote, kept and named as a problem when someone changed them since.
+void remove_stale_outputs(const std::string& data, const BuildRecord& before,
+                          const std::vector<BuildStep>& steps, BuildRecord& after, BuildSummary& summary,
+                          std::ostream& out) {
+    for (const auto& [name, entry] : before.files) {
+        const std::string& file = name;  // clang 14 captures no structured binding
+        const bool made = std::any_of(steps.begin(), steps.end(),
+                                      [&file](const BuildStep& step) { return step.output == file; });
+        if (made) continue;
+        const std::string path = join(data, name);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(path, ec))) continue;
+        if (file_hash(path) == entry.output && fs::remove(path, ec)) {
+            summary.removed.push_back(name);
+            out << "removed " << path << ": no source makes it now\n";
+            continue;
+        }
+        summary.problems.push_back(path +
+                                   ": no source makes it now, and it is not what the build wrote; left as it "
+                                   "is (remove it if the comic does not need it)");
+        after.files[name] = {0, entry.output};
+    }
+}
+
+}  // namespace
+
 BuildSummary build_comic(const std::string& source, const std::string& data, std::ostream& out) {
     BuildSummary summary;
     std::error_code ec;
+    // Without its tree nothing would be built and every data file would seem to have lost its source.
+    if (!fs::is_directory(source, ec)) {
+        summary.problems.push_back(source + ": not a directory of sources");
+        return summary;
+    }
     fs::create_directories(data, ec);
     if (!fs::is_directory(data, ec)) {
         summary.problems.push_back(data + ": cannot make this directory");
@@ -199,32 +222,56 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
     const std::string record_path = join(data, build_record_name);
     const BuildRecord before = read_build_record(record_path);
     BuildRecord after;
-    for (const BuildStep& step : comic_build_steps(source, data)) {
+    MadeFiles made;
+    std::vector<std::pair<std::string, Bytes>> outputs;  // in build order
+    const std::vector<BuildStep> steps = comic_build_steps(source, data);
+    for (const BuildStep& step : steps) {
         const std::string output = join(data, step.output);
+        const StepInputs inputs = read_step_inputs(step, made);
         // The inputs' names are part of it: a picture added to a bank or taken out changes the bank.
-        const Hash key = step_key(step);
-        const auto known = before.find(step.output);
-        const std::optional<Hash> now = file_hash(output);
-        if (known != before.end() && known->second.key == key && now && *now == known->second.output) {
-            after[step.output] = known->second;
+        const BuildHash key = step_key(step, inputs);
+        const auto known = before.files.find(step.output);
+        const std::optional<BuildHash> now = file_hash(output);
+        if (known != before.files.end() && known->second.key == key && now && *now == known->second.output) {
+            after.files[step.output] = known->second;
             ++summary.unchanged;
             continue;
         }
         std::ostringstream problems;
-        if (run_step(step, output, out, problems) != exit_done) {
+        if (run_step(step, inputs, made, output, out, problems) != exit_done) {
             std::istringstream lines(problems.str());
             std::string line;
             while (std::getline(lines, line)) summary.problems.push_back(line);
+            // Still the build's file, but not made from these sources: the next build runs it again.
+            if (known != before.files.end() && now) after.files[step.output] = {0, *now};
             continue;
         }
+        const Bytes& bytes = made.at(output);
+        after.files[step.output] = {key, build_hash(build_hash_start, as_text(bytes))};
+        outputs.emplace_back(output, bytes);
         summary.rebuilt.push_back(step.output);
-        if (const std::optional<Hash> written = file_hash(output)) after[step.output] = {key, *written};
     }
-    if (after.size() != before.size() || print_build_record(after) != print_build_record(before)) {
-        if (auto problem = write_output(record_path, print_build_record(after)))
-            summary.problems.push_back(problem->describe());
+    for (const auto& [path, problem] : write_outputs_together(outputs)) {
+        summary.problems.push_back(problem.describe());
+        const std::string name = fs::path(path).filename().string();
+        if (const auto listed = std::find(summary.rebuilt.begin(), summary.rebuilt.end(), name);
+            listed != summary.rebuilt.end())
+            summary.rebuilt.erase(listed);
+        // Left as it was: the next build makes it again.
+        if (const std::optional<BuildHash> now = file_hash(path))
+            after.files[name] = {0, *now};
+        else
+            after.files.erase(name);
     }
-    summary.findings = check_data_directory(data);
+    remove_stale_outputs(data, before, steps, after, summary, out);
+    summary.findings = check_data_directory(data, before.checks, after.checks);
+    if (print_build_record(after) != print_build_record(before)) {
+        // Not synced: a record lost or torn in a crash only makes the next build check and make more.
+        std::string reason;
+        const std::string text = print_build_record(after);
+        if (!write_whole_file(record_path, text, reason, Durability::plain))
+            summary.problems.push_back(file_problem(record_path, "cannot write: " + reason).describe());
+    }
     return summary;
 }
 

@@ -3,20 +3,21 @@
 // title.png, ending.png, titles.txt, chapterN/frame.png, panel.png, pictures/*.png, messages.txt,
 // music.txt, story.txt) compiled into a data directory, then checked.
 //
-// Each data file is one step with its inputs. A step runs only when what it reads differs, by content,
-// from what it read when it last wrote its file, or when the file is no longer what it wrote; what each
-// step read is kept in the data directory's build record (build_record_name). A step's output is
-// written whole or not at all, and a step that fails leaves the others to build.
+// Each data file is one step with its inputs. A step reads each input once, and both its key and its
+// output come from those bytes, so a file caught while an editor rewrites it gives a file and a key that
+// agree. A step runs only when what it reads differs, by content, from what it read when it last wrote
+// its file, or when the file is no longer what it wrote; what each step read is kept in the data
+// directory's build record (build_record.h). A step's output is written whole or not at all, and a step
+// that fails leaves the others to build. A data file the build made whose source is gone is removed.
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "kit/build_record.h"
 #include "kit/data_dir_check.h"
 
 namespace morvantis::kit {
-
-inline constexpr const char* build_record_name = ".morvantis-build";
 
 struct BuildStep {
     std::string output;               // the data file's name in the data directory
@@ -35,6 +36,7 @@ std::vector<BuildStep> comic_build_steps(const std::string& source, const std::s
 struct BuildSummary {
     std::vector<std::string> rebuilt;   // the files written, in build order
     std::size_t unchanged = 0;          // steps with nothing to do
+    std::vector<std::string> removed;   // the build's files whose sources are gone, taken out
     std::vector<std::string> problems;  // "file:line:column: text", one for each step that failed
     std::vector<DirFinding> findings;   // what the check of the data directory found
     bool ok() const { return problems.empty() && findings.empty(); }

@@ -14,6 +14,7 @@
 #include "common/replace_file.h"
 #include "game/record/rules.h"
 #include "game/story/chapter0_tables.h"
+#include "kit/build_record.h"
 #include "kit/message_source.h"
 #include "kit/output_files.h"
 #include "kit/picture_files.h"
@@ -65,6 +66,11 @@ class DirectoryCheck {
         std::sort(temporaries_.begin(), temporaries_.end());
     }
 
+    // A chapter whose key is remembered is not checked again; every chapter's key and findings are kept.
+    void remember(const ChapterChecks* remembered, ChapterChecks* kept) {
+        remembered_ = remembered;
+        kept_ = kept;
+    }
     void run();
     void check_text_fit(const MessageSet& set, const ChapterStory& story, const std::string& texts,
                         const std::string& of);
@@ -122,6 +128,8 @@ class DirectoryCheck {
     void fills_width(const std::string& name, const std::string& record, const SourcePicture& p, int rows,
                      const std::string& what);
     void check_chapter(int chapter);
+    // Reads the chapter's files, each once: what check_chapter then finds is a function of this key.
+    BuildHash chapter_key(int chapter);
     // Takes the chapter's story source when the source directory has one that compiles to `story`.
     void use_source(int chapter, const ChapterStory& story);
     void check_story_uses(int chapter, const ChapterStory& story, const std::string& story_name);
@@ -135,6 +143,9 @@ class DirectoryCheck {
     std::vector<std::string> temporaries_;
     std::vector<DirFinding> findings_;
     std::optional<MessageSet> titles_;
+    const ChapterChecks* remembered_ = nullptr;
+    ChapterChecks* kept_ = nullptr;
+    std::map<std::string, FileRead> loaded_;  // by chapter_key, for open()
 };
 
 // What the game can read of each kind of file: a file longer than that is not read whole.
@@ -161,6 +172,13 @@ std::optional<Bytes> DirectoryCheck::open(const std::string& name) {
         return std::nullopt;
     }
     ::close(in.fd);
+    if (const auto loaded = loaded_.find(name); loaded != loaded_.end()) {
+        if (!loaded->second.bytes) {
+            add(file_problem(path(name), "cannot read: " + loaded->second.problem));
+            return std::nullopt;
+        }
+        return Bytes(loaded->second.bytes->begin(), loaded->second.bytes->end());
+    }
     auto bytes = read_input(path(name), read_limit_for(lower(name)));
     if (!bytes.ok()) {
         add(bytes.problem());
@@ -198,7 +216,41 @@ void DirectoryCheck::run() {
     if (const auto ending = read("final1.bin", read_single_picture_file))
         fits("final1.bin", "the ending picture", *ending, ending_x / 8, ending_y);
     titles_ = read("texte5.bin", read_message_file);
-    for (const std::uint16_t chapter : played_chapters) check_chapter(chapter);
+    for (const std::uint16_t chapter : played_chapters) {
+        if (kept_ == nullptr) {
+            check_chapter(chapter);
+            continue;
+        }
+        const BuildHash key = chapter_key(chapter);
+        if (const auto known = remembered_->find(key); known != remembered_->end()) {
+            findings_.insert(findings_.end(), known->second.begin(), known->second.end());
+            (*kept_)[key] = known->second;
+            continue;
+        }
+        const std::size_t from = findings_.size();
+        check_chapter(chapter);
+        (*kept_)[key] = std::vector<DirFinding>(findings_.begin() + std::ptrdiff_t(from), findings_.end());
+    }
+}
+
+BuildHash DirectoryCheck::chapter_key(int chapter) {
+    const std::string digit = std::to_string(chapter);
+    // Findings name the files by their paths in the directory.
+    BuildHash h = build_hash_field(build_hash_field(build_hash_start, directory_), "chapter " + digit);
+    h = build_hash_field(h, titles_ ? std::to_string(titles_->messages.size()) : "no titles");
+    for (const char* kind : {"prese", "str", "music", "texte", "image"}) {
+        if (chapter == 0 && kind == std::string("str")) continue;
+        const std::string name = kind + digit + (kind == std::string("str") ? ".dat" : ".bin");
+        const auto found = names_.find(lower(name));
+        if (found == names_.end()) {
+            h = build_hash_field(h, name + " missing");
+            continue;
+        }
+        const FileRead& read = loaded_[name] = read_bounded_file(found->second, read_limit_for(lower(name)));
+        h = build_hash_field(h, found->second);
+        h = build_hash_field(h, read.bytes ? *read.bytes : "unread: " + read.problem);
+    }
+    return h;
 }
 
 void DirectoryCheck::use_source(int chapter, const ChapterStory& story) {
@@ -375,12 +427,27 @@ std::string DirFinding::describe() const {
            quote_input(file, quoted_path_chars) + ": " + (record.empty() ? "" : record + ": ") + text;
 }
 
-std::vector<DirFinding> check_data_directory(const std::string& directory, const std::string& source_dir) {
+namespace {
+
+std::vector<DirFinding> run_check(const std::string& directory, const std::string& source_dir,
+                                  const ChapterChecks* remembered, ChapterChecks* kept) {
     std::error_code ec;
     if (!fs::is_directory(directory, ec)) return {DirFinding{directory, "", "is not a directory", ""}};
     DirectoryCheck check(directory, source_dir);
+    check.remember(remembered, kept);
     check.run();
     return std::move(check.findings());
+}
+
+}  // namespace
+
+std::vector<DirFinding> check_data_directory(const std::string& directory, const std::string& source_dir) {
+    return run_check(directory, source_dir, nullptr, nullptr);
+}
+
+std::vector<DirFinding> check_data_directory(const std::string& directory, const ChapterChecks& remembered,
+                                             ChapterChecks& kept) {
+    return run_check(directory, "", &remembered, &kept);
 }
 
 }  // namespace morvantis::kit

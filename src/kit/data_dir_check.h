@@ -3,6 +3,8 @@
 // (found as the game finds it, regardless of case) and reads as the game reads it; every message and
 // picture number the chapter's story tables use (chapter 0: the built-in tables) exists in that
 // chapter's files, and every picture fits where it is drawn.
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,5 +22,14 @@ struct DirFinding {
 // that name the source line and column of what the story tables use.
 std::vector<DirFinding> check_data_directory(const std::string& directory,
                                              const std::string& source_dir = "");
+
+// What the check found of each chapter, by a key of every byte of the chapter's files it read (and the
+// number of titles): the same files give the same findings, so a build remembers them and checks again
+// only the chapters whose files changed.
+using ChapterChecks = std::map<std::uint64_t, std::vector<DirFinding>>;
+// The check as above, without source lines: a chapter whose key is in `remembered` takes the findings
+// kept there; `kept` gets every chapter's key and findings of this check.
+std::vector<DirFinding> check_data_directory(const std::string& directory, const ChapterChecks& remembered,
+                                             ChapterChecks& kept);
 
 }  // namespace morvantis::kit

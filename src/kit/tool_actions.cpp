@@ -23,6 +23,28 @@
 
 namespace morvantis::kit {
 
+FileRead read_command_input(const Invocation& in, const std::string& path, std::size_t limit) {
+    if (in.inputs == nullptr) return read_bounded_file(path, limit);
+    const auto found = in.inputs->find(path);
+    // A build that did not read an input leaves its step's key without it: refused, never read behind
+    // the key's back.
+    if (found == in.inputs->end()) return {std::nullopt, "was not read by the build"};
+    return within_limit(found->second, limit);
+}
+
+Result<Bytes> read_input(const Invocation& in, const std::string& path, std::size_t limit) {
+    const FileRead file = read_command_input(in, path, limit);
+    if (!file.bytes) return file_problem(path, "cannot read: " + file.problem);
+    return Bytes(file.bytes->begin(), file.bytes->end());
+}
+
+std::optional<Problem> write_command_output(const Invocation& in, const std::string& path,
+                                            const Bytes& bytes) {
+    if (in.outputs == nullptr) return write_output(path, bytes);
+    (*in.outputs)[path] = bytes;
+    return std::nullopt;
+}
+
 int fail(const Invocation& in, const Problem& problem) {
     *in.err << problem.describe() << "\n";
     return exit_problems;
@@ -41,12 +63,12 @@ template <typename Make>
 int transform_file(const Invocation& in, Make make, std::size_t limit = default_read_limit) {
     const std::string& input = in.arguments[0];
     const std::string& output = in.arguments[1];
-    auto bytes = read_input(input, limit);
+    auto bytes = read_input(in, input, limit);
     if (!bytes.ok()) return fail(in, bytes.problem());
     std::string what;
     Result<Bytes> made = make(bytes.value(), input, what);
     if (!made.ok()) return fail(in, made.problem());
-    if (auto problem = write_output(output, made.value())) return fail(in, *problem);
+    if (auto problem = write_command_output(in, output, made.value())) return fail(in, *problem);
     return written(in, output, what);
 }
 
@@ -65,6 +87,13 @@ int messages_compile(const Invocation& in) {
         in, [&in](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
             auto set = parse_message_source(as_text(source), file);
             if (!set.ok()) return set.problem();
+            // Every chapter shows its save and load prompts, and the titles one title a chapter: a file
+            // without a message is never one the game can use (an empty file is also what an editor
+            // leaves for a moment while it writes one in place).
+            if (set.value().messages.empty())
+                return file_problem(file,
+                                    "holds no message, and the game shows one from every message file (a "
+                                    "chapter's save and load prompts, the titles)");
             // Every text off the text area is told; the last one is the command's problem.
             std::vector<Problem> off =
                 messages_off_the_text_area(set.value(), set.value().source_lines, file, as_text(source));

@@ -1,6 +1,7 @@
 // The command that builds a whole comic, once or on every save.
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <sstream>
 
 #include "common/directory_watch.h"
@@ -25,6 +26,10 @@ void print_problems(const Invocation& in, const BuildSummary& s) {
     for (const DirFinding& f : s.findings) *in.err << f.describe() << "\n";
 }
 
+std::string removed(const BuildSummary& s) {
+    return s.removed.empty() ? "" : ", " + std::to_string(s.removed.size()) + " removed";
+}
+
 std::string clock_time() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -45,20 +50,22 @@ std::string names(const std::vector<std::string>& files) {
 int build_command(const Invocation& in) {
     const std::string& source = in.arguments[0];
     const std::string& data = in.arguments[1];
+    // Watching from before the first build: a save made while it runs is not missed.
+    std::optional<DirectoryWatch> watch;
+    if (in.has("watch")) watch.emplace(source, /*recursive=*/true);
     BuildSummary summary = build_comic(source, data, *in.out);
     print_problems(in, summary);
     *in.out << data << ": " << plural(summary.rebuilt.size(), "file") << " rebuilt, " << summary.unchanged
-            << " unchanged; " << outcome(summary) << "\n";
-    if (!in.has("watch")) return summary.ok() ? exit_done : exit_problems;
+            << " unchanged" << removed(summary) << "; " << outcome(summary) << "\n";
+    if (!watch) return summary.ok() ? exit_done : exit_problems;
 
-    DirectoryWatch watch(source, /*recursive=*/true);
     std::string error;
-    if (!watch.ready(error)) {
+    if (!watch->ready(error)) {
         *in.err << "morvantis-tool: " << error << "\n";
         return exit_problems;
     }
     *in.out << "watching " << source << " (Ctrl+C stops)" << std::endl;
-    while (watch.wait_for_change(error)) {
+    while (watch->wait_for_change(error)) {
         const auto start = std::chrono::steady_clock::now();
         std::ostringstream reports;
         summary = build_comic(source, data, reports);
@@ -68,7 +75,8 @@ int build_command(const Invocation& in) {
         *in.out << clock_time() << " "
                 << (summary.rebuilt.empty() ? std::string("nothing to rebuild")
                                             : "rebuilt " + names(summary.rebuilt))
-                << " in " << ms << " ms; " << outcome(summary) << std::endl;
+                << (summary.removed.empty() ? "" : ", removed " + names(summary.removed)) << " in " << ms
+                << " ms; " << outcome(summary) << std::endl;
         print_problems(in, summary);
         in.err->flush();
     }

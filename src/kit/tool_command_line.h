@@ -3,6 +3,7 @@
 // level, and the exit statuses (0 done, 1 a check found problems or an input is malformed, 2 a usage
 // error). The tool's main only hands its arguments to run_tool.
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <set>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "common/options.h"
+#include "common/read_file.h"
 
 namespace morvantis::kit {
 
@@ -26,6 +28,12 @@ struct Invocation {
     bool has(const std::string& option) const { return options.count(option) != 0; }
     std::ostream* out = nullptr;  // what the command reports
     std::ostream* err = nullptr;  // the problems
+    // Set by a build: each input's bytes as the build read them, once, to make the step's key. The
+    // command reads these and not the files, so what it makes is what the key stands for even when a
+    // file is being rewritten meanwhile.
+    const std::map<std::string, FileRead>* inputs = nullptr;
+    // Set by a build: the outputs are put here, by path, for the build to write them all together.
+    std::map<std::string, std::vector<std::uint8_t>>* outputs = nullptr;
 };
 
 // One command of the tool: its words ("picture encode"; "check" is a group that is its own command), its

@@ -27,7 +27,7 @@ Result<PictureColours> picture_colours(const Invocation& in) {
     std::array<DitherTable, 2> tables = make_builtin_dither_tables();
     if (in.has("palette")) {
         const std::string& file = in.options.at("palette");
-        auto bytes = read_input(file, palette_file_limit);
+        auto bytes = read_input(in, file, palette_file_limit);
         if (!bytes.ok()) return bytes.problem();
         auto palette = read_palette_file(bytes.value(), file);
         if (!palette.ok()) return palette.problem();
@@ -39,7 +39,7 @@ Result<PictureColours> picture_colours(const Invocation& in) {
     colours.palette = source_palette_for(colours.table);
     if (in.has("colours")) {
         const std::string& file = in.options.at("colours");
-        auto bytes = read_input(file);
+        auto bytes = read_input(in, file);
         if (!bytes.ok()) return bytes.problem();
         auto palette = parse_source_palette(as_text(bytes.value()), file);
         if (!palette.ok()) return palette.problem();
@@ -81,13 +81,16 @@ ColourChanges colour_changes(const host::RgbaImage& image, const SourcePicture& 
 }
 
 // The picture's bytes; what the quantiser changed is told on `out`, and is the problem with `strict`.
-Result<Bytes> encode_png(const std::string& path, const SourcePalette& palette, std::ostream& out,
+Result<Bytes> encode_png(const Invocation& in, const std::string& path, const SourcePalette& palette,
                          bool strict) {
     host::RgbaImage image;
     std::string error;
     // Nothing larger than the screen's 320 x 200 grid is a picture: a header claiming more is refused
     // before anything is allocated for it.
-    if (!host::read_png_rgba(path, image, error, host::PngLimits{320, 200})) {
+    const host::PngLimits limits{320, 200};
+    const FileRead file = read_command_input(in, path, limits.max_file_bytes);
+    if (!file.bytes) error = path + ": " + file.problem;
+    if (!file.bytes || !host::read_png_rgba_bytes(*file.bytes, path, image, error, limits)) {
         // The reader names the file itself.
         if (error.rfind(path + ": ", 0) == 0) error.erase(0, path.size() + 2);
         return file_problem(path, error);
@@ -102,7 +105,7 @@ Result<Bytes> encode_png(const std::string& path, const SourcePalette& palette, 
                                  std::to_string(changes.worst_x) + "-" + std::to_string(changes.worst_x + 7) +
                                  ", y " + std::to_string(changes.worst_y);
         if (strict) return file_problem(path, text);
-        out << path << ": " << text << "\n";
+        *in.out << path << ": " << text << "\n";
     }
     return encode_source_picture(picture.value(), path);
 }
@@ -125,11 +128,11 @@ std::string size_of(const SourcePicture& p) {
 int picture_encode(const Invocation& in) {
     auto colours = picture_colours(in);
     if (!colours.ok()) return fail(in, colours.problem());
-    auto picture = encode_png(in.arguments[0], colours.value().palette, *in.out, in.has("strict"));
+    auto picture = encode_png(in, in.arguments[0], colours.value().palette, in.has("strict"));
     if (!picture.ok()) return fail(in, picture.problem());
     auto file = build_single_picture_file(picture.value(), in.arguments[0]);
     if (!file.ok()) return fail(in, file.problem());
-    if (auto problem = write_output(in.arguments[1], file.value())) return fail(in, *problem);
+    if (auto problem = write_command_output(in, in.arguments[1], file.value())) return fail(in, *problem);
     return written(in, in.arguments[1], std::to_string(file.value().size()) + " bytes");
 }
 
@@ -150,13 +153,13 @@ int bank_build(const Invocation& in) {
     if (!colours.ok()) return fail(in, colours.problem());
     std::vector<Bytes> pictures;
     for (std::size_t k = 1; k < in.arguments.size(); ++k) {
-        auto picture = encode_png(in.arguments[k], colours.value().palette, *in.out, in.has("strict"));
+        auto picture = encode_png(in, in.arguments[k], colours.value().palette, in.has("strict"));
         if (!picture.ok()) return fail(in, picture.problem());
         pictures.push_back(std::move(picture).value());
     }
     auto file = build_bank_file(pictures, in.arguments[0]);
     if (!file.ok()) return fail(in, file.problem());
-    if (auto problem = write_output(in.arguments[0], file.value())) return fail(in, *problem);
+    if (auto problem = write_command_output(in, in.arguments[0], file.value())) return fail(in, *problem);
     return written(
         in, in.arguments[0],
         std::to_string(pictures.size()) + " pictures, " + std::to_string(file.value().size()) + " bytes");

@@ -1,0 +1,119 @@
+#include "kit/build_record.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+#include "kit/output_files.h"
+
+namespace morvantis::kit {
+
+BuildHash build_hash(BuildHash h, std::string_view bytes) {
+    for (const char c : bytes) h = (h ^ std::uint8_t(c)) * 0x100000001b3ull;
+    return h;
+}
+
+BuildHash build_hash_field(BuildHash h, std::string_view text) {
+    return build_hash(build_hash(h, text), std::string_view("\0", 1));
+}
+
+bool is_build_output_name(const std::string& name) {
+    static const std::regex names(
+        "Palette\\.dat|garde0\\.bin|final1\\.bin|texte5\\.bin|(prese|image|texte|music)[0-46-9]\\.bin|"
+        "str[1-46-9]\\.dat");
+    return std::regex_match(name, names);
+}
+
+namespace {
+
+// A finding's fields are any text: tab, line ends and '%' are written as %XX.
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
+            static const char hex[] = "0123456789ABCDEF";
+            out += '%';
+            out += hex[std::uint8_t(c) >> 4];
+            out += hex[std::uint8_t(c) & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescaped(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(std::uint8_t(text[i + 1])) &&
+            std::isxdigit(std::uint8_t(text[i + 2]))) {
+            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::vector<std::string> fields_of(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+        fields.push_back(unescaped(line.substr(start, tab - start)));
+    fields.push_back(unescaped(line.substr(start)));
+    return fields;
+}
+
+}  // namespace
+
+// Lines of three kinds: "NAME KEY OUTPUT" for a data file; "check\tKEY\tCOUNT" for a chapter's check,
+// and after it "finding\tFILE\tRECORD\tTEXT\tSOURCE" for each of its COUNT findings. A line of another
+// shape is skipped.
+BuildRecord read_build_record(const std::string& path) {
+    BuildRecord record;
+    const Result<Bytes> bytes = read_input(path);
+    if (!bytes.ok()) return record;
+    std::istringstream in(as_text(bytes.value()));
+    std::vector<DirFinding>* check = nullptr;
+    std::map<BuildHash, std::size_t> counts;
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> fields = fields_of(line);
+        if (fields[0] == "check" && fields.size() == 3) {
+            const BuildHash key = std::strtoull(fields[1].c_str(), nullptr, 16);
+            check = &record.checks[key];
+            check->clear();
+            counts[key] = std::strtoull(fields[2].c_str(), nullptr, 10);
+            continue;
+        }
+        if (fields[0] == "finding" && fields.size() == 5 && check != nullptr) {
+            check->push_back({fields[1], fields[2], fields[3], fields[4]});
+            continue;
+        }
+        std::istringstream words(line);
+        std::string name;
+        BuildRecordEntry entry;
+        if (words >> name >> std::hex >> entry.key >> entry.output && is_build_output_name(name))
+            record.files[name] = entry;
+    }
+    // A record cut short in a crash loses the findings of its last check: that chapter is checked again.
+    for (const auto& [key, count] : counts)
+        if (record.checks[key].size() != count) record.checks.erase(key);
+    return record;
+}
+
+std::string print_build_record(const BuildRecord& record) {
+    std::ostringstream out;
+    for (const auto& [name, entry] : record.files)
+        out << name << ' ' << std::hex << entry.key << ' ' << entry.output << '\n';
+    for (const auto& [key, findings] : record.checks) {
+        out << "check\t" << std::hex << key << '\t' << std::dec << findings.size() << '\n';
+        for (const DirFinding& f : findings)
+            out << "finding\t" << escaped(f.file) << '\t' << escaped(f.record) << '\t' << escaped(f.text)
+                << '\t' << escaped(f.source) << '\n';
+    }
+    return out.str();
+}
+
+}  // namespace morvantis::kit
