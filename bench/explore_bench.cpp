@@ -53,10 +53,9 @@ double peak_megabytes() {
 }
 
 void explore(benchmark::State& state, const kit::ExploreChapter& chapter) {
-    const std::size_t states = kit::explore_chapter(chapter, {}, 5'000'000, false).states;
-    bench::beside_memcpy(state, states * packed_state_bytes, [&] {
-        benchmark::DoNotOptimize(kit::explore_chapter(chapter, {}, 5'000'000, false));
-    });
+    const std::size_t states = kit::explore_chapter(chapter, {}, {}, false).states;
+    bench::beside_memcpy(state, states * packed_state_bytes,
+                         [&] { benchmark::DoNotOptimize(kit::explore_chapter(chapter, {}, {}, false)); });
     state.counters["states"] = double(states);
     state.counters["peak_MB"] = peak_megabytes();
 }

@@ -196,6 +196,8 @@ struct Graph {
     std::vector<std::uint32_t> edge_begin;  // state i's edges: edge_begin[i] to edge_begin[i + 1]
     std::vector<Edge> edges;
     bool truncated = false;
+    bool out_of_memory = false;  // stopped at the memory bound: the graph is incomplete
+    std::size_t bytes = 0;       // its tables' size, the search's index included
 
     std::vector<std::uint16_t> path_to(std::uint32_t s) const {
         std::vector<std::uint16_t> path;
@@ -205,8 +207,19 @@ struct Graph {
     }
 };
 
-Graph build_graph(Explorer& explorer, const Packed& root, std::size_t max_states,
-                  std::vector<std::uint8_t>& end_actors) {
+// The search's index: a node of the hash set (its link, the state's number, the cached hash, rounded
+// up as the allocator does) for each state, and a bucket pointer for each bucket.
+constexpr std::size_t index_node_bytes = 32;
+
+std::size_t table_bytes(const Graph& graph, std::size_t buckets) {
+    return graph.states.capacity() * sizeof(Packed) + graph.parent.capacity() * sizeof(std::uint32_t) +
+           graph.via.capacity() + graph.edge_begin.capacity() * sizeof(std::uint32_t) +
+           graph.edges.capacity() * sizeof(Edge) + graph.states.size() * index_node_bytes +
+           buckets * sizeof(void*);
+}
+
+Graph build_graph(Explorer& explorer, const Packed& root, const ExploreLimits& limits,
+                  std::vector<std::uint8_t>& end_actors, ExploreProgress* progress) {
     Graph graph;
     StateHash hash{&graph.states};
     StateEqual equal{&graph.states};
@@ -217,6 +230,16 @@ Graph build_graph(Explorer& explorer, const Packed& root, std::size_t max_states
     known.insert(0);
     end_actors.assign(actor_count + 1, 0);
     for (std::uint32_t s = 0; s < graph.states.size(); ++s) {
+        const std::size_t bytes = table_bytes(graph, known.bucket_count());
+        if (progress != nullptr) {
+            progress->states.store(graph.states.size(), std::memory_order_relaxed);
+            progress->bytes.store(bytes, std::memory_order_relaxed);
+        }
+        if (bytes > limits.max_bytes) {
+            graph.out_of_memory = true;
+            graph.bytes = bytes;
+            return graph;
+        }
         graph.edge_begin.push_back(std::uint32_t(graph.edges.size()));
         const bool in_loop = loop_of(graph.states[s]);
         for (const std::uint16_t h : explorer.pickable()) {
@@ -242,7 +265,7 @@ Graph build_graph(Explorer& explorer, const Packed& root, std::size_t max_states
                 if (!fresh) {
                     graph.states.pop_back();
                     edge.to = *found;
-                } else if (graph.states.size() > max_states) {
+                } else if (graph.states.size() > limits.max_states) {
                     known.erase(candidate);
                     graph.states.pop_back();
                     graph.truncated = true;
@@ -257,6 +280,7 @@ Graph build_graph(Explorer& explorer, const Packed& root, std::size_t max_states
         }
     }
     graph.edge_begin.push_back(std::uint32_t(graph.edges.size()));
+    graph.bytes = table_bytes(graph, known.bucket_count());
     return graph;
 }
 
@@ -410,15 +434,24 @@ std::string pick_keys(const HotspotTable& hotspots, const std::vector<std::uint1
     return keys;
 }
 
+const std::size_t explore_bytes_per_state_at_least =
+    sizeof(Packed) + sizeof(std::uint32_t) * 2 + 1 + index_node_bytes;
+
 ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntryState& entry,
-                                   std::size_t max_states, bool want_tour) {
+                                   const ExploreLimits& limits, bool want_tour, ExploreProgress* progress) {
+    const std::size_t max_states = limits.max_states;
     ChapterExploration result;
     result.chapter = chapter.chapter;
     Explorer explorer(chapter, entry);
     std::vector<std::uint8_t> end_actors;
-    const Graph graph = build_graph(explorer, explorer.root(), max_states, end_actors);
+    const Graph graph = build_graph(explorer, explorer.root(), limits, end_actors, progress);
     result.states = graph.states.size();
     result.transitions = graph.edges.size();
+    result.table_bytes = graph.bytes;
+    if (graph.out_of_memory) {
+        result.memory_bound_reached = true;
+        return result;
+    }
     const SceneTable& scenes = chapter.story.scenes;
     const bool builtin = chapter.builtin;
     auto add = [&](bool note, const std::string& where, const std::string& text) {
@@ -651,8 +684,17 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
         const Packed loaded_state = explorer.after_load();
         std::vector<std::uint8_t> unused_ends;
         std::optional<Graph> own;
-        if (loaded_state != explorer.root())
-            own = build_graph(explorer, loaded_state, max_states, unused_ends);
+        if (loaded_state != explorer.root()) {
+            // The tables of both graphs share the bound.
+            ExploreLimits rest = limits;
+            rest.max_bytes = limits.max_bytes > graph.bytes ? limits.max_bytes - graph.bytes : 0;
+            own = build_graph(explorer, loaded_state, rest, unused_ends, nullptr);
+            if (own->out_of_memory) {
+                result.memory_bound_reached = true;
+                result.table_bytes = graph.bytes + own->bytes;
+                return result;
+            }
+        }
         const Graph& after_load = own ? *own : graph;
         const Graph* in = &graph;
         std::vector<std::uint8_t> to_see = waited;
