@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/story/chapter0_tables.h"
 #include "kit/explorer.h"
 #include "kit/output_files.h"
 #include "kit/story_source.h"
@@ -203,6 +204,45 @@ std::string six_cycling_threads() {
     return s;
 }
 
+// Everything an exploration gives, as text, for comparing two.
+std::string everything(const ChapterExploration& e) {
+    std::string s = all(e) + std::to_string(e.states) + " states, " + std::to_string(e.transitions) +
+                    " transitions, walkthrough";
+    for (const auto h : e.walkthrough) s += " " + std::to_string(h);
+    s += ", tour";
+    for (const auto h : e.tour) s += " " + std::to_string(h);
+    return s + ", after " + std::to_string(e.current_actor_after) + " " +
+           std::to_string(e.current_page_after) + " " + std::to_string(e.current_scene_after);
+}
+
+TEST(Explorer, ManyJobsFindWhatOneFindsInTheSameOrder) {
+    // Chapter 0's built-in tables (a few thousand states), and a story of far more states cut by the state
+    // limit over several slices of the search.
+    ExploreChapter builtin;
+    builtin.story = {chapter0_actors(), chapter0_image_sets(), chapter0_hotspots(), chapter0_scenes()};
+    builtin.builtin = true;
+    const auto story = parse_story_source(six_cycling_threads(), "story.txt");
+    ASSERT_TRUE(story.ok()) << story.problem().describe();
+    ExploreChapter six;
+    six.chapter = 1;
+    six.story = story.value().story;
+    const struct {
+        const ExploreChapter* chapter;
+        EntryState entry;
+        std::size_t max_states;
+    } cases[] = {{&builtin, {}, 5'000'000}, {&six, {}, 150'000}, {&six, {3, 1, 22}, 70'000}};
+    for (const auto& c : cases) {
+        const ChapterExploration one =
+            explore_chapter(*c.chapter, c.entry, {.max_states = c.max_states}, true);
+        EXPECT_GT(one.states, 2000u);
+        for (const std::size_t jobs : {2u, 15u}) {
+            const ChapterExploration many =
+                explore_chapter(*c.chapter, c.entry, {.max_states = c.max_states, .jobs = jobs}, true);
+            EXPECT_EQ(everything(many), everything(one)) << jobs << " jobs";
+        }
+    }
+}
+
 TEST(ExploreCommand, AStoryOfTooManyStatesEndsAtTheMemoryBoundSayingHowToGoFurther) {
     testing::TempDir dir;
     const auto story = parse_story_source(six_cycling_threads(), "story.txt");
@@ -223,7 +263,7 @@ TEST(ExploreCommand, AStoryOfTooManyStatesEndsAtTheMemoryBoundSayingHowToGoFurth
         {{"--max-states", "100000000"},
          2,
          {"--max-states 100000000 needs at least ", "more than the memory bound of 1024 MB; raise it"}},
-        {{"--max-states", "50000", "--max-memory", "2"}, 2, {"--max-memory, or give at most "}},
+        {{"--max-states", "500000", "--max-memory", "2"}, 2, {"--max-memory, or give at most "}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {"explore", data, "--chapter", "1"};

@@ -57,6 +57,7 @@ struct ChapterExploration {
 struct ExploreLimits {
     std::size_t max_states = 5'000'000;
     std::size_t max_bytes = std::size_t(1024) << 20;
+    std::size_t jobs = 1;  // the threads that search; the states and the findings are the same for any
 };
 
 // What a running exploration has reached, for a progress line read from another thread.

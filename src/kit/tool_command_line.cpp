@@ -132,6 +132,12 @@ std::span<const options::Option> tool_options() {
          .low = 1,
          .high = 1'000'000,
          .help = "end the run when a chapter's tables reach MB megabytes (default 1024)"},
+        {.name = "--jobs",
+         .kind = options::Kind::number,
+         .value_name = "N",
+         .low = 1,
+         .high = 1024,
+         .help = "search with N threads (default: one for each processor); the results are the same"},
         {.name = "--single-file", .help = "one HTML file that holds everything and opens from the disk"},
         {.name = "--title",
          .kind = options::Kind::text,
@@ -350,7 +356,8 @@ const std::vector<Command>& tool_commands() {
          "DIR",
          1,
          1,
-         {"--chapter", "--source", "--json", "--walkthrough", "--tour", "--max-states", "--max-memory"},
+         {"--chapter", "--source", "--json", "--walkthrough", "--tour", "--max-states", "--max-memory",
+          "--jobs"},
          "every story state a player can reach",
          "Plays every chapter (chapter 0 on its built-in tables) from its entry by every hotspot a\n"
          "player can pick, with the engine's own story steps, and reports pages never shown or never on\n"

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "game/record/rules.h"
 #include "game/story/chapter0_tables.h"
@@ -136,6 +137,8 @@ int explore(const Invocation& in) {
     const std::size_t max_megabytes =
         in.has("max-memory") ? std::size_t(std::stoul(in.options.at("max-memory"))) : default_max_megabytes;
     limits.max_bytes = max_megabytes << 20;
+    limits.jobs = in.has("jobs") ? std::size_t(std::stoul(in.options.at("jobs")))
+                                 : std::max(1u, std::thread::hardware_concurrency());
     if (in.has("max-states")) {
         const std::size_t needed = limits.max_states * explore_bytes_per_state_at_least;
         if (needed > limits.max_bytes) {

@@ -1,0 +1,694 @@
+// The search takes the states in order, a slice at a time. Its workers take the slice's states in blocks and
+// run the engine's steps for each (the costly part), then each takes shards of the state index and looks up
+// or adds the slice's new states of its shards in the order of the candidates; a single pass in that order
+// then numbers the new states and writes the edges, so the numbering is the one-core search's.
+#include "kit/explore_search.h"
+
+#include <algorithm>
+#include <bit>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "game/driver/new_game.h"
+#include "game/record/rules.h"
+#include "game/story/scene_progression.h"
+
+namespace morvantis::kit {
+
+class Explorer::NoDisplay final : public StoryDisplay {
+  public:
+    void copy_picture_area(Game&) override {}
+    void draw_bank_picture(Game&, std::int16_t, std::int16_t, std::int16_t) override {}
+    void pointer_hide(Game&) override {}
+    void pointer_show(Game&) override {}
+    void clear_text_area(Game&) override {}
+    void print_message(Game&, std::uint16_t) override {}
+};
+
+namespace {
+
+struct Loop {
+    bool open = false;
+    int choice = 0;
+};
+
+// The flags are bytes of 0 or 1 (anything but 0 counts as set): eight of them become a byte of bits.
+std::uint8_t flag_bits(const std::uint8_t* flags) {
+    std::uint64_t v;
+    std::memcpy(&v, flags, 8);
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t set = (((v & low7) + low7) | v) & ~low7;  // each byte's top bit: the byte is not 0
+    return std::uint8_t(((set >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+struct FlagBytes {
+    std::array<std::uint64_t, 256> of{};
+    FlagBytes() {
+        for (std::size_t b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                if ((b >> i) & 1) of[b] |= std::uint64_t(1) << (8 * i);
+    }
+};
+const FlagBytes flag_bytes_of;
+
+Packed pack(const Game& g, Loop loop) {
+    Packed p{};
+    for (std::size_t i = 0; i < flag_bytes; ++i) p[i] = flag_bits(&g.story.flags[8 * i]);
+    const auto actors = record_bytes(g.story.actors);
+    std::copy(actors.begin(), actors.end(), p.begin() + actors_at);
+    const std::uint16_t page = g.work.current_page;
+    const std::uint16_t scene = page == 0 ? 0 : g.work.current_scene;
+    p[tail_at] = g.story.actor_chosen;
+    p[tail_at + 1] = g.story.current_actor;
+    p[tail_at + 2] = std::uint8_t(page & 0xFF);
+    p[tail_at + 3] = std::uint8_t(page >> 8);
+    p[tail_at + 4] = std::uint8_t(scene & 0xFF);
+    p[tail_at + 5] = std::uint8_t(scene >> 8);
+    p[tail_at + 6] = loop.open ? 1 : 0;
+    p[tail_at + 7] = std::uint8_t(loop.choice);
+    return p;
+}
+
+Loop unpack(const Packed& p, Game& g) {
+    for (std::size_t i = 0; i < flag_bytes; ++i)
+        std::memcpy(&g.story.flags[8 * i], &flag_bytes_of.of[p[i]], 8);
+    auto actors = record_bytes(g.story.actors);
+    std::copy(p.begin() + actors_at, p.begin() + tail_at, actors.begin());
+    g.story.actor_chosen = p[tail_at];
+    g.story.current_actor = p[tail_at + 1];
+    g.work.current_page = std::uint16_t(p[tail_at + 2] | (p[tail_at + 3] << 8));
+    g.work.current_scene = std::uint16_t(p[tail_at + 4] | (p[tail_at + 5] << 8));
+    return {p[tail_at + 6] != 0, p[tail_at + 7]};
+}
+
+std::uint64_t hash_code(const std::uint64_t* code, std::size_t words) {
+    std::uint64_t h = 0;
+    for (std::size_t i = 0; i < words; ++i) {
+        h = (h ^ code[i]) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 32;
+    }
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+}
+
+}  // namespace
+
+Explorer::Explorer(const ExploreChapter& chapter, const EntryState& entry)
+    : display_(std::make_unique<NoDisplay>()), machine_(".", 0), game_(make_game(machine_)) {
+    Game& g = *game_;
+    g.story_display = display_.get();
+    g.tables.image_sets = chapter.story.image_sets;
+    g.tables.hotspots = chapter.story.hotspots;
+    g.tables.scenes = chapter.story.scenes;
+    g.story.actors = chapter.story.actors;
+    g.story.flags.fill(0);
+    g.story.actor_chosen = 0;
+    g.story.chapter = std::uint16_t(chapter.chapter);
+    g.story.current_actor = entry.current_actor;
+    g.work.current_page = entry.current_page;
+    g.work.current_scene = entry.current_scene;
+    root_ = pack(g, {});
+    for (std::uint16_t h = 1; h <= hotspot_count; ++h)
+        if (!cells_picking(chapter.story.hotspots, h).empty()) pickable_.push_back(h);
+}
+
+Explorer::~Explorer() = default;
+
+Packed Explorer::after_load() {
+    Game& g = *game_;
+    unpack(root_, g);
+    take_current_actor_page(g);
+    return pack(g, {});
+}
+
+Step Explorer::pick(const Packed& from, std::uint16_t h) {
+    Game& g = *game_;
+    const Loop loop = unpack(from, g);
+    Step step;
+    if (loop.open) {
+        const ChoiceStep c = act_in_choice_loop(g, loop.choice, h);
+        if (!c.confirmed) {
+            step.after = pack(g, {true, c.choice});
+            return step;
+        }
+        step.shown = finish_choice_loop(g, c.choice);
+    } else if (begin_hotspot(g, h, step.shown)) {
+        step.after = pack(g, {true, 0});
+        return step;
+    }
+    step.ended = chapter_finished(g);
+    step.after = pack(g, {});
+    return step;
+}
+
+StateCoding StateCoding::of(const ExploreChapter& chapter, const Packed& root, bool every_bit) {
+    StateCoding c;
+    std::memcpy(c.root.data(), root.data(), packed_size);
+    Packed kept{};
+    auto keep = [&](std::size_t at, std::uint8_t bits) { kept[at] |= bits; };
+    auto keep_values = [&](std::size_t at, std::size_t bytes, const std::vector<unsigned>& values) {
+        unsigned base = 0;
+        for (std::size_t i = 0; i < bytes; ++i) base |= unsigned(root[at + i]) << (8 * i);
+        for (const unsigned v : values)
+            for (std::size_t i = 0; i < bytes; ++i)
+                keep(at + i, std::uint8_t(((v ^ base) >> (8 * i)) & 0xFF));
+    };
+    if (every_bit) {
+        kept.fill(0xFF);
+    } else {
+        const ChapterStory& story = chapter.story;
+        // Flags a page or a choice sets; actors a hotspot starts or a choice moves, and their pages.
+        std::vector<unsigned> pages = {0, 1};
+        std::array<bool, actor_count + 1> moved{};
+        for (const HotspotRecord& h : story.hotspots)
+            for (const std::uint8_t a : h.actor_numbers)
+                if (a >= 1 && a <= actor_count) moved[a] = true;
+        for (const SceneRecord& scene : story.scenes) {
+            for (const std::uint8_t f : scene.set_flags) keep(f / 8, std::uint8_t(1 << (f % 8)));
+            for (const auto& flags : scene.choice_set_flags)
+                for (const std::uint8_t f : flags) keep(f / 8, std::uint8_t(1 << (f % 8)));
+            for (const auto* table : {&scene.choice_pass_pages, &scene.choice_fail_pages})
+                for (const auto& pairs : *table)
+                    for (const PagePair& pair : pairs)
+                        if (pair.actor >= 1 && pair.actor <= actor_count) {
+                            moved[pair.actor] = true;
+                            pages.push_back(pair.page);
+                        }
+        }
+        kept[0] &= 0xFE;  // flag 0 is never set
+        std::vector<unsigned> scenes = {0}, actors;
+        for (unsigned a = 0; a <= actor_count; ++a) actors.push_back(a);
+        for (int a = 1; a <= actor_count; ++a) {
+            const std::size_t at = actors_at + std::size_t(4 * (a - 1));
+            const ActorRecord& actor = actor_of(root, a);
+            for (const unsigned page : pages)
+                if (page != 0) scenes.push_back((actor.first_scene + page - 1) & 0xFFFF);
+            if (!moved[std::size_t(a)]) continue;
+            keep_values(at + 1, 1, {1});
+            keep_values(at + 2, 1, pages);
+        }
+        keep_values(tail_at, 1, {0, 1});
+        keep_values(tail_at + 1, 1, actors);
+        keep_values(tail_at + 2, 2, pages);
+        keep_values(tail_at + 4, 2, scenes);
+        keep_values(tail_at + 6, 1, {0, 1});
+        keep_values(tail_at + 7, 1, {0, 1, 2});
+    }
+    std::memcpy(c.kept.data(), kept.data(), packed_size);
+    std::size_t bits = 0;
+    for (std::size_t w = 0; w < packed_words; ++w) {
+        std::uint64_t m = c.kept[w];
+        while (m != 0) {
+            const int shift = std::countr_zero(m);
+            const int length = std::countr_one(m >> shift);
+            c.runs.push_back({std::uint8_t(w), std::uint8_t(shift), std::uint8_t(length)});
+            bits += std::size_t(length);
+            m = length + shift >= 64 ? 0 : m & ~(((std::uint64_t(1) << length) - 1) << shift);
+        }
+    }
+    c.words = std::max<std::size_t>(1, (bits + 63) / 64);
+    return c;
+}
+
+bool StateCoding::encode(const Packed& p, std::uint64_t* code) const {
+    std::array<std::uint64_t, packed_words> w;
+    std::memcpy(w.data(), p.data(), packed_size);
+    for (std::size_t i = 0; i < packed_words; ++i)
+        if (((w[i] ^ root[i]) & ~kept[i]) != 0) return false;
+    std::fill(code, code + words, 0);
+    std::size_t at = 0;
+    for (const Run& r : runs) {
+        const std::uint64_t mask = r.length == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << r.length) - 1;
+        const std::uint64_t v = (w[r.word] >> r.shift) & mask;
+        code[at / 64] |= v << (at % 64);
+        if (at % 64 + r.length > 64) code[at / 64 + 1] |= v >> (64 - at % 64);
+        at += r.length;
+    }
+    return true;
+}
+
+Packed StateCoding::decode(const std::uint64_t* code) const {
+    std::array<std::uint64_t, packed_words> w = root;
+    std::size_t at = 0;
+    for (const Run& r : runs) {
+        const std::uint64_t mask = r.length == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << r.length) - 1;
+        std::uint64_t v = code[at / 64] >> (at % 64);
+        if (at % 64 + r.length > 64) v |= code[at / 64 + 1] << (64 - at % 64);
+        w[r.word] = (w[r.word] & ~(mask << r.shift)) | ((v & mask) << r.shift);
+        at += r.length;
+    }
+    Packed p;
+    std::memcpy(p.data(), w.data(), packed_size);
+    return p;
+}
+
+std::vector<std::uint16_t> Graph::path_to(std::uint32_t s) const {
+    std::vector<std::uint16_t> path;
+    for (; s != 0; s = parent[s]) path.push_back(via[s]);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+namespace {
+
+// Threads that run a task over the items of a range, the calling thread among them.
+class Workers {
+  public:
+    explicit Workers(std::size_t count) {
+        for (std::size_t w = 1; w < count; ++w) threads_.emplace_back([this, w] { serve(w); });
+    }
+    ~Workers() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    std::size_t count() const { return threads_.size() + 1; }
+
+    void run(std::size_t items, const std::function<void(std::size_t worker, std::size_t item)>& task) {
+        {
+            std::lock_guard lock(mutex_);
+            task_ = &task;
+            items_ = items;
+            next_.store(0);
+            busy_ = threads_.size();
+            ++generation_;
+        }
+        wake_.notify_all();
+        work(0);
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+        task_ = nullptr;
+    }
+
+  private:
+    void work(std::size_t worker) {
+        for (std::size_t i = next_.fetch_add(1); i < items_; i = next_.fetch_add(1)) (*task_)(worker, i);
+    }
+    void serve(std::size_t worker) {
+        std::size_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+                if (stopping_) return;
+                seen = generation_;
+            }
+            work(worker);
+            std::lock_guard lock(mutex_);
+            if (--busy_ == 0) done_.notify_all();
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void(std::size_t, std::size_t)>* task_ = nullptr;
+    std::size_t items_ = 0;
+    std::atomic<std::size_t> next_{0};
+    std::size_t busy_ = 0;
+    std::size_t generation_ = 0;
+    bool stopping_ = false;
+};
+
+constexpr std::size_t shard_bits = 6;
+constexpr std::size_t shards = std::size_t(1) << shard_bits;
+constexpr std::size_t states_per_block = 64;
+constexpr std::size_t states_per_slice = 65536;
+// A slot of the index: a state + 1, or candidate_slot | the candidate that first gave a state new in this
+// slice; the top bits hold four bits of the hash, so that most slots that differ are passed over without
+// reading the state's code.
+constexpr std::uint32_t empty_slot = 0;
+constexpr std::uint32_t candidate_slot = std::uint32_t(1) << 27;
+constexpr std::uint32_t slot_entry = (candidate_slot << 1) - 1;
+constexpr std::uint32_t slot_tag = 0xF0000000u;
+static_assert(100'000'000 < candidate_slot, "every state of --max-states fits in a slot");
+
+std::uint32_t tag_of(std::uint64_t hash) {
+    return std::uint32_t(hash >> 40) & slot_tag;
+}
+
+// One shard of the index of states: open addressing on the code's hash, each slot a state + 1.
+struct alignas(64) Shard {  // a cache line of its own: each is a different worker's
+    std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(64, empty_slot);
+    std::size_t used = 0;
+};
+
+// What a slice's picks gave, in the order of the one-core search.
+struct alignas(64) Candidates {  // a cache line of its own: each is a different worker's
+    std::vector<std::uint32_t> from;
+    std::vector<std::uint16_t> code;  // hotspot << 8 | page + 1, as the edge's
+    std::vector<std::uint8_t> ended;
+    std::vector<std::uint64_t> hash;
+    std::vector<std::uint64_t> state;  // words for each candidate that is not an end
+    void clear() {
+        from.clear();
+        code.clear();
+        ended.clear();
+        hash.clear();
+        state.clear();
+    }
+    std::size_t bytes() const {
+        return from.capacity() * 4 + code.capacity() * 2 + ended.capacity() + hash.capacity() * 8 +
+               state.capacity() * 8;
+    }
+};
+
+class Search {
+  public:
+    Search(Explorer& explorer, const ExploreChapter& chapter, const EntryState& entry, const Packed& root,
+           const ExploreLimits& limits, ExploreProgress* progress, bool every_bit)
+        : chapter_(chapter), entry_(entry), limits_(limits), progress_(progress) {
+        graph_.coding = StateCoding::of(chapter, root, every_bit);
+        words_ = graph_.coding.words;
+        explorers_.push_back(&explorer);
+        std::vector<std::uint64_t> code(words_);
+        graph_.coding.encode(root, code.data());
+        add_state(code.data(), 0, 0);
+        insert(0, hash_code(code.data(), words_));
+    }
+
+    // False when a state changed a bit the coding leaves out.
+    bool run() {
+        // The states in order, a slice at a time: the one-core order, with bounded buffers.
+        std::size_t begin = 0;
+        while (begin < graph_.size()) {
+            const std::size_t end = std::min(graph_.size(), begin + states_per_slice);
+            if (!expand(begin, end)) return false;
+            if (!number(begin, end)) break;
+            begin = end;
+        }
+        if (!graph_.out_of_memory) graph_.edge_begin.push_back(std::uint32_t(graph_.edge_count()));
+        note_bytes();
+        return true;
+    }
+
+    Graph& graph() { return graph_; }
+
+  private:
+    std::size_t jobs_wanted(std::size_t states) const {
+        const std::size_t blocks = (states + states_per_block - 1) / states_per_block;
+        return std::max<std::size_t>(1, std::min(limits_.jobs, blocks));
+    }
+
+    // Runs `task` over `items` with up to `jobs` workers, making them (and their explorers) when first
+    // needed.
+    void spread(std::size_t jobs, std::size_t items,
+                const std::function<void(std::size_t, std::size_t)>& task) {
+        if (jobs <= 1) {
+            for (std::size_t i = 0; i < items; ++i) task(0, i);
+            return;
+        }
+        if (!workers_) {
+            while (explorers_.size() < limits_.jobs) {
+                own_.push_back(std::make_unique<Explorer>(chapter_, entry_));
+                explorers_.push_back(own_.back().get());
+            }
+            workers_ = std::make_unique<Workers>(limits_.jobs);
+        }
+        workers_->run(items, task);
+    }
+
+    // The picks of states [begin, end): every worker fills the candidates of its blocks.
+    bool expand(std::size_t begin, std::size_t end) {
+        const std::size_t blocks = (end - begin + states_per_block - 1) / states_per_block;
+        block_candidates_.resize(blocks);
+        std::atomic<bool> coded{true};
+        std::vector<std::uint32_t> end_actors(limits_.jobs, 0);
+        spread(jobs_wanted(end - begin), blocks, [&](std::size_t worker, std::size_t b) {
+            Explorer& explorer = *explorers_[worker];
+            Candidates& out = block_candidates_[b];
+            out.clear();
+            std::vector<std::uint64_t> code(words_);
+            const std::size_t last = std::min(end, begin + (b + 1) * states_per_block);
+            for (std::size_t s = begin + b * states_per_block; s < last; ++s) {
+                const Packed from = graph_.state(std::uint32_t(s));
+                const bool in_loop = loop_of(from);
+                for (const std::uint16_t h : explorer.pickable()) {
+                    const bool loop_hotspot = h == hotspot_previous_choice || h == hotspot_next_choice ||
+                                              h == hotspot_confirm_choice;
+                    if (in_loop != loop_hotspot) continue;  // the others do nothing there
+                    const Step step = explorer.pick(from, h);
+                    const int page =
+                        step.shown.scene >= 0 ? step.shown.scene * 2 + step.shown.alternative : -1;
+                    if (!step.ended && step.after == from && page < 0) continue;
+                    out.from.push_back(std::uint32_t(s));
+                    out.code.push_back(std::uint16_t(h << 8 | (page + 1)));
+                    out.ended.push_back(step.ended ? 1 : 0);
+                    if (step.ended) {
+                        for (int a = 1; a <= actor_count; ++a)
+                            if (actor_of(step.after, a).page == page_end_marker)
+                                end_actors[worker] |= std::uint32_t(1) << a;
+                        continue;
+                    }
+                    if (!graph_.coding.encode(step.after, code.data())) {
+                        coded = false;
+                        return;
+                    }
+                    out.hash.push_back(hash_code(code.data(), words_));
+                    out.state.insert(out.state.end(), code.begin(), code.end());
+                }
+            }
+        });
+        for (const std::uint32_t a : end_actors) graph_.end_actors |= a;
+        return coded;
+    }
+
+    bool same(std::uint32_t slot, const std::uint64_t* code) const {
+        const std::uint64_t* other;
+        if (slot & candidate_slot) {
+            const auto [b, i] = candidate_at_[slot & slot_entry & ~candidate_slot];
+            other = &block_candidates_[b].state[std::size_t(i) * words_];
+        } else {
+            other = &graph_.codes[std::size_t((slot & slot_entry) - 1) * words_];
+        }
+        for (std::size_t w = 0; w < words_; ++w)
+            if (code[w] != other[w]) return false;
+        return true;
+    }
+    std::uint64_t slot_hash(std::uint32_t slot) const {
+        if (slot & candidate_slot) {
+            const auto [b, i] = candidate_at_[slot & slot_entry & ~candidate_slot];
+            return block_candidates_[b].hash[i];
+        }
+        return hash_code(&graph_.codes[std::size_t((slot & slot_entry) - 1) * words_], words_);
+    }
+    // An entry put back in its place (the first empty slot from its hash on).
+    void place(Shard& shard, std::uint32_t slot) const {
+        const std::size_t mask = shard.slots.size() - 1;
+        std::size_t at = std::size_t(slot_hash(slot)) & mask;
+        while (shard.slots[at] != empty_slot) at = (at + 1) & mask;
+        shard.slots[at] = slot;
+    }
+    void grow(Shard& shard) {
+        std::vector<std::uint32_t> old(shard.slots.size() * 2, empty_slot);
+        old.swap(shard.slots);
+        for (const std::uint32_t slot : old)
+            if (slot != empty_slot) place(shard, slot);
+    }
+    // The slot holding `code`, or the empty one where it goes.
+    std::size_t find(const Shard& shard, std::uint64_t hash, const std::uint64_t* code) const {
+        const std::size_t mask = shard.slots.size() - 1;
+        std::size_t at = std::size_t(hash) & mask;
+        const std::uint32_t tag = tag_of(hash);
+        while (shard.slots[at] != empty_slot &&
+               ((shard.slots[at] & slot_tag) != tag || !same(shard.slots[at], code)))
+            at = (at + 1) & mask;
+        return at;
+    }
+    void insert(std::uint32_t state, std::uint64_t hash) {
+        Shard& shard = shards_[hash >> (64 - shard_bits)];
+        if (4 * (shard.used + 1) > 3 * shard.slots.size()) grow(shard);
+        shard.slots[find(shard, hash, &graph_.codes[std::size_t(state) * words_])] =
+            (state + 1) | tag_of(hash);
+        ++shard.used;
+    }
+
+    void add_state(const std::uint64_t* code, std::uint32_t parent, std::uint8_t via) {
+        for (std::size_t i = 0; i < words_; ++i) graph_.codes.push_back(code[i]);
+        graph_.parent.push_back(parent);
+        graph_.via.push_back(via);
+    }
+
+    // The slice's candidates looked up shard by shard (a new state is entered as its first candidate),
+    // then numbered in order; false when the memory bound stopped the search.
+    bool number(std::size_t begin, std::size_t end) {
+        // Where each candidate that is a state lies, and each shard's candidates in order.
+        candidate_at_.clear();
+        for (auto& list : shard_lists_) list.clear();
+        for (std::uint32_t b = 0; b < block_candidates_.size(); ++b)
+            for (std::uint32_t i = 0; i < block_candidates_[b].hash.size(); ++i) {
+                shard_lists_[block_candidates_[b].hash[i] >> (64 - shard_bits)].push_back(
+                    std::uint32_t(candidate_at_.size()));
+                candidate_at_.push_back({b, i});
+            }
+        const std::size_t count = candidate_at_.size();
+        target_.resize(count);
+        slot_at_.resize(count);
+        // Looked up: a known state + 1; a new one: candidate_slot | its first candidate.
+        spread(std::min(limits_.jobs, jobs_wanted(end - begin)), shards, [&](std::size_t, std::size_t k) {
+            Shard& shard = shards_[k];
+            // Room for every candidate first, so that a slot found stays where it is for the numbering.
+            while (4 * (shard.used + shard_lists_[k].size()) > 3 * shard.slots.size()) grow(shard);
+            auto& found = shard_found_[k];
+            found.clear();
+            for (const std::uint32_t c : shard_lists_[k]) {
+                const auto [b, i] = candidate_at_[c];
+                const Candidates& cs = block_candidates_[b];
+                const std::uint64_t* code = &cs.state[std::size_t(i) * words_];
+                const std::size_t at = find(shard, cs.hash[i], code);
+                if (shard.slots[at] == empty_slot) {
+                    shard.slots[at] = candidate_slot | c | tag_of(cs.hash[i]);
+                    ++shard.used;
+                }
+                found.push_back({shard.slots[at] & slot_entry, std::uint32_t(at)});
+            }
+        });
+        // Each worker wrote its own shard's list; the candidates' order is gathered here.
+        for (std::size_t k = 0; k < shards; ++k)
+            for (std::size_t j = 0; j < shard_lists_[k].size(); ++j) {
+                target_[shard_lists_[k][j]] = shard_found_[k][j].first;
+                slot_at_[shard_lists_[k][j]] = shard_found_[k][j].second;
+            }
+        // Numbered in order: the new states, their parents, the edges.
+        std::vector<std::uint32_t> state_of(count, no_state);
+        std::uint32_t c = 0;
+        bool stopped = false;
+        for (std::size_t b = 0; b < block_candidates_.size(); ++b) {
+            const Candidates& cs = block_candidates_[b];
+            std::size_t i = 0;  // cs's candidates that are states
+            for (std::size_t e = 0; e < cs.from.size(); ++e) {
+                const std::uint32_t s = cs.from[e];
+                while (graph_.edge_begin.size() <= s)
+                    graph_.edge_begin.push_back(std::uint32_t(graph_.edge_count()));
+                std::uint32_t to = end_of_chapter;
+                if (!cs.ended[e]) {
+                    const std::uint32_t t = target_[c];
+                    if (!(t & candidate_slot)) {
+                        to = t - 1;
+                    } else if ((t & ~candidate_slot) != c) {
+                        to = state_of[t & ~candidate_slot];
+                    } else if (!stopped && graph_.size() < limits_.max_states) {
+                        to = std::uint32_t(graph_.size());
+                        add_state(&cs.state[i * words_], s, std::uint8_t(cs.code[e] >> 8));
+                    } else {
+                        to = no_state;  // left out by the state limit
+                    }
+                    state_of[c] = to;
+                    ++c;
+                    ++i;
+                    if (to == no_state) {
+                        graph_.truncated = true;
+                        continue;
+                    }
+                }
+                graph_.edge_to.push_back(to);
+                graph_.edge_code.push_back(cs.code[e]);
+            }
+            if ((b & 255) == 255 && !stopped) stopped = over_bound();
+        }
+        while (graph_.edge_begin.size() < end)
+            graph_.edge_begin.push_back(std::uint32_t(graph_.edge_count()));
+        // The shards' new entries become their states, or leave when the state limit left them out.
+        spread(std::min(limits_.jobs, jobs_wanted(end - begin)), shards, [&](std::size_t, std::size_t k) {
+            Shard& shard = shards_[k];
+            bool removed = false;
+            for (const std::uint32_t n : shard_lists_[k]) {
+                if (target_[n] != (candidate_slot | n)) continue;
+                const auto [b, i] = candidate_at_[n];
+                const Candidates& cs = block_candidates_[b];
+                std::uint32_t& slot = shard.slots[slot_at_[n]];
+                if (state_of[n] != no_state) {
+                    slot = (state_of[n] + 1) | tag_of(cs.hash[i]);
+                    continue;
+                }
+                slot = empty_slot;
+                --shard.used;
+                removed = true;
+            }
+            if (removed) {
+                // Entered again so that no probe sequence is broken by the emptied slots.
+                std::vector<std::uint32_t> kept;
+                for (const std::uint32_t slot : shard.slots)
+                    if (slot != empty_slot) kept.push_back(slot);
+                std::fill(shard.slots.begin(), shard.slots.end(), empty_slot);
+                for (const std::uint32_t slot : kept) place(shard, slot);
+            }
+        });
+        if (stopped || over_bound()) {
+            graph_.out_of_memory = true;
+            return false;
+        }
+        return true;
+    }
+
+    std::size_t bytes_now() const {
+        std::size_t b = graph_.codes.bytes() + graph_.parent.bytes() + graph_.via.bytes() +
+                        graph_.edge_begin.bytes() + graph_.edge_to.bytes() + graph_.edge_code.bytes();
+        for (const Shard& s : shards_) b += s.slots.capacity() * 4;
+        for (const Candidates& c : block_candidates_) b += c.bytes();
+        b += candidate_at_.capacity() * 8 + target_.capacity() * 4 * 2 + slot_at_.capacity() * 4;
+        for (const auto& list : shard_lists_) b += list.capacity() * 4;
+        for (const auto& found : shard_found_) b += found.capacity() * 8;
+        return b;
+    }
+    void note_bytes() {
+        const std::size_t b = bytes_now();
+        graph_.bytes = std::max(graph_.bytes, b);
+        if (progress_ != nullptr) {
+            progress_->states.store(graph_.size(), std::memory_order_relaxed);
+            progress_->bytes.store(b, std::memory_order_relaxed);
+        }
+    }
+    bool over_bound() {
+        note_bytes();
+        return bytes_now() > limits_.max_bytes;
+    }
+
+    const ExploreChapter& chapter_;
+    const EntryState& entry_;
+    const ExploreLimits& limits_;
+    ExploreProgress* progress_;
+    Graph graph_;
+    std::size_t words_ = 1;
+    std::vector<Explorer*> explorers_;
+    std::vector<std::unique_ptr<Explorer>> own_;
+    std::unique_ptr<Workers> workers_;
+    std::array<Shard, shards> shards_;
+    std::vector<Candidates> block_candidates_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> candidate_at_;
+    std::array<std::vector<std::uint32_t>, shards> shard_lists_;
+    std::vector<std::uint32_t> target_;
+    std::vector<std::uint32_t> slot_at_;  // where each candidate was found or entered
+    struct alignas(64) Found : std::vector<std::pair<std::uint32_t, std::uint32_t>> {};
+    std::array<Found, shards> shard_found_;  // each shard's candidates' targets and slots
+};
+
+}  // namespace
+
+Graph build_graph(Explorer& explorer, const ExploreChapter& chapter, const EntryState& entry,
+                  const Packed& root, const ExploreLimits& limits, ExploreProgress* progress) {
+    for (const bool every_bit : {false, true}) {
+        Search search(explorer, chapter, entry, root, limits, progress, every_bit);
+        if (search.run()) return std::move(search.graph());
+    }
+    return {};  // every bit kept: a state cannot fall outside the coding
+}
+
+std::size_t graph_bytes_per_state_at_least() {
+    // A code word, the parent, the hotspot from it, the first edge's place, one slot of the index.
+    return 8 + 4 + 1 + 4 + 4;
+}
+
+}  // namespace morvantis::kit
