@@ -182,23 +182,30 @@ StateCoding StateCoding::of(const ExploreChapter& chapter, const Packed& root, b
                         }
         }
         kept[0] &= 0xFE;  // flag 0 is never set
-        std::vector<unsigned> scenes = {0}, actors;
-        for (unsigned a = 0; a <= actor_count; ++a) actors.push_back(a);
+        // The current actor: none, one a hotspot or a choice moves, or one with a page to select.
+        std::vector<unsigned> scenes = {0}, actors = {0};
         for (int a = 1; a <= actor_count; ++a) {
             const std::size_t at = actors_at + std::size_t(4 * (a - 1));
             const ActorRecord& actor = actor_of(root, a);
             for (const unsigned page : pages)
                 if (page != 0) scenes.push_back((actor.first_scene + page - 1) & 0xFFFF);
+            if (moved[std::size_t(a)] || actor.page != 0) actors.push_back(unsigned(a));
             if (!moved[std::size_t(a)]) continue;
             keep_values(at + 1, 1, {1});
             keep_values(at + 2, 1, pages);
         }
+        // The choice shown: up to the last of a scene's choices that the loop can reach.
+        std::vector<unsigned> choices = {0};
+        for (const SceneRecord& scene : story.scenes)
+            for (unsigned j = 1; j < 3 && scene.choice_messages[j - 1] != 0 && scene.choice_messages[j] != 0;
+                 ++j)
+                choices.push_back(j);
         keep_values(tail_at, 1, {0, 1});
         keep_values(tail_at + 1, 1, actors);
         keep_values(tail_at + 2, 2, pages);
         keep_values(tail_at + 4, 2, scenes);
         keep_values(tail_at + 6, 1, {0, 1});
-        keep_values(tail_at + 7, 1, {0, 1, 2});
+        keep_values(tail_at + 7, 1, choices);
     }
     std::memcpy(c.kept.data(), kept.data(), packed_size);
     std::size_t bits = 0;
@@ -250,7 +257,12 @@ Packed StateCoding::decode(const std::uint64_t* code) const {
 
 std::vector<std::uint16_t> Graph::path_to(std::uint32_t s) const {
     std::vector<std::uint16_t> path;
-    for (; s != 0; s = parent[s]) path.push_back(via[s]);
+    // A state was found by the first of its parent's edges that leads to it.
+    for (; s != 0; s = parent[s]) {
+        std::uint32_t e = edge_begin[parent[s]];
+        while (edge_to[e] != s) ++e;
+        path.push_back(std::uint16_t(edge_code[e] >> 8));
+    }
     std::reverse(path.begin(), path.end());
     return path;
 }
@@ -325,7 +337,7 @@ class Workers {
 constexpr std::size_t shard_bits = 6;
 constexpr std::size_t shards = std::size_t(1) << shard_bits;
 constexpr std::size_t states_per_block = 64;
-constexpr std::size_t states_per_slice = 65536;
+constexpr std::size_t states_per_slice = 32768;
 // A slot of the index: a state + 1, or candidate_slot | the candidate that first gave a state new in this
 // slice; the top bits hold four bits of the hash, so that most slots that differ are passed over without
 // reading the state's code.
@@ -352,6 +364,7 @@ struct alignas(64) Candidates {  // a cache line of its own: each is a different
     std::vector<std::uint8_t> ended;
     std::vector<std::uint64_t> hash;
     std::vector<std::uint64_t> state;  // words for each candidate that is not an end
+    std::vector<std::uint32_t> to;     // the edge's state, once numbered
     void clear() {
         from.clear();
         code.clear();
@@ -360,8 +373,8 @@ struct alignas(64) Candidates {  // a cache line of its own: each is a different
         state.clear();
     }
     std::size_t bytes() const {
-        return from.capacity() * 4 + code.capacity() * 2 + ended.capacity() + hash.capacity() * 8 +
-               state.capacity() * 8;
+        return from.capacity() * 4 + to.capacity() * 4 + code.capacity() * 2 + ended.capacity() +
+               hash.capacity() * 8 + state.capacity() * 8;
     }
 };
 
@@ -375,7 +388,7 @@ class Search {
         explorers_.push_back(&explorer);
         std::vector<std::uint64_t> code(words_);
         graph_.coding.encode(root, code.data());
-        add_state(code.data(), 0, 0);
+        add_state(code.data(), 0);
         insert(0, hash_code(code.data(), words_));
     }
 
@@ -397,9 +410,10 @@ class Search {
     Graph& graph() { return graph_; }
 
   private:
+    // Workers for a slice of `states`: each with a few blocks at least, or the slice is not worth sharing.
     std::size_t jobs_wanted(std::size_t states) const {
-        const std::size_t blocks = (states + states_per_block - 1) / states_per_block;
-        return std::max<std::size_t>(1, std::min(limits_.jobs, blocks));
+        const std::size_t blocks = states / states_per_block;
+        return std::max<std::size_t>(1, std::min(limits_.jobs, blocks / 4));
     }
 
     // Runs `task` over `items` with up to `jobs` workers, making them (and their explorers) when first
@@ -515,10 +529,9 @@ class Search {
         ++shard.used;
     }
 
-    void add_state(const std::uint64_t* code, std::uint32_t parent, std::uint8_t via) {
+    void add_state(const std::uint64_t* code, std::uint32_t parent) {
         for (std::size_t i = 0; i < words_; ++i) graph_.codes.push_back(code[i]);
         graph_.parent.push_back(parent);
-        graph_.via.push_back(via);
     }
 
     // The slice's candidates looked up shard by shard (a new state is entered as its first candidate),
@@ -526,13 +539,17 @@ class Search {
     bool number(std::size_t begin, std::size_t end) {
         // Where each candidate that is a state lies, and each shard's candidates in order.
         candidate_at_.clear();
+        candidate_base_.assign(1, 0);
         for (auto& list : shard_lists_) list.clear();
-        for (std::uint32_t b = 0; b < block_candidates_.size(); ++b)
+        for (std::uint32_t b = 0; b < block_candidates_.size(); ++b) {
+            candidate_base_.push_back(candidate_base_.back() +
+                                      std::uint32_t(block_candidates_[b].hash.size()));
             for (std::uint32_t i = 0; i < block_candidates_[b].hash.size(); ++i) {
                 shard_lists_[block_candidates_[b].hash[i] >> (64 - shard_bits)].push_back(
                     std::uint32_t(candidate_at_.size()));
                 candidate_at_.push_back({b, i});
             }
+        }
         const std::size_t count = candidate_at_.size();
         target_.resize(count);
         slot_at_.resize(count);
@@ -561,45 +578,82 @@ class Search {
                 target_[shard_lists_[k][j]] = shard_found_[k][j].first;
                 slot_at_[shard_lists_[k][j]] = shard_found_[k][j].second;
             }
-        // Numbered in order: the new states, their parents, the edges.
+        // Numbered in order: the new states (a block's first candidates after the earlier blocks'), then
+        // each candidate's state, then the edges and the new states written where the numbers put them.
+        const std::size_t blocks = block_candidates_.size();
+        const std::size_t jobs = jobs_wanted(end - begin);
         std::vector<std::uint32_t> state_of(count, no_state);
-        std::uint32_t c = 0;
-        bool stopped = false;
-        for (std::size_t b = 0; b < block_candidates_.size(); ++b) {
-            const Candidates& cs = block_candidates_[b];
-            std::size_t i = 0;  // cs's candidates that are states
+        std::vector<std::size_t> firsts(blocks + 1, 0), edges(blocks + 1, 0);
+        spread(jobs, blocks, [&](std::size_t, std::size_t k) {
+            for (std::uint32_t c = candidate_base_[k]; c < candidate_base_[k + 1]; ++c)
+                if (target_[c] == (candidate_slot | c)) ++firsts[k + 1];
+        });
+        for (std::size_t k = 0; k < blocks; ++k) firsts[k + 1] += firsts[k];
+        const std::size_t known = graph_.size();
+        const std::size_t added =
+            std::min(firsts[blocks], limits_.max_states - std::min(known, limits_.max_states));
+        spread(jobs, blocks, [&](std::size_t, std::size_t k) {
+            std::size_t n = known + firsts[k];
+            for (std::uint32_t c = candidate_base_[k]; c < candidate_base_[k + 1]; ++c)
+                if (target_[c] == (candidate_slot | c)) {
+                    state_of[c] = n < known + added ? std::uint32_t(n) : no_state;
+                    ++n;
+                }
+        });
+        std::vector<std::uint8_t> left_out(blocks, 0);
+        spread(jobs, blocks, [&](std::size_t, std::size_t k) {
+            Candidates& cs = block_candidates_[k];
+            cs.to.resize(cs.from.size());
+            std::uint32_t c = candidate_base_[k];
             for (std::size_t e = 0; e < cs.from.size(); ++e) {
-                const std::uint32_t s = cs.from[e];
-                while (graph_.edge_begin.size() <= s)
-                    graph_.edge_begin.push_back(std::uint32_t(graph_.edge_count()));
                 std::uint32_t to = end_of_chapter;
                 if (!cs.ended[e]) {
                     const std::uint32_t t = target_[c];
-                    if (!(t & candidate_slot)) {
-                        to = t - 1;
-                    } else if ((t & ~candidate_slot) != c) {
-                        to = state_of[t & ~candidate_slot];
-                    } else if (!stopped && graph_.size() < limits_.max_states) {
-                        to = std::uint32_t(graph_.size());
-                        add_state(&cs.state[i * words_], s, std::uint8_t(cs.code[e] >> 8));
-                    } else {
-                        to = no_state;  // left out by the state limit
-                    }
-                    state_of[c] = to;
+                    to = !(t & candidate_slot) ? t - 1 : state_of[t & ~candidate_slot];
                     ++c;
-                    ++i;
-                    if (to == no_state) {
-                        graph_.truncated = true;
-                        continue;
-                    }
                 }
-                graph_.edge_to.push_back(to);
-                graph_.edge_code.push_back(cs.code[e]);
+                cs.to[e] = to;
+                if (to == no_state)
+                    left_out[k] = 1;  // left out by the state limit
+                else
+                    ++edges[k + 1];
             }
-            if ((b & 255) == 255 && !stopped) stopped = over_bound();
+        });
+        for (std::size_t k = 0; k < blocks; ++k) {
+            edges[k + 1] += edges[k];
+            if (left_out[k]) graph_.truncated = true;
         }
-        while (graph_.edge_begin.size() < end)
-            graph_.edge_begin.push_back(std::uint32_t(graph_.edge_count()));
+        const std::size_t edge_base = graph_.edge_count();
+        graph_.edge_to.resize(edge_base + edges[blocks]);
+        graph_.edge_code.resize(edge_base + edges[blocks]);
+        graph_.edge_begin.resize(end);
+        graph_.codes.resize((known + added) * words_);
+        graph_.parent.resize(known + added);
+        spread(jobs, blocks, [&](std::size_t, std::size_t k) {
+            const Candidates& cs = block_candidates_[k];
+            std::size_t at = edge_base + edges[k];
+            std::size_t e = 0, i = 0;
+            std::uint32_t c = candidate_base_[k];
+            const std::size_t last = std::min(end, begin + (k + 1) * states_per_block);
+            for (std::size_t s = begin + k * states_per_block; s < last; ++s) {
+                graph_.edge_begin[s] = std::uint32_t(at);
+                for (; e < cs.from.size() && cs.from[e] == s; ++e) {
+                    if (!cs.ended[e]) {
+                        if (target_[c] == (candidate_slot | c) && cs.to[e] != no_state) {
+                            std::copy_n(&cs.state[i * words_], words_,
+                                        &graph_.codes[std::size_t(cs.to[e]) * words_]);
+                            graph_.parent[cs.to[e]] = std::uint32_t(s);
+                        }
+                        ++c;
+                        ++i;
+                    }
+                    if (cs.to[e] == no_state) continue;
+                    graph_.edge_to[at] = cs.to[e];
+                    graph_.edge_code[at] = cs.code[e];
+                    ++at;
+                }
+            }
+        });
         // The shards' new entries become their states, or leave when the state limit left them out.
         spread(std::min(limits_.jobs, jobs_wanted(end - begin)), shards, [&](std::size_t, std::size_t k) {
             Shard& shard = shards_[k];
@@ -626,7 +680,7 @@ class Search {
                 for (const std::uint32_t slot : kept) place(shard, slot);
             }
         });
-        if (stopped || over_bound()) {
+        if (over_bound()) {
             graph_.out_of_memory = true;
             return false;
         }
@@ -634,8 +688,8 @@ class Search {
     }
 
     std::size_t bytes_now() const {
-        std::size_t b = graph_.codes.bytes() + graph_.parent.bytes() + graph_.via.bytes() +
-                        graph_.edge_begin.bytes() + graph_.edge_to.bytes() + graph_.edge_code.bytes();
+        std::size_t b = graph_.codes.bytes() + graph_.parent.bytes() + graph_.edge_begin.bytes() +
+                        graph_.edge_to.bytes() + graph_.edge_code.bytes();
         for (const Shard& s : shards_) b += s.slots.capacity() * 4;
         for (const Candidates& c : block_candidates_) b += c.bytes();
         b += candidate_at_.capacity() * 8 + target_.capacity() * 4 * 2 + slot_at_.capacity() * 4;
@@ -670,7 +724,8 @@ class Search {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> candidate_at_;
     std::array<std::vector<std::uint32_t>, shards> shard_lists_;
     std::vector<std::uint32_t> target_;
-    std::vector<std::uint32_t> slot_at_;  // where each candidate was found or entered
+    std::vector<std::uint32_t> slot_at_;         // where each candidate was found or entered
+    std::vector<std::uint32_t> candidate_base_;  // each block's first candidate that is a state
     struct alignas(64) Found : std::vector<std::pair<std::uint32_t, std::uint32_t>> {};
     std::array<Found, shards> shard_found_;  // each shard's candidates' targets and slots
 };
@@ -687,8 +742,8 @@ Graph build_graph(Explorer& explorer, const ExploreChapter& chapter, const Entry
 }
 
 std::size_t graph_bytes_per_state_at_least() {
-    // A code word, the parent, the hotspot from it, the first edge's place, one slot of the index.
-    return 8 + 4 + 1 + 4 + 4;
+    // A code word, the parent, the first edge's place, one slot of the index.
+    return 8 + 4 + 4 + 4;
 }
 
 }  // namespace morvantis::kit

@@ -104,8 +104,14 @@ class Blocks {
     T& operator[](std::size_t i) { return blocks_[i / block][i % block]; }
     const T& operator[](std::size_t i) const { return blocks_[i / block][i % block]; }
     void push_back(const T& v) {
-        if (size_ == blocks_.size() * block) blocks_.push_back(std::make_unique<T[]>(block));
-        (*this)[size_++] = v;
+        resize(size_ + 1);
+        (*this)[size_ - 1] = v;
+    }
+    // Room for `n` elements, the new ones to be written; growing moves none, so that workers may write
+    // different elements at once after it.
+    void resize(std::size_t n) {
+        while (blocks_.size() * block < n) blocks_.push_back(std::make_unique_for_overwrite<T[]>(block));
+        size_ = n;
     }
     std::size_t bytes() const { return blocks_.size() * block * sizeof(T) + blocks_.capacity() * 8; }
 
@@ -134,7 +140,6 @@ struct Graph {
     StateCoding coding;
     Blocks<std::uint64_t> codes;  // coding.words for each state
     Blocks<std::uint32_t> parent;
-    Blocks<std::uint8_t> via;
     Blocks<std::uint32_t> edge_begin;  // state i's edges: edge_begin[i] to edge_begin[i + 1]
     Blocks<std::uint32_t> edge_to;
     Blocks<std::uint16_t> edge_code;  // hotspot << 8 | page + 1
