@@ -269,7 +269,8 @@ std::vector<std::uint16_t> Graph::path_to(std::uint32_t s) const {
 
 namespace {
 
-// Threads that run a task over the items of a range, the calling thread among them.
+// Threads that run a task over the items of a range, the calling thread among them. The caller waits
+// for the items only, not for every thread: a thread the machine has not yet run simply takes none.
 class Workers {
   public:
     explicit Workers(std::size_t count) {
@@ -286,50 +287,56 @@ class Workers {
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
-    std::size_t count() const { return threads_.size() + 1; }
-
     void run(std::size_t items, const std::function<void(std::size_t worker, std::size_t item)>& task) {
+        auto job = std::make_shared<Job>(task, items);
         {
             std::lock_guard lock(mutex_);
-            task_ = &task;
-            items_ = items;
-            next_.store(0);
-            busy_ = threads_.size();
+            job_ = job;
             ++generation_;
         }
         wake_.notify_all();
-        work(0);
+        work(*job, 0);
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return busy_ == 0; });
-        task_ = nullptr;
+        done_.wait(lock, [&] { return job->done.load() == items; });
+        job_.reset();
     }
 
   private:
-    void work(std::size_t worker) {
-        for (std::size_t i = next_.fetch_add(1); i < items_; i = next_.fetch_add(1)) (*task_)(worker, i);
+    struct Job {
+        Job(const std::function<void(std::size_t, std::size_t)>& t, std::size_t n) : task(t), items(n) {}
+        const std::function<void(std::size_t, std::size_t)>& task;
+        const std::size_t items;
+        std::atomic<std::size_t> next{0}, done{0};
+    };
+
+    void work(Job& job, std::size_t worker) {
+        for (std::size_t i = job.next.fetch_add(1); i < job.items; i = job.next.fetch_add(1)) {
+            job.task(worker, i);
+            if (job.done.fetch_add(1) + 1 == job.items) {
+                std::lock_guard lock(mutex_);
+                done_.notify_all();
+            }
+        }
     }
     void serve(std::size_t worker) {
         std::size_t seen = 0;
         for (;;) {
+            std::shared_ptr<Job> job;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
                 if (stopping_) return;
                 seen = generation_;
+                job = job_;
             }
-            work(worker);
-            std::lock_guard lock(mutex_);
-            if (--busy_ == 0) done_.notify_all();
+            if (job) work(*job, worker);
         }
     }
 
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_, done_;
-    const std::function<void(std::size_t, std::size_t)>* task_ = nullptr;
-    std::size_t items_ = 0;
-    std::atomic<std::size_t> next_{0};
-    std::size_t busy_ = 0;
+    std::shared_ptr<Job> job_;
     std::size_t generation_ = 0;
     bool stopping_ = false;
 };
