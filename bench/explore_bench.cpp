@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -114,6 +115,12 @@ double hash_set_seconds(std::size_t n) {
     });
 }
 
+template <std::size_t n>
+double median(std::array<double, n> v) {
+    std::sort(v.begin(), v.end());
+    return v[n / 2];
+}
+
 double resident_megabytes() {
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -128,25 +135,32 @@ void million_states_scaling(benchmark::State& state) {
     const std::size_t all = std::max(1u, std::thread::hardware_concurrency());
     const double before_mb = resident_megabytes();
     std::size_t states = 0, table_bytes = 0;
-    double one = 0, many = 0, yardstick = 0, peak_mb = 0;
+    double peak_mb = 0;
+    // Rounds of one job, all jobs and the yardstick in turn, so that a busy moment of a shared machine
+    // falls on each alike; the medians of the rounds are the figures.
+    constexpr int rounds = 5;
+    std::array<double, rounds> one{}, many{}, yardstick{};
     for (auto _ : state) {
-        one = seconds_of([&] {
-            const kit::ChapterExploration e = kit::explore_chapter(chapter, {}, {.jobs = 1}, false);
-            states = e.states;
-            table_bytes = e.table_bytes;
-        });
-        peak_mb = peak_megabytes();  // of the one-job search, before the others and the yardstick
-        many = seconds_of(
-            [&] { benchmark::DoNotOptimize(kit::explore_chapter(chapter, {}, {.jobs = all}, false)); });
-        yardstick = hash_set_seconds(states);
-        state.SetIterationTime(one + many + yardstick);
+        for (int r = 0; r < rounds; ++r) {
+            one[r] = seconds_of([&] {
+                const kit::ChapterExploration e = kit::explore_chapter(chapter, {}, {.jobs = 1}, false);
+                states = e.states;
+                table_bytes = e.table_bytes;
+            });
+            if (r == 0)
+                peak_mb = peak_megabytes();  // of the first search, before the others and the yardstick
+            many[r] = seconds_of(
+                [&] { benchmark::DoNotOptimize(kit::explore_chapter(chapter, {}, {.jobs = all}, false)); });
+            yardstick[r] = hash_set_seconds(states);
+        }
+        state.SetIterationTime(median(one) + median(many) + median(yardstick));
     }
     state.counters["states"] = double(states);
     state.counters["jobs"] = double(all);
-    state.counters["states_per_s_1_job"] = double(states) / one;
-    state.counters["states_per_s_all_jobs"] = double(states) / many;
-    state.counters["speed_up"] = one / many;
-    state.counters["x_hash_set_1_job"] = one / yardstick;
+    state.counters["states_per_s_1_job"] = double(states) / median(one);
+    state.counters["states_per_s_all_jobs"] = double(states) / median(many);
+    state.counters["speed_up"] = median(one) / median(many);
+    state.counters["x_hash_set_1_job"] = median(one) / median(yardstick);
     state.counters["table_bytes_per_state"] = double(table_bytes) / double(states);
     state.counters["peak_bytes_per_state"] = (peak_mb - before_mb) * double(1 << 20) / double(states);
     state.counters["process_peak_bytes_per_state"] = peak_mb * double(1 << 20) / double(states);
