@@ -505,6 +505,10 @@ class Search {
         }
         return hash_code(&graph_.codes[std::size_t((slot & slot_entry) - 1) * words_], words_);
     }
+    // More than four fifths of the slots used once `more` are added: the probes grow long past that.
+    static bool too_full(const Shard& shard, std::size_t more) {
+        return 5 * (shard.used + more) > 4 * shard.slots.size();
+    }
     // An entry put back in its place (the first empty slot from its hash on).
     void place(Shard& shard, std::uint32_t slot) const {
         const std::size_t mask = shard.slots.size() - 1;
@@ -530,7 +534,7 @@ class Search {
     }
     void insert(std::uint32_t state, std::uint64_t hash) {
         Shard& shard = shards_[hash >> (64 - shard_bits)];
-        if (4 * (shard.used + 1) > 3 * shard.slots.size()) grow(shard);
+        if (too_full(shard, 1)) grow(shard);
         shard.slots[find(shard, hash, &graph_.codes[std::size_t(state) * words_])] =
             (state + 1) | tag_of(hash);
         ++shard.used;
@@ -564,7 +568,7 @@ class Search {
         spread(std::min(limits_.jobs, jobs_wanted(end - begin)), shards, [&](std::size_t, std::size_t k) {
             Shard& shard = shards_[k];
             // Room for every candidate first, so that a slot found stays where it is for the numbering.
-            while (4 * (shard.used + shard_lists_[k].size()) > 3 * shard.slots.size()) grow(shard);
+            while (too_full(shard, shard_lists_[k].size())) grow(shard);
             auto& found = shard_found_[k];
             found.clear();
             for (const std::uint32_t c : shard_lists_[k]) {
