@@ -2,10 +2,24 @@
 // reachable states: a thread of 19 pages, each offering two choices that set two different flags, so
 // that every set of earlier choices is a state of its own. Each figure sits beside a memcpy of the
 // states' packed bytes (120 bytes each); the peak resident memory of the process is a counter.
+//
+// million_states_scaling explores the made chapter with one job and with one for each processor, and
+// beside them inserts as many 32-byte keys into a hash set, all in the same run: its counters are the
+// speed-up over one job and the one-job cost per state over the hash set's. Run it in a process of its
+// own (--benchmark_filter=million_states_scaling) for its peak memory per state.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
+#include <unordered_set>
 
 #include "game/story/chapter0_tables.h"
 #include "kit/explorer.h"
@@ -53,10 +67,9 @@ double peak_megabytes() {
 }
 
 void explore(benchmark::State& state, const kit::ExploreChapter& chapter) {
-    const std::size_t states = kit::explore_chapter(chapter, {}, 5'000'000, false).states;
-    bench::beside_memcpy(state, states * packed_state_bytes, [&] {
-        benchmark::DoNotOptimize(kit::explore_chapter(chapter, {}, 5'000'000, false));
-    });
+    const std::size_t states = kit::explore_chapter(chapter, {}, {}, false).states;
+    bench::beside_memcpy(state, states * packed_state_bytes,
+                         [&] { benchmark::DoNotOptimize(kit::explore_chapter(chapter, {}, {}, false)); });
     state.counters["states"] = double(states);
     state.counters["peak_MB"] = peak_megabytes();
 }
@@ -78,6 +91,81 @@ void million_states(benchmark::State& state) {
     explore(state, chapter_from(branching_source(19), 1));
 }
 BENCHMARK(million_states)->Iterations(1)->Unit(benchmark::kSecond);
+
+double seconds_of(const std::function<void()>& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The yardstick: `n` distinct 32-byte keys inserted into a hash set, in seconds.
+double hash_set_seconds(std::size_t n) {
+    using Key = std::array<std::uint64_t, 4>;
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            std::uint64_t h = 1469598103934665603ull;
+            for (const std::uint64_t w : k) h = (h ^ w) * 1099511628211ull;
+            return std::size_t(h ^ (h >> 29));
+        }
+    };
+    return seconds_of([&] {
+        std::unordered_set<Key, KeyHash> set;
+        for (std::uint64_t i = 0; i < n; ++i) set.insert({i * 0x9E3779B97F4A7C15ull, i, ~i, i << 7});
+        benchmark::DoNotOptimize(set.size());
+    });
+}
+
+template <std::size_t n>
+double median(std::array<double, n> v) {
+    std::sort(v.begin(), v.end());
+    return v[n / 2];
+}
+
+double resident_megabytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / double(1 << 20);
+}
+
+void million_states_scaling(benchmark::State& state) {
+    const kit::ExploreChapter chapter = chapter_from(branching_source(19), 1);
+    const std::size_t all = std::max(1u, std::thread::hardware_concurrency());
+    const double before_mb = resident_megabytes();
+    std::size_t states = 0, table_bytes = 0;
+    double peak_mb = 0;
+    // Rounds of one job, all jobs and the yardstick in turn, so that a busy moment of a shared machine
+    // falls on each alike; the medians of the rounds are the figures.
+    constexpr int rounds = 5;
+    std::array<double, rounds> one{}, many{}, yardstick{};
+    for (auto _ : state) {
+        for (int r = 0; r < rounds; ++r) {
+            one[r] = seconds_of([&] {
+                const kit::ChapterExploration e = kit::explore_chapter(chapter, {}, {.jobs = 1}, false);
+                states = e.states;
+                table_bytes = e.table_bytes;
+            });
+            if (r == 0)
+                peak_mb = peak_megabytes();  // of the first search, before the others and the yardstick
+            many[r] = seconds_of(
+                [&] { benchmark::DoNotOptimize(kit::explore_chapter(chapter, {}, {.jobs = all}, false)); });
+            yardstick[r] = hash_set_seconds(states);
+        }
+        state.SetIterationTime(median(one) + median(many) + median(yardstick));
+    }
+    state.counters["states"] = double(states);
+    state.counters["jobs"] = double(all);
+    state.counters["states_per_s_1_job"] = double(states) / median(one);
+    state.counters["states_per_s_all_jobs"] = double(states) / median(many);
+    state.counters["speed_up"] = median(one) / median(many);
+    state.counters["x_hash_set_1_job"] = median(one) / median(yardstick);
+    state.counters["table_bytes_per_state"] = double(table_bytes) / double(states);
+    state.counters["peak_bytes_per_state"] = (peak_mb - before_mb) * double(1 << 20) / double(states);
+    state.counters["process_peak_bytes_per_state"] = peak_mb * double(1 << 20) / double(states);
+}
+BENCHMARK(million_states_scaling)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace morvantis

@@ -211,6 +211,26 @@ TEST(DemoComic, TheExplorersWalkthroughAndTourPlayToTheEnding) {
         << explored.output;
     EXPECT_NE(read_text_file(json).find("\"chapters\""), std::string::npos);
 
+    // One search thread finds what all of them found, word for word but the time and the files' names.
+    const auto without_time = [](std::string text) {
+        text = text.substr(0, text.find("\nwrote "));
+        for (const std::string key : {" transitions, ", "\"seconds\": "}) {
+            const std::size_t at = text.rfind(key);
+            if (at != std::string::npos)
+                text.erase(at + key.size(), text.find_first_of("\n", at) - at - key.size());
+        }
+        return text;
+    };
+    const std::string one = data.scratch.file("one");
+    const CommandResult alone =
+        run_command({MORVANTIS_TOOL_BINARY, "explore", data.dir.path().string(), "--walkthrough",
+                     one + ".walk", "--tour", one + ".tour", "--json", one + ".json", "--jobs", "1"},
+                    data.scratch);
+    EXPECT_EQ(without_time(alone.output), without_time(explored.output));
+    EXPECT_EQ(read_text_file(one + ".walk"), read_text_file(walkthrough));
+    EXPECT_EQ(read_text_file(one + ".tour"), read_text_file(tour));
+    EXPECT_EQ(without_time(read_text_file(one + ".json")), without_time(read_text_file(json)));
+
     std::size_t walkthrough_waits = 0;
     for (const std::string& keys : {walkthrough, tour}) {
         const std::string script = read_text_file(keys);

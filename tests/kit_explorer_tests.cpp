@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <string>
 
+#include "game/story/chapter0_tables.h"
 #include "kit/explorer.h"
+#include "kit/output_files.h"
 #include "kit/story_source.h"
+#include "support/test_rig.h"
+#include "support/tool_run.h"
 
 namespace morvantis::kit {
 namespace {
@@ -35,7 +39,7 @@ ChapterExploration explore(const std::string& story, std::size_t max_states = 10
     chapter.lines = source.value().lines;
     chapter.intended_dead_ends = source.value().dead_ends;
     chapter.source_file = "story.txt";
-    return explore_chapter(chapter, {}, max_states, true);
+    return explore_chapter(chapter, {}, {.max_states = max_states}, true);
 }
 
 std::vector<std::string> problems(const ChapterExploration& e) {
@@ -180,6 +184,99 @@ TEST(Explorer, StopsAtTheStateLimitAndSaysSo) {
     const ChapterExploration e = explore(clean_story, 3);
     EXPECT_EQ(e.states, 3u);
     EXPECT_TRUE(has_finding(e, false, "chapter 1", "stopped at 3 states")) << all(e);
+}
+
+// Six threads, each cycling through eleven pages that each set a flag of their own: about 1.3 KB of
+// story whose states are every combination of the threads' pages and flags, far more than fit in memory.
+std::string six_cycling_threads() {
+    std::string s = "hotspot 5 at 8,144 to 65,193\n";
+    for (int a = 1; a <= 6; ++a) {
+        const int x = 10 + 50 * (a - 1);
+        s += "actor " + std::to_string(a) + " first-scene " + std::to_string(11 * (a - 1)) + "\nhotspot " +
+             std::to_string(6 + a) + " at " + std::to_string(x) + ",20 to " + std::to_string(x + 40) +
+             ",60 actors " + std::to_string(a) + "\n";
+    }
+    for (int a = 1; a <= 6; ++a)
+        for (int p = 1; p <= 11; ++p)
+            s += "scene " + std::to_string(11 * (a - 1) + p - 1) + "\n  show message 4\n  sets " +
+                 std::to_string(11 * (a - 1) + p) + "\n  choice pass " + std::to_string(a) + ":" +
+                 std::to_string(p % 11 + 1) + "\n";
+    return s;
+}
+
+// Everything an exploration gives, as text, for comparing two.
+std::string everything(const ChapterExploration& e) {
+    std::string s = all(e) + std::to_string(e.states) + " states, " + std::to_string(e.transitions) +
+                    " transitions, walkthrough";
+    for (const auto h : e.walkthrough) s += " " + std::to_string(h);
+    s += ", tour";
+    for (const auto h : e.tour) s += " " + std::to_string(h);
+    return s + ", after " + std::to_string(e.current_actor_after) + " " +
+           std::to_string(e.current_page_after) + " " + std::to_string(e.current_scene_after);
+}
+
+TEST(Explorer, ManyJobsFindWhatOneFindsInTheSameOrder) {
+    // Chapter 0's built-in tables (a few thousand states), and a story of far more states cut by the state
+    // limit over several slices of the search.
+    ExploreChapter builtin;
+    builtin.story = {chapter0_actors(), chapter0_image_sets(), chapter0_hotspots(), chapter0_scenes()};
+    builtin.builtin = true;
+    const auto story = parse_story_source(six_cycling_threads(), "story.txt");
+    ASSERT_TRUE(story.ok()) << story.problem().describe();
+    ExploreChapter six;
+    six.chapter = 1;
+    six.story = story.value().story;
+    const struct {
+        const ExploreChapter* chapter;
+        EntryState entry;
+        std::size_t max_states;
+    } cases[] = {{&builtin, {}, 5'000'000}, {&six, {}, 150'000}, {&six, {3, 1, 22}, 70'000}};
+    for (const auto& c : cases) {
+        const ChapterExploration one =
+            explore_chapter(*c.chapter, c.entry, {.max_states = c.max_states}, true);
+        EXPECT_GT(one.states, 2000u);
+        for (const std::size_t jobs : {2u, 15u}) {
+            const ChapterExploration many =
+                explore_chapter(*c.chapter, c.entry, {.max_states = c.max_states, .jobs = jobs}, true);
+            EXPECT_EQ(everything(many), everything(one)) << jobs << " jobs";
+        }
+    }
+}
+
+TEST(ExploreCommand, AStoryOfTooManyStatesEndsAtTheMemoryBoundSayingHowToGoFurther) {
+    testing::TempDir dir;
+    const auto story = parse_story_source(six_cycling_threads(), "story.txt");
+    ASSERT_TRUE(story.ok()) << story.problem().describe();
+    ASSERT_FALSE(write_output(dir.file("str1.dat"), story_bytes(story.value().story)));
+    const std::string data = dir.path().string();
+    const struct {
+        std::vector<std::string> options;
+        int status;
+        std::vector<std::string> message;  // its parts, in order
+    } cases[] = {
+        {{"--max-memory", "2"},
+         1,
+         {"morvantis-tool: explore stopped in chapter 1 at ",
+          " states: its tables reached the memory bound of 2 MB. --max-memory MB lets it go further",
+          "--max-states N explores its first N states"}},
+        // A state limit whose states cannot fit is refused before anything runs.
+        {{"--max-states", "100000000"},
+         2,
+         {"--max-states 100000000 needs at least ", "more than the memory bound of 1024 MB; raise it"}},
+        {{"--max-states", "500000", "--max-memory", "2"}, 2, {"--max-memory, or give at most "}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"explore", data, "--chapter", "1"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const testing::ToolRun run = testing::run_tool_here(arguments);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        std::size_t at = 0;
+        for (const std::string& part : c.message) {
+            at = run.err.find(part, at);
+            ASSERT_NE(at, std::string::npos) << part << " in " << run.err;
+        }
+        EXPECT_EQ(run.out, "") << "no findings from a run that did not finish";
+    }
 }
 
 TEST(Explorer, PickKeysWalkThePointerDiagonallyFirstOntoTheHotspot) {

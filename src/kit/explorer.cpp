@@ -1,22 +1,19 @@
-// The states are packed into fixed-size keys; the graph is kept as compact edge lists, so that a chapter
-// of a million states stays well inside a gigabyte. The engine's steps draw into a model PC whose
-// picture and message banks are empty, so what they draw costs little and shows nothing.
+// What the graph of states says: the findings, the walkthrough and the tour.
 #include "kit/explorer.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <unordered_set>
 
 #include "game/driver/hotspots.h"
 #include "game/driver/new_game.h"
 #include "game/record/game.h"
 #include "game/record/rules.h"
 #include "game/story/scene_progression.h"
+#include "kit/explore_search.h"
 #include "kit/story_analysis.h"
 #include "machine/machine.h"
 
@@ -26,156 +23,6 @@ namespace {
 
 constexpr int first_pointer_row = 1, last_pointer_row = 23, first_pointer_column = 1,
               last_pointer_column = 38;
-
-// The flags as bits (the story sets them to 1 and the chapter's entry clears them), the actor table, then
-// actor_chosen, current_actor, page, scene (0 while no page is current: nothing reads it then), whether
-// a choice loop is open and the choice shown.
-constexpr std::size_t flag_bytes = flag_count / 8;
-constexpr std::size_t actors_at = flag_bytes;
-constexpr std::size_t tail_at = actors_at + sizeof(ActorTable);
-constexpr std::size_t packed_size = tail_at + 8;
-using Packed = std::array<std::uint8_t, packed_size>;
-
-constexpr std::uint32_t end_of_chapter = std::numeric_limits<std::uint32_t>::max();
-constexpr std::uint32_t no_state = end_of_chapter - 1;
-
-struct Edge {
-    std::uint32_t to = 0;    // a state, or end_of_chapter
-    std::int16_t page = -1;  // the page shown: scene * 2 + alternative
-    std::uint8_t hotspot = 0;
-};
-
-struct StateHash {
-    const std::vector<Packed>* states;
-    std::size_t operator()(std::uint32_t i) const {
-        const Packed& p = (*states)[i];
-        std::uint64_t h = 1469598103934665603ull;
-        for (std::uint8_t b : p) h = (h ^ b) * 1099511628211ull;
-        return std::size_t(h);
-    }
-};
-struct StateEqual {
-    const std::vector<Packed>* states;
-    bool operator()(std::uint32_t a, std::uint32_t b) const { return (*states)[a] == (*states)[b]; }
-};
-
-struct Loop {
-    bool open = false;
-    int choice = 0;
-};
-
-Packed pack(const Game& g, Loop loop) {
-    Packed p{};
-    for (int f = 0; f < flag_count; ++f)
-        if (g.story.flags[std::size_t(f)] != 0) p[std::size_t(f / 8)] |= std::uint8_t(1 << (f % 8));
-    const auto actors = record_bytes(g.story.actors);
-    std::copy(actors.begin(), actors.end(), p.begin() + actors_at);
-    const std::uint16_t page = g.work.current_page;
-    const std::uint16_t scene = page == 0 ? 0 : g.work.current_scene;
-    p[tail_at] = g.story.actor_chosen;
-    p[tail_at + 1] = g.story.current_actor;
-    p[tail_at + 2] = std::uint8_t(page & 0xFF);
-    p[tail_at + 3] = std::uint8_t(page >> 8);
-    p[tail_at + 4] = std::uint8_t(scene & 0xFF);
-    p[tail_at + 5] = std::uint8_t(scene >> 8);
-    p[tail_at + 6] = loop.open ? 1 : 0;
-    p[tail_at + 7] = std::uint8_t(loop.choice);
-    return p;
-}
-
-Loop unpack(const Packed& p, Game& g) {
-    for (int f = 0; f < flag_count; ++f)
-        g.story.flags[std::size_t(f)] = (p[std::size_t(f / 8)] >> (f % 8)) & 1;
-    auto actors = record_bytes(g.story.actors);
-    std::copy(p.begin() + actors_at, p.begin() + tail_at, actors.begin());
-    g.story.actor_chosen = p[tail_at];
-    g.story.current_actor = p[tail_at + 1];
-    g.work.current_page = std::uint16_t(p[tail_at + 2] | (p[tail_at + 3] << 8));
-    g.work.current_scene = std::uint16_t(p[tail_at + 4] | (p[tail_at + 5] << 8));
-    return {p[tail_at + 6] != 0, p[tail_at + 7]};
-}
-
-bool flag_of(const Packed& p, int f) {
-    return ((p[std::size_t(f / 8)] >> (f % 8)) & 1) != 0;
-}
-const ActorRecord& actor_of(const Packed& p, int a) {
-    return *reinterpret_cast<const ActorRecord*>(p.data() + actors_at + std::size_t(4 * (a - 1)));
-}
-int scene_of_state(const Packed& p) {
-    const int page = p[tail_at + 2] | (p[tail_at + 3] << 8);
-    return page == 0 ? -1 : p[tail_at + 4] | (p[tail_at + 5] << 8);
-}
-bool loop_of(const Packed& p) {
-    return p[tail_at + 6] != 0;
-}
-int choice_of(const Packed& p) {
-    return p[tail_at + 7];
-}
-
-// One pick from a state, through the engine's steps.
-struct Step {
-    Packed after{};
-    bool ended = false;
-    PageShown shown;
-};
-
-class Explorer {
-  public:
-    Explorer(const ExploreChapter& chapter, const EntryState& entry)
-        : machine_(".", 0), game_(make_game(machine_)) {
-        Game& g = *game_;
-        g.tables.image_sets = chapter.story.image_sets;
-        g.tables.hotspots = chapter.story.hotspots;
-        g.tables.scenes = chapter.story.scenes;
-        g.story.actors = chapter.story.actors;
-        g.story.flags.fill(0);
-        g.story.actor_chosen = 0;
-        g.story.chapter = std::uint16_t(chapter.chapter);
-        g.story.current_actor = entry.current_actor;
-        g.work.current_page = entry.current_page;
-        g.work.current_scene = entry.current_scene;
-        root_ = pack(g, {});
-        for (std::uint16_t h = 1; h <= hotspot_count; ++h)
-            if (!cells_picking(chapter.story.hotspots, h).empty()) pickable_.push_back(h);
-    }
-
-    const Packed& root() const { return root_; }
-    // The state a load of the game saved at the entry brings back.
-    Packed after_load() {
-        Game& g = *game_;
-        unpack(root_, g);
-        take_current_actor_page(g);
-        return pack(g, {});
-    }
-    Game& game() { return *game_; }
-    const std::vector<std::uint16_t>& pickable() const { return pickable_; }
-
-    Step pick(const Packed& from, std::uint16_t h) {
-        Game& g = *game_;
-        const Loop loop = unpack(from, g);
-        Step step;
-        if (loop.open) {
-            const ChoiceStep c = act_in_choice_loop(g, loop.choice, h);
-            if (!c.confirmed) {
-                step.after = pack(g, {true, c.choice});
-                return step;
-            }
-            step.shown = finish_choice_loop(g, c.choice);
-        } else if (begin_hotspot(g, h, step.shown)) {
-            step.after = pack(g, {true, 0});
-            return step;
-        }
-        step.ended = chapter_finished(g);
-        step.after = pack(g, {});
-        return step;
-    }
-
-  private:
-    machine::Machine machine_;
-    std::unique_ptr<Game> game_;
-    Packed root_{};
-    std::vector<std::uint16_t> pickable_;
-};
 
 std::string record_where(const ExploreChapter& c, const std::string& record) {
     std::string where = "chapter " + std::to_string(c.chapter) + " " + record;
@@ -189,106 +36,25 @@ std::string scene_record(int scene) {
     return "scene " + std::to_string(scene);
 }
 
-struct Graph {
-    std::vector<Packed> states;
-    std::vector<std::uint32_t> parent;
-    std::vector<std::uint8_t> via;
-    std::vector<std::uint32_t> edge_begin;  // state i's edges: edge_begin[i] to edge_begin[i + 1]
-    std::vector<Edge> edges;
-    bool truncated = false;
-
-    std::vector<std::uint16_t> path_to(std::uint32_t s) const {
-        std::vector<std::uint16_t> path;
-        for (; s != 0; s = parent[s]) path.push_back(via[s]);
-        std::reverse(path.begin(), path.end());
-        return path;
-    }
-};
-
-Graph build_graph(Explorer& explorer, const Packed& root, std::size_t max_states,
-                  std::vector<std::uint8_t>& end_actors) {
-    Graph graph;
-    StateHash hash{&graph.states};
-    StateEqual equal{&graph.states};
-    std::unordered_set<std::uint32_t, StateHash, StateEqual> known(1024, hash, equal);
-    graph.states.push_back(root);
-    graph.parent.push_back(0);
-    graph.via.push_back(0);
-    known.insert(0);
-    end_actors.assign(actor_count + 1, 0);
-    for (std::uint32_t s = 0; s < graph.states.size(); ++s) {
-        graph.edge_begin.push_back(std::uint32_t(graph.edges.size()));
-        const bool in_loop = loop_of(graph.states[s]);
-        for (const std::uint16_t h : explorer.pickable()) {
-            const bool loop_hotspot =
-                h == hotspot_previous_choice || h == hotspot_next_choice || h == hotspot_confirm_choice;
-            if (in_loop != loop_hotspot) continue;  // the others do nothing there
-            const Packed from = graph.states[s];
-            Step step = explorer.pick(from, h);
-            Edge edge;
-            edge.hotspot = std::uint8_t(h);
-            if (step.shown.scene >= 0)
-                edge.page = std::int16_t(step.shown.scene * 2 + step.shown.alternative);
-            if (step.ended) {
-                edge.to = end_of_chapter;
-                for (int a = 1; a <= actor_count; ++a)
-                    if (actor_of(step.after, a).page == page_end_marker) end_actors[std::size_t(a)] = 1;
-            } else if (step.after == from && edge.page < 0) {
-                continue;
-            } else {
-                graph.states.push_back(step.after);
-                const std::uint32_t candidate = std::uint32_t(graph.states.size() - 1);
-                const auto [found, fresh] = known.insert(candidate);
-                if (!fresh) {
-                    graph.states.pop_back();
-                    edge.to = *found;
-                } else if (graph.states.size() > max_states) {
-                    known.erase(candidate);
-                    graph.states.pop_back();
-                    graph.truncated = true;
-                    continue;
-                } else {
-                    graph.parent.push_back(s);
-                    graph.via.push_back(std::uint8_t(h));
-                    edge.to = candidate;
+// The states from which some sequence of picks ends the chapter: those with an edge to the end, then
+// those with an edge to one of them, until no more are found (most edges lead to later states, so a
+// pass from the last state back finds most at once).
+std::vector<std::uint8_t> live_states(const Graph& graph) {
+    const std::uint32_t n = std::uint32_t(graph.size());
+    std::vector<std::uint8_t> live(n, 0);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::uint32_t s = n; s-- > 0;) {
+            if (live[s]) continue;
+            for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
+                const std::uint32_t to = graph.edge_to[e];
+                if (to == end_of_chapter || live[to]) {
+                    live[s] = 1;
+                    changed = true;
+                    break;
                 }
             }
-            graph.edges.push_back(edge);
         }
-    }
-    graph.edge_begin.push_back(std::uint32_t(graph.edges.size()));
-    return graph;
-}
-
-// The states from which some sequence of picks ends the chapter.
-std::vector<std::uint8_t> live_states(const Graph& graph) {
-    const std::size_t n = graph.states.size();
-    std::vector<std::uint32_t> in_begin(n + 1, 0);
-    for (const Edge& e : graph.edges)
-        if (e.to != end_of_chapter) ++in_begin[e.to + 1];
-    for (std::size_t i = 0; i < n; ++i) in_begin[i + 1] += in_begin[i];
-    std::vector<std::uint32_t> from(graph.edges.size());
-    std::vector<std::uint32_t> fill(in_begin.begin(), in_begin.end() - 1);
-    std::vector<std::uint8_t> live(n, 0);
-    std::deque<std::uint32_t> todo;
-    for (std::uint32_t s = 0; s < n; ++s)
-        for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
-            const Edge& edge = graph.edges[e];
-            if (edge.to == end_of_chapter) {
-                if (!live[s]) todo.push_back(s);
-                live[s] = 1;
-            } else {
-                from[fill[edge.to]++] = s;
-            }
-        }
-    while (!todo.empty()) {
-        const std::uint32_t t = todo.front();
-        todo.pop_front();
-        for (std::uint32_t i = in_begin[t]; i < in_begin[t + 1]; ++i)
-            if (!live[from[i]]) {
-                live[from[i]] = 1;
-                todo.push_back(from[i]);
-            }
     }
     return live;
 }
@@ -300,27 +66,30 @@ struct Route {
 };
 template <typename Wanted>
 Route route_from(const Graph& graph, std::uint32_t start, Wanted wanted) {
-    std::vector<std::uint32_t> came(graph.states.size(), no_state);
-    std::vector<std::uint32_t> came_edge(graph.states.size(), no_state);
-    std::deque<std::uint32_t> todo{start};
+    // A state is first reached by the first of its predecessor's edges that leads to it.
+    std::vector<std::uint32_t> came(graph.size(), no_state);
+    const auto came_by = [&](std::uint32_t at) {
+        std::uint32_t e = graph.edge_begin[came[at]];
+        while (graph.edge_to[e] != at) ++e;
+        return e;
+    };
+    std::vector<std::uint32_t> todo{start};
     came[start] = start;
-    while (!todo.empty()) {
-        const std::uint32_t s = todo.front();
-        todo.pop_front();
+    for (std::size_t next = 0; next < todo.size(); ++next) {
+        const std::uint32_t s = todo[next];
         for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
-            const Edge& edge = graph.edges[e];
+            const Edge edge = graph.edge(e);
             if (wanted(edge)) {
                 Route route;
                 route.edge = e;
                 route.picks.push_back(edge.hotspot);
                 for (std::uint32_t at = s; at != start; at = came[at])
-                    route.picks.push_back(graph.edges[came_edge[at]].hotspot);
+                    route.picks.push_back(graph.edge(came_by(at)).hotspot);
                 std::reverse(route.picks.begin(), route.picks.end());
                 return route;
             }
             if (edge.to == end_of_chapter || came[edge.to] != no_state) continue;
             came[edge.to] = s;
-            came_edge[edge.to] = e;
             todo.push_back(edge.to);
         }
     }
@@ -329,14 +98,14 @@ Route route_from(const Graph& graph, std::uint32_t start, Wanted wanted) {
 
 // The states from which a state outside a choice loop can be reached (a load needs one).
 std::vector<std::uint8_t> escapable(const Graph& graph) {
-    std::vector<std::uint8_t> out(graph.states.size(), 0);
-    for (std::size_t s = 0; s < graph.states.size(); ++s) out[s] = loop_of(graph.states[s]) ? 0 : 1;
+    std::vector<std::uint8_t> out(graph.size(), 0);
+    for (std::uint32_t s = 0; s < graph.size(); ++s) out[s] = loop_of(graph.state(s)) ? 0 : 1;
     for (bool changed = true; changed;) {
         changed = false;
-        for (std::uint32_t s = 0; s < graph.states.size(); ++s) {
+        for (std::uint32_t s = 0; s < graph.size(); ++s) {
             if (out[s]) continue;
             for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
-                const Edge& edge = graph.edges[e];
+                const Edge edge = graph.edge(e);
                 if (edge.to != end_of_chapter && out[edge.to]) {
                     out[s] = 1;
                     changed = true;
@@ -410,15 +179,22 @@ std::string pick_keys(const HotspotTable& hotspots, const std::vector<std::uint1
     return keys;
 }
 
+const std::size_t explore_bytes_per_state_at_least = graph_bytes_per_state_at_least();
+
 ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntryState& entry,
-                                   std::size_t max_states, bool want_tour) {
+                                   const ExploreLimits& limits, bool want_tour, ExploreProgress* progress) {
+    const std::size_t max_states = limits.max_states;
     ChapterExploration result;
     result.chapter = chapter.chapter;
     Explorer explorer(chapter, entry);
-    std::vector<std::uint8_t> end_actors;
-    const Graph graph = build_graph(explorer, explorer.root(), max_states, end_actors);
-    result.states = graph.states.size();
-    result.transitions = graph.edges.size();
+    const Graph graph = build_graph(explorer, chapter, entry, explorer.root(), limits, progress);
+    result.states = graph.size();
+    result.transitions = graph.edge_count();
+    result.table_bytes = graph.bytes;
+    if (graph.out_of_memory) {
+        result.memory_bound_reached = true;
+        return result;
+    }
     const SceneTable& scenes = chapter.story.scenes;
     const bool builtin = chapter.builtin;
     auto add = [&](bool note, const std::string& where, const std::string& text) {
@@ -435,23 +211,27 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
     std::set<int> opened_scenes;            // scenes whose first alternative was played
     std::array<std::uint8_t, flag_count> ever_set{};
     std::array<std::uint8_t, actor_count + 1> started{}, portrait{}, prepares{};
-    for (std::uint32_t s = 0; s < graph.states.size(); ++s) {
-        const Packed& p = graph.states[s];
-        for (int f = 1; f < flag_count; ++f)
-            if (flag_of(p, f)) ever_set[std::size_t(f)] = 1;
+    Packed any_flag{};  // the flag bits set in some state
+    std::vector<std::uint8_t> offered_seen(scene_count * 256, 0);
+    for (std::uint32_t s = 0; s < graph.size(); ++s) {
+        const Packed p = graph.state(s);
+        for (std::size_t i = 0; i < flag_bytes; ++i) any_flag[i] |= p[i];
         for (int a = 1; a <= actor_count; ++a)
             if (actor_of(p, a).started != 0) started[std::size_t(a)] = 1;
         const int current = p[tail_at + 1];
         if (p[tail_at] != 0 && current >= 1 && current <= actor_count) portrait[std::size_t(current)] = 1;
-        if (loop_of(p) && scene_of_state(p) >= 0) offered.insert({scene_of_state(p), choice_of(p)});
+        const int scene = scene_of_state(p);
+        if (loop_of(p) && scene >= 0 &&
+            (scene >= scene_count || offered_seen[std::size_t(scene * 256 + choice_of(p))]++ == 0))
+            offered.insert({scene, choice_of(p)});
         for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
-            const Edge& edge = graph.edges[e];
+            const Edge edge = graph.edge(e);
             if (edge.page >= 0) {
                 shown[std::size_t(edge.page)] = 1;
                 if (edge.to != end_of_chapter) waited[std::size_t(edge.page)] = 1;
             }
             if (edge.to == end_of_chapter || loop_of(p)) continue;
-            const Packed& q = graph.states[edge.to];
+            const Packed q = graph.state(edge.to);
             if (edge.hotspot == hotspot_continue && current >= 1 && current <= actor_count) {
                 // A page that moves another thread or sets a flag prepares the others' way to the end.
                 bool moved = std::memcmp(p.data(), q.data(), flag_bytes) != 0;
@@ -463,7 +243,7 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
         // A confirmed choice and a page applied at once.
         if (loop_of(p)) {
             for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
-                const Edge& edge = graph.edges[e];
+                const Edge edge = graph.edge(e);
                 if (edge.hotspot != hotspot_confirm_choice) continue;
                 const int current_actor = p[tail_at + 1];
                 if (current_actor >= 1 && current_actor <= actor_count)
@@ -471,6 +251,7 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
             }
         }
     }
+    for (int f = 1; f < flag_count; ++f) ever_set[std::size_t(f)] = flag_of(any_flag, f) ? 1 : 0;
     for (int i = 0; i < scene_count * 2; ++i)
         if (shown[std::size_t(i)] && i % 2 == 0) opened_scenes.insert(i / 2);
 
@@ -526,14 +307,14 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
             "the chapter can never end: no pick ever gives a thread the end marker");
     } else {
         std::set<std::tuple<int, int, int>> reported;
-        for (std::uint32_t s = 0; s < graph.states.size(); ++s) {
+        for (std::uint32_t s = 0; s < graph.size(); ++s) {
             if (!live[s]) continue;
             for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
-                const Edge& edge = graph.edges[e];
+                const Edge edge = graph.edge(e);
                 if (edge.to == end_of_chapter || live[edge.to]) continue;
-                const Packed& p = graph.states[s];
+                const Packed p = graph.state(s);
                 const int from_scene = scene_of_state(p);
-                const int to_scene = scene_of_state(graph.states[edge.to]);
+                const int to_scene = scene_of_state(graph.state(edge.to));
                 const int choice = loop_of(p) ? choice_of(p) : -1;
                 if (!reported.insert({from_scene, choice, to_scene}).second) continue;
                 std::vector<std::uint16_t> path = graph.path_to(s);
@@ -562,7 +343,8 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
 
     // Threads that never reach the end marker and do nothing for the others.
     for (int a = 1; a <= actor_count; ++a) {
-        if (!started[std::size_t(a)] || end_actors[std::size_t(a)] || prepares[std::size_t(a)]) continue;
+        if (!started[std::size_t(a)] || ((graph.end_actors >> a) & 1) != 0 || prepares[std::size_t(a)])
+            continue;
         add(false, record_where(chapter, "actor " + std::to_string(a)),
             chapter.names.actor(a) + "'s thread never reaches the end marker and moves no other thread on");
     }
@@ -649,10 +431,18 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
     // in what the chapter before left: then the states after a load are a graph of their own.
     if (want_tour && result.can_end) {
         const Packed loaded_state = explorer.after_load();
-        std::vector<std::uint8_t> unused_ends;
         std::optional<Graph> own;
-        if (loaded_state != explorer.root())
-            own = build_graph(explorer, loaded_state, max_states, unused_ends);
+        if (loaded_state != explorer.root()) {
+            // The tables of both graphs share the bound.
+            ExploreLimits rest = limits;
+            rest.max_bytes = limits.max_bytes > graph.bytes ? limits.max_bytes - graph.bytes : 0;
+            own = build_graph(explorer, chapter, entry, loaded_state, rest, nullptr);
+            if (own->out_of_memory) {
+                result.memory_bound_reached = true;
+                result.table_bytes = graph.bytes + own->bytes;
+                return result;
+            }
+        }
         const Graph& after_load = own ? *own : graph;
         const Graph* in = &graph;
         std::vector<std::uint8_t> to_see = waited;
@@ -664,8 +454,8 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
             std::uint32_t s = at;
             for (const std::uint16_t h : r.picks) {
                 for (std::uint32_t e = in->edge_begin[s]; e < in->edge_begin[s + 1]; ++e)
-                    if (in->edges[e].hotspot == h) {
-                        const Edge& edge = in->edges[e];
+                    if (in->edge(e).hotspot == h) {
+                        const Edge edge = in->edge(e);
                         if (edge.page >= 0 && edge.to != end_of_chapter) to_see[std::size_t(edge.page)] = 0;
                         s = edge.to;
                         break;
@@ -697,9 +487,9 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
             if (r.edge == no_state) {
                 if (at == 0 && loaded) break;
                 // A load is read between commands only, outside a choice loop.
-                if (loop_of(in->states[at])) {
+                if (loop_of(in->state(at))) {
                     const Route out = route_from(*in, at, [&](const Edge& e) {
-                        return e.to != end_of_chapter && !loop_of(in->states[e.to]);
+                        return e.to != end_of_chapter && !loop_of(in->state(e.to));
                     });
                     if (out.edge == no_state) break;
                     walk(out);
@@ -710,7 +500,7 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
             walk(r);
         }
         Route end = route_from(*in, at, [](const Edge& e) { return e.to == end_of_chapter; });
-        if (end.edge == no_state && !loop_of(in->states[at])) {
+        if (end.edge == no_state && !loop_of(in->state(at))) {
             load();
             end = route_from(*in, at, [](const Edge& e) { return e.to == end_of_chapter; });
         }

@@ -7,6 +7,7 @@
 //
 // From the states it tells what the player can never see or do, and writes key scripts that play the
 // comic: the shortest way through (in picks) and a tour that shows every page that can be shown.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -47,7 +48,27 @@ struct ChapterExploration {
     std::uint8_t current_actor_after = 0;    // what the walkthrough leaves for the next chapter
     std::uint16_t current_page_after = 0;
     std::uint16_t current_scene_after = 0;
+    bool memory_bound_reached = false;  // stopped at ExploreLimits::max_bytes: the rest is incomplete
+    std::size_t table_bytes = 0;        // the tables' size at the end of the search
 };
+
+// How far one chapter's exploration may go. The memory bound counts the explorer's own tables (the
+// states, the search's index, the graph's edges), which is nearly all the memory it takes.
+struct ExploreLimits {
+    std::size_t max_states = 5'000'000;
+    std::size_t max_bytes = std::size_t(1024) << 20;
+    std::size_t jobs = 1;  // the threads that search; the states and the findings are the same for any
+};
+
+// What a running exploration has reached, for a progress line read from another thread.
+struct ExploreProgress {
+    std::atomic<std::size_t> states{0};
+    std::atomic<std::size_t> bytes{0};
+};
+
+// The fewest bytes of table a state costs, edges aside: `states` states cannot fit in fewer than
+// `states * explore_bytes_per_state_at_least` bytes.
+extern const std::size_t explore_bytes_per_state_at_least;
 
 struct EntryState {
     std::uint8_t current_actor = 0;
@@ -56,9 +77,11 @@ struct EntryState {
 };
 
 // Explores one chapter from its entry (flags cleared, actor_chosen 0, the story file's actors, the rest
-// as the chapter before left it). Stops at `max_states` states with a problem that says so.
+// as the chapter before left it). Stops at `limits.max_states` states with a problem that says so; at
+// `limits.max_bytes` it stops with memory_bound_reached and the states reached, and finds nothing.
 ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntryState& entry,
-                                   std::size_t max_states, bool want_tour);
+                                   const ExploreLimits& limits, bool want_tour,
+                                   ExploreProgress* progress = nullptr);
 
 // The cell the pointer stands on for each hotspot, found with the engine's own hit test: for a hotspot,
 // the cells (column, row) that pick it, in rows 1-23 and columns 1-38.

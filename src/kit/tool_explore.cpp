@@ -1,13 +1,17 @@
 // The explore command: every chapter of a data directory explored, the findings, the figures, and the
 // key scripts that play the comic through.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "game/record/rules.h"
 #include "game/story/chapter0_tables.h"
+#include "kit/explore_progress.h"
 #include "kit/explorer.h"
 #include "kit/message_source.h"
 #include "kit/output_files.h"
@@ -23,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t default_max_states = 5'000'000;
+constexpr std::size_t default_max_megabytes = 1024;
 
 // The game opens its files whatever their case; so does this.
 std::optional<std::string> find_in(const std::string& directory, const std::string& name) {
@@ -126,8 +131,24 @@ int explore(const Invocation& in) {
         }
         chapters = {n};
     }
-    const std::size_t max_states =
+    ExploreLimits limits;
+    limits.max_states =
         in.has("max-states") ? std::size_t(std::stoul(in.options.at("max-states"))) : default_max_states;
+    const std::size_t max_megabytes =
+        in.has("max-memory") ? std::size_t(std::stoul(in.options.at("max-memory"))) : default_max_megabytes;
+    limits.max_bytes = max_megabytes << 20;
+    limits.jobs = in.has("jobs") ? std::size_t(std::stoul(in.options.at("jobs")))
+                                 : std::max(1u, std::thread::hardware_concurrency());
+    if (in.has("max-states")) {
+        const std::size_t needed = limits.max_states * explore_bytes_per_state_at_least;
+        if (needed > limits.max_bytes) {
+            *in.err << "morvantis-tool: --max-states " << limits.max_states << " needs at least "
+                    << ((needed + (1 << 20) - 1) >> 20) << " MB of tables, more than the memory bound of "
+                    << max_megabytes << " MB; raise it with --max-memory, or give at most "
+                    << limits.max_bytes / explore_bytes_per_state_at_least << " states\n";
+            return exit_usage;
+        }
+    }
     const std::string source_dir = in.has("source") ? in.options.at("source") : "";
     const bool want_tour = in.has("tour");
 
@@ -135,6 +156,7 @@ int explore(const Invocation& in) {
     std::vector<ChapterExploration> explored;
     EntryState entry;
     bool every_chapter_ends = true;
+    ExploreProgressLine progress(*in.err, isatty(STDERR_FILENO) == 1);
     for (const int n : chapters) {
         if (n == last_chapter) {
             findings.push_back({true, "chapter 9",
@@ -144,12 +166,23 @@ int explore(const Invocation& in) {
         }
         auto chapter = load_chapter(directory, source_dir, n);
         if (!chapter.ok()) return fail(in, chapter.problem());
-        ChapterExploration e = explore_chapter(chapter.value(), entry, max_states, want_tour);
+        progress.chapter(n);
+        ChapterExploration e =
+            explore_chapter(chapter.value(), entry, limits, want_tour, &progress.counters());
+        if (e.memory_bound_reached) {
+            progress.stop();
+            *in.err << "morvantis-tool: explore stopped in chapter " << n << " at " << e.states
+                    << " states: its tables reached the memory bound of " << max_megabytes
+                    << " MB. --max-memory MB lets it go further (the chapter may have many more states); "
+                       "--max-states N explores its first N states and reports on those\n";
+            return exit_problems;
+        }
         if (!e.can_end) every_chapter_ends = false;
         entry = {e.current_actor_after, e.current_page_after, e.current_scene_after};
         findings.insert(findings.end(), e.findings.begin(), e.findings.end());
         explored.push_back(std::move(e));
     }
+    progress.stop();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     std::size_t problems = 0, states = 0, transitions = 0;

@@ -3,9 +3,8 @@
 #include "game/driver/command_reader.h"
 #include "game/record/game.h"
 #include "game/record/rules.h"
-#include "game/screen/pointer.h"
-#include "game/screen/text.h"
 #include "game/story/scene_progression.h"
+#include "game/story/story_display.h"
 
 namespace morvantis {
 
@@ -21,8 +20,8 @@ PageShown show_page_after_choice(Game& g) {
     const MessagePicture& shown = scene.alternatives[std::size_t(k)];
     const Position& place = scene.positions[std::size_t(k)];
     draw_picture_by_number(g, shown.picture, place.x.get_signed(), place.y.get_signed());
-    clear_text_area(g);
-    print_message(g, shown.message);
+    story_clear_text_area(g);
+    story_print_message(g, shown.message);
     witness(g, Shown::page, g.work.current_scene, std::uint16_t(k));
     return {g.work.current_scene, k};
 }

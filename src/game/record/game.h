@@ -29,6 +29,20 @@ class ShowWitness {
     virtual void text_cleared(const Game& /*g*/) {}
 };
 
+// What the story's steps (a page, a choice, a portrait) put on the screen goes through one of these when
+// the game has one, in place of the screen. A caller that follows the story with nobody looking, such as
+// a search of every state, gives one that draws nothing; the story's results are the same.
+class StoryDisplay {
+  public:
+    virtual ~StoryDisplay() = default;
+    virtual void copy_picture_area(Game& g) = 0;
+    virtual void draw_bank_picture(Game& g, std::int16_t n, std::int16_t x, std::int16_t y) = 0;
+    virtual void pointer_hide(Game& g) = 0;
+    virtual void pointer_show(Game& g) = 0;
+    virtual void clear_text_area(Game& g) = 0;
+    virtual void print_message(Game& g, std::uint16_t n) = 0;
+};
+
 struct Game {
     explicit Game(machine::Machine& m);
 
@@ -50,6 +64,7 @@ struct Game {
     MusicPlayer music;
 
     ShowWitness* witness = nullptr;
+    StoryDisplay* story_display = nullptr;  // none: the story's steps draw on the screen
 };
 
 inline void witness(const Game& g, Shown what, std::uint16_t number, std::uint16_t detail = 0) {

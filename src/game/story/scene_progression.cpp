@@ -5,12 +5,9 @@
 
 #include <algorithm>
 
-#include "game/display/dithered_drawing.h"
 #include "game/record/game.h"
 #include "game/record/rules.h"
-#include "game/screen/pointer.h"
-#include "game/screen/screen.h"
-#include "game/screen/text.h"
+#include "game/story/story_display.h"
 
 namespace morvantis {
 
@@ -48,16 +45,16 @@ std::uint8_t select_actor(Game& g, std::uint8_t a, int step) {
     const ActorRecord& found = g.story.actors[std::size_t(i)];
     if (found.page == 0) return a;
     // The portrait alone, not through draw_picture_by_number: the picture area stays as it is.
-    draw_bank_picture(g, std::int16_t(i + 1), portrait_x, portrait_y);
+    story_draw_bank_picture(g, std::int16_t(i + 1), portrait_x, portrait_y);
     g.work.current_page = found.page;
     g.work.current_scene = std::uint16_t(found.first_scene + found.page - 1);
     return std::uint8_t(i + 1);
 }
 
 void show_choice(Game& g, std::uint8_t scene_message, std::uint8_t choice_message) {
-    clear_text_area(g);
-    print_message(g, scene_message);
-    print_message(g, choice_message);
+    story_clear_text_area(g);
+    story_print_message(g, scene_message);
+    story_print_message(g, choice_message);
 }
 
 }  // namespace
@@ -93,24 +90,24 @@ void draw_picture_by_number(Game& g, std::uint16_t n, std::int16_t x, std::int16
     }
     if (g.work.last_picture != reference || g.work.last_picture_x != reference_x ||
         g.work.last_picture_y != reference_y)
-        copy_picture_area(g);
+        story_copy_picture_area(g);
 
     g.work.last_picture = std::uint8_t(n);
     if (set == nullptr) {
-        draw_bank_picture(g, std::int16_t(n), x, y);
+        story_draw_bank_picture(g, std::int16_t(n), x, y);
         g.work.last_picture_x = std::uint16_t(x);
         g.work.last_picture_y = std::uint16_t(y);
         return;
     }
-    pointer_hide(g);
+    story_pointer_hide(g);
     const int count = std::min<int>(set->count, int(set->picture_x.size()));
     for (int i = 0; i < count; ++i) {
         const std::uint8_t picture = set->pictures[std::size_t(i)];
         if (picture > last_picture_number) continue;
-        draw_bank_picture(g, picture, set->picture_x[std::size_t(i)].get_signed(),
-                          set->picture_y[std::size_t(i)].get_signed());
+        story_draw_bank_picture(g, picture, set->picture_x[std::size_t(i)].get_signed(),
+                                set->picture_y[std::size_t(i)].get_signed());
     }
-    pointer_show(g);
+    story_pointer_show(g);
 }
 
 std::uint16_t find_hotspot_under_pointer(const Game& g) {
@@ -167,8 +164,8 @@ SceneOpening open_current_scene(Game& g) {
     const MessagePicture shown = scene->alternatives[std::size_t(k)];
     const Position& place = scene->positions[std::size_t(k)];
     draw_picture_by_number(g, shown.picture, place.x.get_signed(), place.y.get_signed());
-    clear_text_area(g);
-    print_message(g, shown.message);
+    story_clear_text_area(g);
+    story_print_message(g, shown.message);
     witness(g, Shown::page, g.work.current_scene, std::uint16_t(k));
     if (k == 1) return {k, false};  // the page waits for its flags
 
@@ -177,7 +174,7 @@ SceneOpening open_current_scene(Game& g) {
         apply_choice(g, 0);
         return {k, false};
     }
-    print_message(g, scene->choice_messages[0]);  // in the same text flow as the scene's message
+    story_print_message(g, scene->choice_messages[0]);  // in the same text flow as the scene's message
     witness(g, Shown::choice, g.work.current_scene, 1);
     return {k, true};
 }
@@ -190,7 +187,7 @@ ChoiceStep act_in_choice_loop(Game& g, int choice, std::uint16_t h) {
     if (h == hotspot_previous_choice) return {show_previous_choice(g, choice, m), false};
     if (h == hotspot_next_choice) return {show_next_choice(g, choice, m), false};
     if (h == hotspot_confirm_choice) {
-        clear_text_area(g);
+        story_clear_text_area(g);
         return {choice, true};
     }
     return {choice, false};
