@@ -209,6 +209,23 @@ class Page(unittest.TestCase):
         self.assertNotEqual(shown, title)
         self.assert_same_screen(shown, headless_screen(self.data_copy("first"), first, self.scratch))
 
+    def test_the_whole_canvas_is_seen_on_a_phone_held_either_way(self):
+        for width, height in ((390, 844), (844, 390)):
+            self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True})
+            self.browser.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True})
+            self.open(self.url)
+            box = self.browser.execute_script(
+                "const r = document.getElementById('screen').getBoundingClientRect();"
+                "const v = document.documentElement;"
+                "return [r.left, r.top, r.right, r.bottom, v.clientWidth, v.clientHeight];")
+            left, top, right, bottom, seen_width, seen_height = box
+            self.assertEqual((seen_width, seen_height), (width, height), box)
+            self.assertTrue(left >= 0 and top >= 0 and right <= width + 0.5 and bottom <= height + 0.5, box)
+            # The 4:3 shape, filling the viewport's narrower side.
+            self.assertAlmostEqual((right - left) / (bottom - top), 4 / 3, places=2)
+            self.assertAlmostEqual(max(right - left, (bottom - top) * 4 / 3), min(width, height * 4 / 3), delta=1)
+
     def test_the_tune_reaches_the_audio_output_once_a_key_is_pressed(self):
         self.open(self.url)
         self.type(["Space"])

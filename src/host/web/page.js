@@ -48,19 +48,24 @@
   let volume = 1;
   let muted = false;
 
-  // The canvas fills the tab in the display's shape: 4:3, or 640 x 400 with square pixels.
+  // The canvas fills the tab in the display's shape: 4:3, or 640 x 400 with square pixels. The room is
+  // the viewport the page is laid out in (the root's client size), not innerWidth: on a phone held
+  // upright innerWidth grows to the canvas's own 640 pixels, so sizing by it would never fit.
   function layout() {
     const shape = square ? 640 / 400 : 4 / 3;
-    let width = innerWidth;
+    const room = document.documentElement;
+    const roomWidth = room.clientWidth;
+    const roomHeight = room.clientHeight;
+    let width = roomWidth;
     let height = width / shape;
-    if (height > innerHeight) {
-      height = innerHeight;
+    if (height > roomHeight) {
+      height = roomHeight;
       width = height * shape;
     }
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
-    canvas.style.left = (innerWidth - width) / 2 + 'px';
-    canvas.style.top = (innerHeight - height) / 2 + 'px';
+    canvas.style.left = (roomWidth - width) / 2 + 'px';
+    canvas.style.top = (roomHeight - height) / 2 + 'px';
   }
   addEventListener('resize', layout);
   layout();
