@@ -1,6 +1,5 @@
 // A recorded session, replayed by the headless runner's keyboard, reads the same bytes after the same
 // ticks.
-#ifdef MORVANTIS_HAVE_SDL
 #include <gtest/gtest.h>
 
 #include <variant>
@@ -8,7 +7,7 @@
 
 #include "host/headless/headless_host.h"
 #include "host/key_script.h"
-#include "host/sdl/session_recorder.h"
+#include "host/session_recorder.h"
 #include "machine/timer.h"
 #include "support/test_rig.h"
 
@@ -60,4 +59,3 @@ TEST(SessionRecorder, ReportsAFileThatCannotBeMade) {
 
 }  // namespace
 }  // namespace morvantis::host
-#endif

@@ -18,7 +18,7 @@
 #include "game/record/game.h"
 #include "host/png_file.h"
 #include "host/screen_dump.h"
-#include "host/sdl/screen_layout.h"
+#include "host/screen_layout.h"
 #include "kit/data_file_writers.h"
 #include "machine/ega.h"
 #include "machine/machine.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "host/sdl/screen_layout.h"
+#include "host/screen_layout.h"
 
 namespace morvantis::host {
 

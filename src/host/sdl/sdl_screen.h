@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/sdl/screen_layout.h"
+#include "host/screen_layout.h"
 #include "host/window.h"
 #include "machine/ega.h"
 

@@ -26,7 +26,7 @@
   // How far ahead of what is heard the ticks run, so that every tick's sound is queued before its time.
   const audioLeadSeconds = 0.1;
   // After a stall (a slow machine, a debugger's pause) the game runs at most this many ticks at once, as
-  // many as the window's tick holds back while the game works (host/sdl/tick_clock.h): the time past
+  // many as the window's tick holds back while the game works (host/tick_clock.h): the time past
   // them is let go, as a sound rendered later than the audio's lead could not be heard in time anyway.
   const mostTicksAtOnce = 2;
 

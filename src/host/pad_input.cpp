@@ -1,4 +1,4 @@
-#include "host/sdl/pad_input.h"
+#include "host/pad_input.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "host/sdl/session_recorder.h"
+#include "host/session_recorder.h"
 
 #include <array>
 #include <cinttypes>
