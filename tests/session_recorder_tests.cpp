@@ -9,6 +9,8 @@
 #include "host/key_script.h"
 #include "host/session_recorder.h"
 #include "machine/timer.h"
+#include "support/fixture_data.h"
+#include "support/headless_run.h"
 #include "support/test_rig.h"
 
 namespace morvantis::host {
@@ -48,6 +50,26 @@ TEST(SessionRecorder, ReplaysToTheSameBytesAtTheSameTicks) {
         replayed.push_back(Read{w.byte, timer.ticks_elapsed()});
     EXPECT_EQ(replayed, session) << text;
     EXPECT_EQ(timer.ticks_elapsed(), 100u);  // the ticks up to the window's closing
+}
+
+// The recorder sits where the game reads its keys, so a headless run records too: keys read line by line
+// from standard input, as a program on a pipe would type them, replay from the recording to the same state.
+TEST(SessionRecorder, AHeadlessRunsRecordingReplaysToTheSameState) {
+    testing::TempDir data;
+    std::string error;
+    ASSERT_TRUE(testing::write_fixture_data(data.path().string(), error)) << error;
+    testing::TempDir out;
+    const testing::RunResult recorded =
+        testing::run_program({"--headless", "--data", data.path().string(), "--keys", "-", "--record",
+                              out.file("run.keys"), "--state-json", out.file("run.json")},
+                             "wait:3 Space\nwait:2 Right Right Down\nEnter wait:5 Esc\ny\n");
+    ASSERT_EQ(recorded.exit_status, 0) << recorded.err;
+    const std::string keys = testing::read_text_file(out.file("run.keys"));
+    EXPECT_NE(keys.find("# a session run headless"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("wait:2 Right"), std::string::npos) << keys;
+    const testing::RunResult replay = testing::run_headless(data, keys);
+    ASSERT_EQ(replay.exit_status, 0) << replay.err;
+    EXPECT_EQ(replay.json, testing::read_text_file(out.file("run.json"))) << keys;
 }
 
 TEST(SessionRecorder, ReportsAFileThatCannotBeMade) {

@@ -50,9 +50,10 @@ SessionRecorder::~SessionRecorder() {
     close(ignored);
 }
 
-bool SessionRecorder::open(const std::string& path, std::string& error) {
+bool SessionRecorder::open(const std::string& path, std::string& error, Source source) {
     if (!file_.open(path, error)) return false;
-    file_.print("# a session in the window: the keys the game read, with the ticks between them\n");
+    file_.print("# a session %s: the keys the game read, with the ticks between them\n",
+                source == Source::window ? "in the window" : "run headless");
     return true;
 }
 
@@ -91,15 +92,16 @@ void SessionRecorder::byte_read(std::uint8_t byte, std::uint64_t ticks) {
     write_token(character_token(byte), ticks);
 }
 
-void SessionRecorder::window_closed(std::uint64_t ticks) {
+void SessionRecorder::ended(std::uint64_t ticks, End why) {
     flush_held_zero();
     if (!file_.is_open()) return;
     const std::uint64_t wait = ticks - last_ticks_;
     last_ticks_ = ticks;
+    const char* said = why == End::window_closed ? "the window was closed here" : "the keys ran out here";
     if (wait > 0)
-        file_.print("wait:%" PRIu64 " # the window was closed here\n", wait);
+        file_.print("wait:%" PRIu64 " # %s\n", wait, said);
     else
-        file_.print("# the window was closed here\n");
+        file_.print("# %s\n", said);
 }
 
 bool SessionRecorder::close(std::string& error) {

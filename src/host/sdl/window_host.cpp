@@ -4,7 +4,7 @@
 // (host/key_funnel.h).
 //
 // Supports: a resizable window and fullscreen, the keyboard, the mouse's walk, game pads, --speak,
-// --reload, --record, F12 screenshots, Ctrl+M, the pause in the background. Depends on SDL2 and, for
+// --reload, F12 screenshots, Ctrl+M, the pause in the background. Depends on SDL2 and, for
 // --speak, espeak-ng. Lacks: nothing of the game; the window's own latency report is a measuring aid.
 #include <SDL.h>
 
@@ -23,7 +23,6 @@
 #include "host/sdl/sdl_pads.h"
 #include "host/sdl/sdl_screen.h"
 #include "host/sdl/sdl_tick.h"
-#include "host/session_recorder.h"
 #include "host/window.h"
 #include "machine/machine.h"
 
@@ -73,6 +72,7 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     machine::KeyWait wait_key_byte() override;
     void flush_keys() override;
     ScriptCursor& script() override { return keys_.script(); }
+    std::uint64_t ticks_counted() override { return tick_->gate().ticks(); }
     void set_reload_handler(ReloadHandler handler) override { reload_ = std::move(handler); }
 
   private:
@@ -103,7 +103,6 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
 
     std::unique_ptr<SdlTick> tick_;
     std::unique_ptr<SdlPads> pads_;
-    SessionRecorder recorder_;
     LatencyProbe latency_;
 
     ReloadHandler reload_;
@@ -169,7 +168,6 @@ bool SdlWindowHost::start(std::string& error) {
         if (!watch_.start(options_.reload_directory, announce, error)) return false;
     }
     hints_ = options_.hints;
-    if (!options_.record_path.empty() && !recorder_.open(options_.record_path, error)) return false;
     tick_->open_audio();
     pads_->start(*tick_);
     show_title();
@@ -191,8 +189,6 @@ void SdlWindowHost::shut_down() {
     // The tick stops first, so nothing reaches into the machine once this returns.
     if (pads_) pads_->stop();
     if (tick_) tick_->stop();
-    std::string error;
-    if (!recorder_.close(error)) std::fprintf(stderr, "morvantis: %s\n", error.c_str());
     latency_.report();
     screen_.reset();
 }
@@ -204,8 +200,7 @@ void SdlWindowHost::show_title() {
 }
 
 machine::KeyWait SdlWindowHost::deliver(std::uint8_t byte) {
-    const std::uint64_t ticks = tick_->gate().game_works();
-    recorder_.byte_read(byte, ticks);
+    tick_->gate().game_works();
     return machine::KeyWait{machine::KeyWait::Kind::byte, byte};
 }
 
@@ -219,10 +214,7 @@ machine::KeyWait SdlWindowHost::wait_key_byte() {
     if (!presented && outline_changed) screen_->redraw();
     latency_.game_waits(presented, keys_.inside_key());
     for (;;) {
-        if (closed_) {
-            recorder_.window_closed(tick_->gate().ticks());
-            return machine::KeyWait{machine::KeyWait::Kind::closed, 0};
-        }
+        if (closed_) return machine::KeyWait{machine::KeyWait::Kind::closed, 0};
         reload_if_asked();
         const KeyStep step = keys_.next(*this);
         if (step.kind == KeyStep::Kind::byte) {

@@ -90,6 +90,7 @@ class WebWindowHost final : public WindowHost, private KeyClock {
     machine::KeyWait wait_key_byte() override;
     void flush_keys() override;
     ScriptCursor& script() override { return keys_.script(); }
+    std::uint64_t ticks_counted() override { return machine_->timer.ticks_elapsed(); }
     void set_pointer_view(PointerView view) override { keys_.set_pointer_view(std::move(view)); }
     // The page speaks nothing: spoken texts are the desktop window's, through espeak-ng.
     void speak(SpokenText) override {}

@@ -210,7 +210,7 @@ const std::vector<Setting>& settings() {
         {{.name = "--record",
           .kind = Kind::text,
           .value_name = "FILE",
-          .help = "window: write the session as a key script that --headless --keys FILE replays."},
+          .help = "write the session as a key script that --headless --keys FILE replays."},
          [](CommandLine& c, const Value& v) { c.window.record_path = v.text; }},
         {{.name = "--reload",
           .help = "window: when the data directory's files change (morvantis-tool build --watch writing\n"
@@ -272,9 +272,6 @@ std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const s
                                           std::pair{"--speaker-log", &command_line.speaker_log},
                                           std::pair{"--frames", &command_line.frames_directory}})
             if (!given->empty()) return CommandLineError{std::string(name) + " needs --headless"};
-    } else if (!command_line.window.record_path.empty()) {
-        return CommandLineError{
-            "--record records a session in the window; a headless run has its key script"};
     } else if (command_line.reload) {
         return CommandLineError{"--reload needs a window"};
     }
