@@ -5,29 +5,11 @@
 #include <cstdio>
 #include <string_view>
 
+#include "host/pc_keyboard.h"
+
 namespace morvantis::host {
 
 namespace {
-
-struct Name {
-    std::uint8_t code;
-    std::string_view name;
-};
-
-constexpr std::array<Name, 5> character_names = {{
-    {13, "Enter"},
-    {32, "Space"},
-    {27, "Esc"},
-    {9, "Tab"},
-    {8, "Backspace"},
-}};
-
-constexpr std::array<Name, 20> extended_names = {{
-    {0x48, "Up"},  {0x50, "Down"}, {0x4B, "Left"}, {0x4D, "Right"}, {0x47, "Home"},
-    {0x4F, "End"}, {0x49, "PgUp"}, {0x51, "PgDn"}, {0x52, "Ins"},   {0x53, "Del"},
-    {0x3B, "F1"},  {0x3C, "F2"},   {0x3D, "F3"},   {0x3E, "F4"},    {0x3F, "F5"},
-    {0x40, "F6"},  {0x41, "F7"},   {0x42, "F8"},   {0x43, "F9"},    {0x44, "F10"},
-}};
 
 std::string hex(std::uint8_t byte) {
     std::array<char, 8> text{};
@@ -36,8 +18,7 @@ std::string hex(std::uint8_t byte) {
 }
 
 std::string character_token(std::uint8_t byte) {
-    for (const Name& n : character_names)
-        if (n.code == byte) return std::string(n.name);
+    if (const PcKey* key = pc_key_giving(false, byte)) return std::string(key->name);
     // A printable character stands for itself, but for '#', which would start a comment.
     if (byte > 32 && byte < 127 && byte != '#') return std::string(1, char(byte));
     return hex(byte);
@@ -76,10 +57,9 @@ void SessionRecorder::flush_held_zero() {
 
 void SessionRecorder::byte_read(std::uint8_t byte, std::uint64_t ticks) {
     if (holding_zero_ && ticks == zero_ticks_) {
-        for (const Name& n : extended_names) {
-            if (n.code != byte) continue;
+        if (const PcKey* key = pc_key_giving(true, byte)) {
             holding_zero_ = false;
-            write_token(std::string(n.name), zero_ticks_);
+            write_token(std::string(key->name), zero_ticks_);
             return;
         }
     }

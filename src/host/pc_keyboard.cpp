@@ -1,0 +1,21 @@
+#include "host/pc_keyboard.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace morvantis::host {
+
+const PcKey* pc_key_named(std::string_view name) {
+    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+    for (const PcKey& key : named_pc_keys)
+        if (std::ranges::equal(key.name, name, {}, lower, lower)) return &key;
+    return nullptr;
+}
+
+const PcKey* pc_key_giving(bool extended, std::uint8_t code) {
+    for (const PcKey& key : named_pc_keys)
+        if (key.extended == extended && key.code == code) return &key;
+    return nullptr;
+}
+
+}  // namespace morvantis::host
