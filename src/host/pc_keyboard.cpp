@@ -6,9 +6,11 @@
 namespace morvantis::host {
 
 const PcKey* pc_key_named(std::string_view name) {
-    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+    const auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
     for (const PcKey& key : named_pc_keys)
-        if (std::ranges::equal(key.name, name, {}, lower, lower)) return &key;
+        if (std::equal(key.name.begin(), key.name.end(), name.begin(), name.end(), same)) return &key;
     return nullptr;
 }
 
