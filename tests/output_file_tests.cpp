@@ -7,13 +7,11 @@
 #include "host/headless/speaker_log.h"
 #include "host/output_file.h"
 #include "host/screen_dump.h"
+#include "host/session_recorder.h"
 #include "host/wav_recorder.h"
 #include "machine/ega.h"
 #include "machine/pc_constants.h"
 #include "support/test_rig.h"
-#ifdef MORVANTIS_HAVE_SDL
-#include "host/sdl/session_recorder.h"
-#endif
 
 namespace morvantis::host {
 namespace {
@@ -85,7 +83,6 @@ TEST(OutputFile, EveryWriterReportsAWriteThatFailedAndLeavesNothing) {
              ega.set_mode(machine::VideoMode::ega_640x200x16);
              return write_screen_png(ega, out, error);
          }},
-#ifdef MORVANTIS_HAVE_SDL
         {"session",
          [&](std::string& error) {
              SessionRecorder recorder;
@@ -94,7 +91,6 @@ TEST(OutputFile, EveryWriterReportsAWriteThatFailedAndLeavesNothing) {
              recorder.window_closed(9);
              return recorder.close(error);
          }},
-#endif
     };
     const testing::FileSizeLimit full_disk(16);
     for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include "game/driver/state_json.h"
 #include "game/record/game.h"
 #include "host/key_script.h"
+#include "host/pad_input.h"
 #include "host/pointer_walk.h"
 #include "host/screen_dump.h"
 #include "host/script_cursor.h"
@@ -23,9 +24,6 @@
 #include "support/fixture_data.h"
 #include "support/headless_run.h"
 #include "support/test_rig.h"
-#ifdef MORVANTIS_HAVE_SDL
-#include "host/sdl/pad_input.h"
-#endif
 
 namespace morvantis::host {
 namespace {
@@ -260,7 +258,6 @@ TEST(PointerWalk, AtThePromptsAMoveTypesNothingAndAClickIsTheKeysItStandsFor) {
     }
 }
 
-#ifdef MORVANTIS_HAVE_SDL
 std::string bytes_of(std::optional<KeyBytes> key) {
     if (!key) return "-";
     std::string text;
@@ -367,8 +364,6 @@ TEST(PadTranslator, TheStickPointsByItsAngleAndLetsGoWellInsideThePressMark) {
         EXPECT_FALSE(stick.next_repeat_ms());
     }
 }
-
-#endif
 
 }  // namespace
 }  // namespace morvantis::host

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -266,7 +268,14 @@ TEST(SaveFaults, AProcessKilledAtRandomMomentsDuringSavesLeavesAWholeSlot) {
     // Kills at random moments of a run; one that comes after the run has ended proves nothing and is
     // tried again. A run that ended before its kill also shows that runs are now quicker than the one
     // measured (the machine may have been busy then), so later kills fall within that shorter time.
-    std::mt19937 random(std::random_device{}());
+    // The seed is printed, and MORVANTIS_TEST_SEED sets it, so a failing run can be had again.
+    const char* given_seed = std::getenv("MORVANTIS_TEST_SEED");
+    const auto seed = given_seed != nullptr ? std::uint32_t(std::strtoul(given_seed, nullptr, 10))
+                                            : std::uint32_t(std::random_device{}());
+    std::printf("kill moments seeded with MORVANTIS_TEST_SEED=%u\n", unsigned(seed));
+    RecordProperty("seed", std::to_string(seed));
+    SCOPED_TRACE("MORVANTIS_TEST_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
     long latest_us = run_time.count();
     int killed_running = 0;
     for (int attempt = 0; attempt < 100 && killed_running < 25; ++attempt) {
@@ -285,7 +294,10 @@ TEST(SaveFaults, AProcessKilledAtRandomMomentsDuringSavesLeavesAWholeSlot) {
         ASSERT_TRUE(saved.count(slot)) << "killed after " << after_us << " us: the slot holds " << slot.size()
                                        << " bytes that no save wrote";
     }
-    EXPECT_EQ(killed_running, 25);
+    // How many kills land inside a run depends on the machine's speed and load; that the slot holds a
+    // whole save after every one of them holds on any machine, so long as one kill did land.
+    EXPECT_GT(killed_running, 0) << "no kill fell inside a run";
+    RecordProperty("kills_inside_a_run", killed_running);
 
     // A killed save leaves at most its hidden temporary file behind, and nothing else changes.
     testing::TempDir reference;

@@ -1,10 +1,9 @@
 // Where the picture goes in the window: its shape, whole-number scaling, borders, high-DPI areas.
-#ifdef MORVANTIS_HAVE_SDL
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-#include "host/sdl/screen_layout.h"
+#include "host/screen_layout.h"
 
 namespace morvantis::host {
 namespace {
@@ -76,4 +75,3 @@ TEST(ScreenLayout, StartingWindowFollowsTheScaleAndFitsTheDesktop) {
 
 }  // namespace
 }  // namespace morvantis::host
-#endif

@@ -1,6 +1,5 @@
 // A recorded session, replayed by the headless runner's keyboard, reads the same bytes after the same
 // ticks.
-#ifdef MORVANTIS_HAVE_SDL
 #include <gtest/gtest.h>
 
 #include <variant>
@@ -8,8 +7,10 @@
 
 #include "host/headless/headless_host.h"
 #include "host/key_script.h"
-#include "host/sdl/session_recorder.h"
+#include "host/session_recorder.h"
 #include "machine/timer.h"
+#include "support/fixture_data.h"
+#include "support/headless_run.h"
 #include "support/test_rig.h"
 
 namespace morvantis::host {
@@ -51,6 +52,26 @@ TEST(SessionRecorder, ReplaysToTheSameBytesAtTheSameTicks) {
     EXPECT_EQ(timer.ticks_elapsed(), 100u);  // the ticks up to the window's closing
 }
 
+// The recorder sits where the game reads its keys, so a headless run records too: keys read line by line
+// from standard input, as a program on a pipe would type them, replay from the recording to the same state.
+TEST(SessionRecorder, AHeadlessRunsRecordingReplaysToTheSameState) {
+    testing::TempDir data;
+    std::string error;
+    ASSERT_TRUE(testing::write_fixture_data(data.path().string(), error)) << error;
+    testing::TempDir out;
+    const testing::RunResult recorded =
+        testing::run_program({"--headless", "--data", data.path().string(), "--keys", "-", "--record",
+                              out.file("run.keys"), "--state-json", out.file("run.json")},
+                             "wait:3 Space\nwait:2 Right Right Down\nEnter wait:5 Esc\ny\n");
+    ASSERT_EQ(recorded.exit_status, 0) << recorded.err;
+    const std::string keys = testing::read_text_file(out.file("run.keys"));
+    EXPECT_NE(keys.find("# a session run headless"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("wait:2 Right"), std::string::npos) << keys;
+    const testing::RunResult replay = testing::run_headless(data, keys);
+    ASSERT_EQ(replay.exit_status, 0) << replay.err;
+    EXPECT_EQ(replay.json, testing::read_text_file(out.file("run.json"))) << keys;
+}
+
 TEST(SessionRecorder, ReportsAFileThatCannotBeMade) {
     SessionRecorder recorder;
     std::string error;
@@ -60,4 +81,3 @@ TEST(SessionRecorder, ReportsAFileThatCannotBeMade) {
 
 }  // namespace
 }  // namespace morvantis::host
-#endif

@@ -27,7 +27,7 @@
 #include "support/test_rig.h"
 
 #if defined(MORVANTIS_HAVE_ESPEAK)
-#include "host/sdl/espeak_speech.h"
+#include "host/espeak_speech.h"
 #endif
 
 namespace morvantis {

@@ -1,13 +1,12 @@
 // The window's tick: held back while the game works, and driven by the audio stream at each tick's
 // exact time.
-#ifdef MORVANTIS_HAVE_SDL
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "host/sdl/tick_clock.h"
 #include "host/speaker_renderer.h"
+#include "host/tick_clock.h"
 #include "machine/machine.h"
 
 namespace morvantis::host {
@@ -105,4 +104,3 @@ TEST(AudioClock, MutingSilencesTheStreamButKeepsTheTicks) {
 
 }  // namespace
 }  // namespace morvantis::host
-#endif

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -18,7 +19,7 @@
 #include "game/record/game.h"
 #include "host/png_file.h"
 #include "host/screen_dump.h"
-#include "host/sdl/screen_layout.h"
+#include "host/screen_layout.h"
 #include "kit/data_file_writers.h"
 #include "machine/ega.h"
 #include "machine/machine.h"
@@ -95,6 +96,26 @@ bool all_black_outside(const host::RgbaImage& shot, const host::PixelRect& r) {
     return true;
 }
 
+bool shows_anything(const host::RgbaImage& shot) {
+    for (const std::uint32_t pixel : shot.pixels)
+        if ((pixel >> 8) != 0) return true;
+    return false;
+}
+
+// Screenshots of a window, taken until `shows` holds for one or `seconds` have passed; the last one.
+// The window presents a picture only once the game waits for a key after drawing it, so what a test
+// expects to see is there once the game has done everything before it.
+host::RgbaImage shot_when(const Xvfb& x, const std::string& window,
+                          const std::function<bool(const host::RgbaImage&)>& shows, double seconds = 10) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    host::RgbaImage shot = x.window_image(window);
+    while (!shows(shot) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        shot = x.window_image(window);
+    }
+    return shot;
+}
+
 class Window : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -122,35 +143,57 @@ class Window : public ::testing::Test {
         window_ = found->substr(0, found->find('\n'));
         x_->run("xdotool windowfocus --sync " + window_);
         // The window opens before the game has read its files and drawn the title; keys typed before the
-        // game first waits could be flushed as typed-ahead keys.
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        // game first waits could be flushed as typed-ahead keys. The first picture it shows is drawn
+        // when it waits.
+        shot_when(*x_, window_, shows_anything);
         return game;
     }
 
     // Real key presses (XTEST). A confirming key makes the game draw and then flush typed-ahead keys,
-    // so the keys after it wait until it has done so.
+    // so the keys after it wait until the window shows what it drew. The caller waits for what the
+    // last keys show (shows()).
     void press(const std::vector<std::string>& symbols) {
         std::string group;
         for (const std::string& s : symbols) {
             group += " " + s;
             if (s != "Return" && s != "KP_Enter" && s != "space") continue;
+            const host::RgbaImage before = screenshot();
             ASSERT_TRUE(x_->run("xdotool key --delay 15" + group)) << group;
             group.clear();
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            shot_when(
+                *x_, window_, [&](const host::RgbaImage& now) { return now.pixels != before.pixels; }, 3);
         }
         if (!group.empty()) {
             ASSERT_TRUE(x_->run("xdotool key --delay 15" + group)) << group;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
+    // The window once it shows `screen` (640 x 200 colour numbers) at `aspect`, or after ten seconds.
+    host::RgbaImage shows(const std::vector<std::uint8_t>& screen,
+                          host::WindowAspect aspect = host::WindowAspect::four_three,
+                          bool integer_scaling = false) {
+        return shot_when(*x_, window_, [&](const host::RgbaImage& shot) {
+            return !shot.pixels.empty() && differing(scaled_back(shot, aspect, integer_scaling), screen) == 0;
+        });
     }
 
     // Moves the mouse to the middle of pointer cell (row, column) of a 960 x 720 window at 4:3, and
-    // clicks there when asked; then gives the walk time to end.
-    void mouse_to(int row, int column, bool click) {
+    // clicks there when asked; then waits until the window shows `then`, where the walk ends.
+    void mouse_to(int row, int column, bool click, const std::vector<std::uint8_t>& then) {
         const int x = int((16 * column + 8) * 1.5), y = int((8 * row + 4) * 3.6);
         ASSERT_TRUE(x_->run("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " +
                             std::to_string(y) + (click ? " click 1" : "")));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+        shows(then);
+    }
+
+    // Whether the window's title comes to hold `text` within ten seconds.
+    bool title_says(const std::string& text) {
+        for (int look = 0; look < 500; ++look) {
+            const auto title = x_->run("xdotool getwindowname " + window_);
+            if (title && title->find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
     }
 
     host::RgbaImage screenshot() {
@@ -201,22 +244,28 @@ TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
     auto game = start({"--scale", "3", "--record", work_.file("session.keys"), "--state-json",
                        work_.file("window.json"), "--screen-raw", work_.file("window.raw")});
     ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    const RunResult headless = run_headless(data_, script);
+    ASSERT_EQ(headless.screen.size(), 128'000u);
     press(key_symbols(script));
 
     // 960 x 720: each screen pixel 1.5 display pixels wide and 3.6 tall.
-    const host::RgbaImage shot = screenshot();
+    const host::RgbaImage shot = shows(headless.screen);
     ASSERT_EQ(shot.width, 960);
     ASSERT_EQ(shot.height, 720);
-    const RunResult headless = run_headless(data_, script);
-    ASSERT_EQ(headless.screen.size(), 128'000u);
     EXPECT_EQ(differing(scaled_back(shot, host::WindowAspect::four_three), headless.screen), 0u);
 
     // The window's own keys (fullscreen there and back, a screenshot file, mute) never reach the game.
     // Resized to the whole display, the picture keeps its shape, black bars above and below.
     press({"alt+Return", "alt+KP_Enter", "F12", "ctrl+m"});
+    // The keys are handled in turn; the title says when the last has been.
+    EXPECT_TRUE(title_says("muted"));
     x_->run("xdotool windowmove --sync " + window_ + " 0 0 windowsize --sync " + window_ + " 1280 1024");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const host::RgbaImage full = screenshot();
+    const host::RgbaImage full = shot_when(*x_, window_, [&](const host::RgbaImage& resized) {
+        return resized.width == 1280 && resized.height == 1024 &&
+               differing(scaled_back(resized, host::WindowAspect::four_three), headless.screen) == 0 &&
+               all_black_outside(resized,
+                                 host::picture_rect({1280, 1024}, host::WindowAspect::four_three, false));
+    });
     ASSERT_EQ(full.width, 1280);
     ASSERT_EQ(full.height, 1024);
     EXPECT_EQ(differing(scaled_back(full, host::WindowAspect::four_three), headless.screen), 0u);
@@ -248,15 +297,15 @@ TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
                       /*audio=*/false);
     ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
     const std::string rest = Walk().pick(12, 36).script();
+    const RunResult headless = run_headless(data_, "Space wait:3 " + rest);
     press(key_symbols(rest));
     // 960 x 600 holds one whole factor across and two down: 640 x 400, centred with black round it.
-    const host::RgbaImage shot = screenshot();
+    const host::RgbaImage shot = shows(headless.screen, host::WindowAspect::square, true);
     ASSERT_EQ(shot.width, 960);
     ASSERT_EQ(shot.height, 600);
     const host::PixelRect r = host::picture_rect({960, 600}, host::WindowAspect::square, true);
     ASSERT_EQ(r, (host::PixelRect{160, 100, 640, 400}));
     EXPECT_TRUE(all_black_outside(shot, r));
-    const RunResult headless = run_headless(data_, "Space wait:3 " + rest);
     EXPECT_EQ(differing(scaled_back(shot, host::WindowAspect::square, true), headless.screen), 0u);
     game->signal(SIGTERM);
     EXPECT_EQ(game->wait(10), 0);
@@ -278,16 +327,19 @@ TEST_F(Window, AMouseClickWalksThePointerAndPicksAsTheCursorKeysAndEnterDo) {
     auto game = start({"--record", work_.file("mouse.keys"), "--state-json", work_.file("mouse.json"),
                        "--screen-raw", work_.file("mouse.raw")});
     ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    // Where each walk ends, as the cursor keys would have walked there.
+    const RunResult aimed = run_headless(data_, Walk().keys("Space").to(6, 20).script());
+    const RunResult picked = run_headless(data_, Walk().keys("Space").pick(12, 36).script());
+    const RunResult keyboard = run_headless(data_, chapter0_page_script());
     press({"space"});
     // Moving alone walks the pointer without picking; the click then walks on from there and picks.
-    mouse_to(6, 20, false);
-    mouse_to(12, 36, true);
-    mouse_to(18, 4, true);
+    mouse_to(6, 20, false, aimed.screen);
+    mouse_to(12, 36, true, picked.screen);
+    mouse_to(18, 4, true, keyboard.screen);
     const host::RgbaImage shot = screenshot();
     press({"Escape", "y"});
     EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
 
-    const RunResult keyboard = run_headless(data_, chapter0_page_script());
     EXPECT_EQ(differing(scaled_back(shot, host::WindowAspect::four_three), keyboard.screen), 0u);
     const RunResult quit = run_headless(data_, chapter0_page_script() + "Esc y\n");
     const std::string state = read_text_file(work_.file("mouse.json"));
@@ -308,9 +360,22 @@ TEST_F(Window, HintsOutlineTheHotspotOnTheWindowOnlyAndHSwitchesThem) {
         start({"--hints", "--state-json", work_.file("hints.json"), "--screen-raw", work_.file("hints.raw")});
     ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
     const std::string script = Walk().keys("Space").to(12, 36).script();
-    press(key_symbols(script));
     const RunResult headless = run_headless(data_, script);
-    const std::vector<std::uint8_t> outlined = scaled_back(screenshot(), host::WindowAspect::four_three);
+    press(key_symbols(script));
+    // The outline is drawn in yellow and black: wait until every other pixel is the screen's.
+    const auto outlined_screen = [&](const host::RgbaImage& shot) {
+        if (shot.pixels.empty()) return false;
+        const std::vector<std::uint8_t> back = scaled_back(shot, host::WindowAspect::four_three);
+        std::size_t outline = 0;
+        for (std::size_t i = 0; i < back.size(); ++i) {
+            if (back[i] == headless.screen[i]) continue;
+            if (back[i] != 14 && back[i] != 0) return false;
+            ++outline;
+        }
+        return outline > 40;
+    };
+    const std::vector<std::uint8_t> outlined =
+        scaled_back(shot_when(*x_, window_, outlined_screen), host::WindowAspect::four_three);
     // The outline is drawn in a colour of its own, round the hotspot and nowhere else.
     std::size_t off_picture = 0, inside_cell = 0;
     for (int y = 0; y < Ega::height_pixels; ++y)
@@ -323,7 +388,8 @@ TEST_F(Window, HintsOutlineTheHotspotOnTheWindowOnlyAndHSwitchesThem) {
     EXPECT_GT(off_picture, 40u);
     EXPECT_EQ(inside_cell, 0u);
     press({"F12", "h"});
-    EXPECT_EQ(differing(scaled_back(screenshot(), host::WindowAspect::four_three), headless.screen), 0u);
+    EXPECT_EQ(differing(scaled_back(shows(headless.screen), host::WindowAspect::four_three), headless.screen),
+              0u);
     press({"h", "Escape", "y"});
     EXPECT_EQ(game->wait(10), 0);
 
@@ -359,7 +425,8 @@ TEST_F(Window, APadSequenceGivesTheStateAndScreenOfTheKeysItStandsFor) {
     ASSERT_NE(pad, nullptr) << SDL_GetError();
     const auto found = x_->run("timeout 10 xdotool search --sync --name '^Morvantis'");
     ASSERT_TRUE(found && !found->empty());
-    x_->run("xdotool windowfocus --sync " + found->substr(0, found->find('\n')));
+    window_ = found->substr(0, found->find('\n'));
+    x_->run("xdotool windowfocus --sync " + window_);
 
     using B = SDL_GameControllerButton;
     std::vector<PadPress> presses = {{{SDL_CONTROLLER_BUTTON_A}, "Enter"}};
@@ -381,8 +448,12 @@ TEST_F(Window, APadSequenceGivesTheStateAndScreenOfTheKeysItStandsFor) {
 
     std::thread player([&] {
         const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-        pause(800);  // the title is up and the pad has been seen
+        // Once the title is up the game waits, and takes the pad's arrival before its first button.
+        shot_when(*x_, window_, shows_anything);
         for (const PadPress& p : presses) {
+            const std::string token = p.token;
+            const bool confirming = token == "Enter" || token.size() == 1 || token == "Esc";
+            const host::RgbaImage before = confirming ? x_->window_image(window_) : host::RgbaImage{};
             for (const B b : p.buttons) {
                 SDL_JoystickSetVirtualButton(pad, b, 1);
                 pause(10);
@@ -392,9 +463,13 @@ TEST_F(Window, APadSequenceGivesTheStateAndScreenOfTheKeysItStandsFor) {
             pause(120);
             for (const B b : p.buttons) SDL_JoystickSetVirtualButton(pad, b, 0);
             SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
-            // A confirmation makes the game draw and then drop keys typed ahead.
-            const std::string token = p.token;
-            pause(token == "Enter" || token.size() == 1 || token == "Esc" ? 400 : 60);
+            // A confirmation makes the game draw and then drop keys typed ahead: the next press waits
+            // until the window shows what it drew.
+            if (confirming && &p != &presses.back())
+                shot_when(
+                    *x_, window_, [&](const host::RgbaImage& now) { return now.pixels != before.pixels; }, 3);
+            else
+                pause(60);
         }
     });
     machine::RunEnd end = machine::RunEnd::keys_exhausted;
@@ -519,12 +594,16 @@ TEST_F(Window, ReloadShowsThePageWithTheFilesAsTheyNowAreAndKeepsThemWhenBroken)
 
     // The watch sees the new file: the page shows, with the edited message, without a key.
     replace_file(data_, "texte0.bin", edited_messages());
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const auto shows_edited = [&](const host::RgbaImage& shot) {
+        return !shot.pixels.empty() &&
+               text_area_of(scaled_back(shot, host::WindowAspect::four_three)) == text_area_of(after.screen);
+    };
+    shot_when(*x_, window_, shows_edited);
     EXPECT_EQ(differing(shown(), text_area_of(after.screen)), 0u);
 
     // A broken file is named in the title, and the files the game has stay.
     replace_file(data_, "image0.bin", {1, 2, 3});
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    title_says("not reloaded");
     const auto title = x_->run("xdotool getwindowname " + window_);
     ASSERT_TRUE(title);
     EXPECT_NE(title->find("not reloaded: image0.bin"), std::string::npos) << *title;
@@ -540,11 +619,17 @@ TEST_F(Window, F5ReloadsByHand) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::vector<std::uint8_t> unwatched =
         text_area_of(scaled_back(screenshot(), host::WindowAspect::four_three));
-    press({"F5"});
     const RunResult after = run_headless(data_, "pick:5", {"--start", "0:1:1"});
     ASSERT_EQ(after.screen.size(), 128'000u) << after.err;
-    const std::vector<std::uint8_t> reloaded =
-        text_area_of(scaled_back(screenshot(), host::WindowAspect::four_three));
+    press({"F5"});
+    const std::vector<std::uint8_t> reloaded = text_area_of(
+        scaled_back(shot_when(*x_, window_,
+                              [&](const host::RgbaImage& shot) {
+                                  return !shot.pixels.empty() &&
+                                         text_area_of(scaled_back(shot, host::WindowAspect::four_three)) ==
+                                             text_area_of(after.screen);
+                              }),
+                    host::WindowAspect::four_three));
     EXPECT_NE(unwatched, reloaded);
     EXPECT_EQ(differing(reloaded, text_area_of(after.screen)), 0u);
     press({"Escape", "y"});

@@ -1,21 +1,27 @@
 #pragma once
 // The keys that step the game's pointer one cell: the cursor keys and, for the diagonals, Home, PgUp,
-// End and PgDn, as the 0 and scan code the keyboard gives for each.
+// End and PgDn.
 #include <array>
-#include <cstdint>
+#include <cstddef>
 
-#include "host/key_mapping.h"
+#include "host/pc_keyboard.h"
 
 namespace morvantis::host {
 
+// By row (up, none, down) and column (left, none, right) of the step.
+inline constexpr std::array<std::array<PcKey, 3>, 3> cursor_step_keys = {{
+    {pc_keys::home, pc_keys::up, pc_keys::page_up},
+    {pc_keys::left, PcKey{}, pc_keys::right},
+    {pc_keys::end, pc_keys::down, pc_keys::page_down},
+}};
+
 // `vertical` and `horizontal` are each -1 (up, left), 0 or 1 (down, right); not both 0.
+constexpr const PcKey& cursor_step_key(int vertical, int horizontal) {
+    return cursor_step_keys[std::size_t(vertical + 1)][std::size_t(horizontal + 1)];
+}
+
 inline KeyBytes cursor_step(int vertical, int horizontal) {
-    constexpr std::array<std::array<std::uint8_t, 3>, 3> scan_codes = {{
-        {0x47, 0x48, 0x49},  // Home, Up, PgUp
-        {0x4B, 0x00, 0x4D},  // Left, -, Right
-        {0x4F, 0x50, 0x51},  // End, Down, PgDn
-    }};
-    return KeyBytes{{0x00, scan_codes[std::size_t(vertical + 1)][std::size_t(horizontal + 1)]}, 2};
+    return cursor_step_key(vertical, horizontal).bytes();
 }
 
 }  // namespace morvantis::host

@@ -14,12 +14,6 @@ constexpr KeyBytes extended(std::uint8_t scan) {
     return KeyBytes{{0, scan}, 2};
 }
 
-// PC scan codes of the letters, 'a' to 'z' (what Alt+letter gives).
-constexpr std::array<std::uint8_t, 26> letter_scan_codes = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
-};
-
 bool between(KeyPosition p, KeyPosition first, KeyPosition last) {
     return std::uint16_t(p) >= std::uint16_t(first) && std::uint16_t(p) <= std::uint16_t(last);
 }
@@ -44,21 +38,21 @@ char letter_of(const KeyPress& press) {
 struct CursorKey {
     KeyPosition grey;
     KeyPosition keypad;
-    std::uint8_t scan;
+    PcKey key;
     std::uint8_t ctrl_scan;  // 0: the classic keyboard service has no Ctrl form
 };
 
 constexpr std::array<CursorKey, 10> cursor_keys = {{
-    {KeyPosition::home, KeyPosition::keypad_7, 0x47, 0x77},
-    {KeyPosition::up, KeyPosition::keypad_8, 0x48, 0},
-    {KeyPosition::page_up, KeyPosition::keypad_9, 0x49, 0x84},
-    {KeyPosition::left, KeyPosition::keypad_4, 0x4B, 0x73},
-    {KeyPosition::right, KeyPosition::keypad_6, 0x4D, 0x74},
-    {KeyPosition::end, KeyPosition::keypad_1, 0x4F, 0x75},
-    {KeyPosition::down, KeyPosition::keypad_2, 0x50, 0},
-    {KeyPosition::page_down, KeyPosition::keypad_3, 0x51, 0x76},
-    {KeyPosition::insert, KeyPosition::keypad_0, 0x52, 0},
-    {KeyPosition::delete_key, KeyPosition::keypad_period, 0x53, 0},
+    {KeyPosition::home, KeyPosition::keypad_7, pc_keys::home, 0x77},
+    {KeyPosition::up, KeyPosition::keypad_8, pc_keys::up, 0},
+    {KeyPosition::page_up, KeyPosition::keypad_9, pc_keys::page_up, 0x84},
+    {KeyPosition::left, KeyPosition::keypad_4, pc_keys::left, 0x73},
+    {KeyPosition::right, KeyPosition::keypad_6, pc_keys::right, 0x74},
+    {KeyPosition::end, KeyPosition::keypad_1, pc_keys::end, 0x75},
+    {KeyPosition::down, KeyPosition::keypad_2, pc_keys::down, 0},
+    {KeyPosition::page_down, KeyPosition::keypad_3, pc_keys::page_down, 0x76},
+    {KeyPosition::insert, KeyPosition::keypad_0, pc_keys::insert, 0},
+    {KeyPosition::delete_key, KeyPosition::keypad_period, pc_keys::del, 0},
 }};
 
 // The cursor keys, grey or on the keypad; false when the key is neither.
@@ -78,7 +72,7 @@ bool cursor_key(const KeyPress& press, KeyBytes& out) {
                               ? std::uint8_t('.')
                               : std::uint8_t('0' + (offset(press.position, KeyPosition::keypad_1) + 1) % 10));
         } else {
-            out = extended(key.scan);
+            out = key.key.bytes();
         }
         return true;
     }
@@ -88,11 +82,11 @@ bool cursor_key(const KeyPress& press, KeyBytes& out) {
 KeyBytes function_key(const KeyPress& press) {
     const KeyModifiers& m = press.modifiers;
     const auto n = std::uint8_t(offset(press.position, KeyPosition::f1));
-    if (n >= 10) return none();  // F11 belongs to the enhanced keyboard only
-    if (m.alt) return extended(std::uint8_t(0x68 + n));
-    if (m.ctrl) return extended(std::uint8_t(0x5E + n));
-    if (m.shift) return extended(std::uint8_t(0x54 + n));
-    return extended(std::uint8_t(0x3B + n));
+    if (n >= pc_keys::function_keys) return none();  // F11 belongs to the enhanced keyboard only
+    if (m.alt) return extended(std::uint8_t(pc_keys::alt_f1_scan + n));
+    if (m.ctrl) return extended(std::uint8_t(pc_keys::ctrl_f1_scan + n));
+    if (m.shift) return extended(std::uint8_t(pc_keys::shift_f1_scan + n));
+    return extended(std::uint8_t(pc_keys::f1_scan + n));
 }
 
 // Alt or Ctrl held with a key that would otherwise type a character.
@@ -101,11 +95,11 @@ KeyBytes combination(const KeyPress& press) {
     const char letter = letter_of(press);
     const KeyPosition p = press.position;
     if (m.alt) {
-        if (letter != 0) return extended(letter_scan_codes[std::size_t(letter - 'a')]);
+        if (letter != 0) return extended(pc_keys::letter_scan_codes[std::size_t(letter - 'a')]);
         if (between(p, KeyPosition::digit_1, KeyPosition::digit_0))
-            return extended(std::uint8_t(0x78 + offset(p, KeyPosition::digit_1)));
-        if (p == KeyPosition::minus) return extended(0x82);
-        if (p == KeyPosition::equals) return extended(0x83);
+            return extended(std::uint8_t(pc_keys::alt_1_scan + offset(p, KeyPosition::digit_1)));
+        if (p == KeyPosition::minus) return extended(pc_keys::alt_minus_scan);
+        if (p == KeyPosition::equals) return extended(pc_keys::alt_equals_scan);
         return none();
     }
     if (letter != 0) return character(std::uint8_t(letter - 'a' + 1));
@@ -206,19 +200,19 @@ KeyDownResult KeyTranslator::key_down(const KeyPress& press) {
     switch (p) {
         case KeyPosition::enter:
         case KeyPosition::keypad_enter:
-            result.key = character(m.ctrl ? 0x0A : 0x0D);
+            result.key = m.ctrl ? character(0x0A) : pc_keys::enter.bytes();
             return result;
         case KeyPosition::escape:
-            result.key = m.alt ? none() : character(0x1B);
+            result.key = m.alt ? none() : pc_keys::esc.bytes();
             return result;
         case KeyPosition::backspace:
-            result.key = m.alt ? none() : character(m.ctrl ? 0x7F : 0x08);
+            result.key = m.alt ? none() : m.ctrl ? character(0x7F) : pc_keys::backspace.bytes();
             return result;
         case KeyPosition::tab:
-            result.key = (m.alt || m.ctrl) ? none() : m.shift ? extended(0x0F) : character(0x09);
+            result.key = (m.alt || m.ctrl) ? none() : m.shift ? extended(0x0F) : pc_keys::tab.bytes();
             return result;
         case KeyPosition::space:
-            result.key = character(0x20);
+            result.key = pc_keys::space.bytes();
             return result;
         case KeyPosition::keypad_5:
             return result;  // the keypad's centre has no cursor meaning

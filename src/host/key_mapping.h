@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/pc_keyboard.h"
+
 namespace morvantis::host {
 
 // A key's place on the keyboard (USB HID usage page 7).
@@ -58,13 +60,6 @@ enum class FrontEndKey : std::uint8_t {
     toggle_mute,
     reload,
     toggle_hints
-};
-
-// One keystroke's bytes: nothing, one character, or 0 and a scan code.
-struct KeyBytes {
-    std::array<std::uint8_t, 2> bytes{};
-    std::uint8_t count = 0;
-    bool operator==(const KeyBytes&) const = default;
 };
 
 struct KeyDownResult {

@@ -1,34 +1,16 @@
 #include "host/key_script.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <charconv>
 #include <optional>
 
 #include "common/quote_input.h"
+#include "host/pc_keyboard.h"
 
 namespace morvantis::host {
 
 namespace {
-
-struct NamedKey {
-    std::string_view name;
-    bool extended = false;  // delivered as 0, then `code`
-    std::uint8_t code = 0;
-};
-
-// The extended keys carry their PC scan codes, so the command reader sees exactly what a keyboard and
-// the BIOS would give it.
-constexpr std::array<NamedKey, 25> named_keys = {{
-    {"enter", false, 13},    {"space", false, 32}, {"esc", false, 27},   {"tab", false, 9},
-    {"backspace", false, 8}, {"up", true, 0x48},   {"down", true, 0x50}, {"left", true, 0x4B},
-    {"right", true, 0x4D},   {"home", true, 0x47}, {"end", true, 0x4F},  {"pgup", true, 0x49},
-    {"pgdn", true, 0x51},    {"ins", true, 0x52},  {"del", true, 0x53},  {"f1", true, 0x3B},
-    {"f2", true, 0x3C},      {"f3", true, 0x3D},   {"f4", true, 0x3E},   {"f5", true, 0x3F},
-    {"f6", true, 0x40},      {"f7", true, 0x41},   {"f8", true, 0x42},   {"f9", true, 0x43},
-    {"f10", true, 0x44},
-}};
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -70,10 +52,9 @@ std::optional<std::string> add_token(std::string_view token, KeyScript& script, 
         script.tokens.push_back(byte_token(std::uint8_t(token[0])));
         return std::nullopt;
     }
-    for (const NamedKey& key : named_keys) {
-        if (!same_ignoring_case(token, key.name)) continue;
-        script.tokens.push_back(byte_token(key.code));
-        script.tokens.back().extended = key.extended;
+    if (const PcKey* key = pc_key_named(token)) {
+        script.tokens.push_back(byte_token(key->code));
+        script.tokens.back().extended = key->extended;
         return std::nullopt;
     }
     if (starts_ignoring_case(token, "0x")) {

@@ -1,11 +1,9 @@
 #pragma once
-// Key scripts: the keys a run is given, as text. Tokens are separated by white space; '#' starts a
-// comment to the end of the line. Names (any case): Enter, Space, Esc, Tab, Backspace; the extended keys
-// Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, F1-F10 give 0 and their scan code. A single
-// character other than '#' is its own byte; 0xN or 0xNN is one raw byte; wait:N lets N timer ticks pass
-// before the next byte is read. TOKEN*N is the token N times. hotspot:N and pick:N stand for the
-// cursor keys (and, for pick, the Enter) that walk the pointer to hotspot N as the game shows it when
-// it next waits for a key: they become bytes only then (script_cursor.h).
+// Key scripts: the keys a run is given, as text; the grammar in words is host/key_script_grammar.h's,
+// the named keys (any case) are those of host/pc_keyboard.h. '#' starts a comment even inside a token;
+// 0xN or 0xNN is one raw byte. hotspot:N and pick:N stand for the cursor keys (and, for pick, the
+// Enter) that walk the pointer to hotspot N as the game shows it when it next waits for a key: they
+// become bytes only then (script_cursor.h).
 #include <cstdint>
 #include <string>
 #include <string_view>

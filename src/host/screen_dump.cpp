@@ -1,8 +1,11 @@
 #include "host/screen_dump.h"
 
 #include <array>
+#include <ctime>
+#include <filesystem>
 #include <memory>
 
+#include "host/display_palette.h"
 #include "host/output_file.h"
 #include "host/png_file.h"
 #include "machine/ega.h"
@@ -10,17 +13,14 @@
 namespace morvantis::host {
 
 std::vector<std::uint8_t> screen_colour_numbers(const machine::Ega& ega) {
-    auto pixels = std::make_unique<
-        std::array<std::uint8_t, machine::Ega::width_pixels * machine::Ega::height_pixels>>();
+    auto pixels = std::make_unique<ScreenColourNumbers>();
     ega.colour_numbers(*pixels);
     return std::vector<std::uint8_t>(pixels->begin(), pixels->end());
 }
 
 bool write_screen_png(const machine::Ega& ega, const std::string& path, std::string& error) {
-    const std::vector<std::uint32_t> palette(machine::ega_palette_rgb.begin(),
-                                             machine::ega_palette_rgb.end());
     return write_indexed_png(path, machine::Ega::width_pixels, machine::Ega::height_pixels,
-                             screen_colour_numbers(ega), palette, error);
+                             screen_colour_numbers(ega), display_palette(), error);
 }
 
 bool write_screen_raw(const machine::Ega& ega, const std::string& path, std::string& error) {
@@ -29,6 +29,18 @@ bool write_screen_raw(const machine::Ega& ega, const std::string& path, std::str
     if (!file.open(path, error)) return false;
     file.write(pixels.data(), pixels.size());
     return file.close(error);
+}
+
+std::string free_screenshot_name() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::array<char, 64> stamp{};
+    std::strftime(stamp.data(), stamp.size(), "morvantis-%Y%m%d-%H%M%S", &local);
+    std::string name = std::string(stamp.data()) + ".png";
+    for (int n = 2; std::filesystem::exists(name); ++n)
+        name = std::string(stamp.data()) + "-" + std::to_string(n) + ".png";
+    return name;
 }
 
 }  // namespace morvantis::host

@@ -22,10 +22,14 @@ namespace morvantis::host {
 
 // The sample rate of every rendered speaker output (WAV files, the audio device where it allows).
 inline constexpr std::uint32_t audio_sample_rate_hz = 48'000;
+// The level of the speaker's full swing at volume 100 (of 1, the samples' full scale): loud enough,
+// with room for the band-limited steps' overshoot. Every output that plays the speaker uses it.
+inline constexpr double full_volume = 0.25;
 
 class SpeakerRenderer final {
   public:
-    explicit SpeakerRenderer(std::uint32_t sample_rate_hz = audio_sample_rate_hz, double volume = 0.25);
+    explicit SpeakerRenderer(std::uint32_t sample_rate_hz = audio_sample_rate_hz,
+                             double volume = full_volume);
 
     // Changes must come in time order, at or after the last rendered time.
     void push(const machine::SpeakerChange& change);

@@ -33,7 +33,7 @@ struct WindowOptions {
     bool mute = false;
     WindowAspect aspect = WindowAspect::four_three;  // --aspect 4:3 | square
     bool integer_scaling = false;                    // whole-number scale factors on both axes
-    std::string record_path;                         // the session as a key script; empty: not recorded
+    std::string record_path;                         // --record: recorded by the program, at the key funnel
     std::string reload_directory;                    // --reload: the data directory watched; empty: none
     bool mouse = true;                               // the mouse walks the pointer (--no-mouse: off)
     bool hints = false;                              // outline the hotspot under the pointer (H toggles)
@@ -106,6 +106,9 @@ class WindowHost : public machine::Host {
     virtual void shut_down() = 0;
     // Where the scripted keys stand (the keys typed after them are the player's).
     virtual ScriptCursor& script() = 0;
+    // The timer's ticks as the game counts them: after a byte is given, the tick of that byte (the
+    // window holds the ticks back while the game works on it). What a recording of the window reads.
+    virtual std::uint64_t ticks_counted() = 0;
     // Called while the game waits for a key, with the tick held, whenever a reload is asked for.
     virtual void set_reload_handler(ReloadHandler handler) = 0;
 };

@@ -13,6 +13,7 @@
 #include "game/record/game.h"
 #include "game/record/rules.h"
 #include "game/story/scene_progression.h"
+#include "host/cursor_steps.h"
 #include "kit/explore_search.h"
 #include "kit/story_analysis.h"
 #include "machine/machine.h"
@@ -165,12 +166,7 @@ std::string pick_keys(const HotspotTable& hotspots, const std::vector<std::uint1
         while (column != best.first || row != best.second) {
             const int dx = (best.first > column) - (best.first < column);
             const int dy = (best.second > row) - (best.second < row);
-            static constexpr std::array<std::array<const char*, 3>, 3> names = {{
-                {"Home", "Up", "PgUp"},
-                {"Left", "", "Right"},
-                {"End", "Down", "PgDn"},
-            }};
-            line += std::string(names[std::size_t(dy + 1)][std::size_t(dx + 1)]) + " ";
+            line += std::string(host::cursor_step_key(dy, dx).name) + " ";
             column += dx;
             row += dy;
         }

@@ -429,6 +429,26 @@ class Page(unittest.TestCase):
                 self.assertIsNone(self.browser.execute_script("return window.morvantisPage.error"))
                 self.assert_same_screen(self.canvas_rgb(), expected)
 
+    def test_a_recording_made_in_the_page_replays_headless_to_the_same_state(self):
+        # A few pages, then a quit: the recording holds the bytes the game read, with the ticks between
+        # them, so the headless runner ends where the page did, ticks and all.
+        first = self.walkthrough[:self.walkthrough.index("Enter", 20) + 1]
+        self.open(self.url + "?record")
+        self.type(first)
+        ActionChains(self.browser).send_keys(Keys.ESCAPE, "y").perform()
+        self.wait_for("window.morvantisPage.ended && window.morvantisPage.recorded('state') !== null")
+        keys = self.browser.execute_script("return window.morvantisPage.recorded('keys')")
+        state = self.browser.execute_script("return window.morvantisPage.recorded('state')")
+        self.assertIn("# a session in the window", keys)
+        recorded = os.path.join(self.scratch, "page.keys")
+        replayed = os.path.join(self.scratch, "replay.json")
+        with open(recorded, "w", encoding="utf-8") as f:
+            f.write(keys)
+        subprocess.run([GAME, "--headless", "--data", self.data_copy("replay"), "--keys", recorded,
+                        "--state-json", replayed], check=True)
+        with open(replayed, encoding="utf-8") as f:
+            self.assertEqual(f.read(), state, keys)
+
     def test_a_missing_data_file_shows_the_disk_error_prompt_until_it_is_there(self):
         # The first chapter's opening cannot open its picture bank: the prompt takes two keys, then the
         # game tries again and shows it again.

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "host/sdl/screen_layout.h"
+#include "host/display_palette.h"
+#include "host/screen_layout.h"
 
 namespace morvantis::host {
 
@@ -67,19 +68,8 @@ bool SdlScreen::show(const machine::Ega& ega) {
     if (same) return false;
 
     for (int p = 0; p < machine::Ega::plane_count; ++p) shown_[std::size_t(p)] = ega.plane(p);
-    std::array<std::uint32_t, 16> colours{};
-    for (std::size_t c = 0; c < colours.size(); ++c) colours[c] = 0xFF000000u | machine::ega_palette_rgb[c];
-    // Eight pixels per plane byte, bit 7 leftmost; plane p gives bit p of the colour number.
-    std::size_t out = 0;
-    for (std::size_t offset = 0; offset < machine::Ega::plane_bytes; ++offset) {
-        const unsigned b0 = shown_[0][offset], b1 = shown_[1][offset], b2 = shown_[2][offset],
-                       b3 = shown_[3][offset];
-        for (int bit = 7; bit >= 0; --bit) {
-            const unsigned colour = ((b0 >> bit) & 1u) | (((b1 >> bit) & 1u) << 1) |
-                                    (((b2 >> bit) & 1u) << 2) | (((b3 >> bit) & 1u) << 3);
-            pixels_[out++] = colours[colour];
-        }
-    }
+    ega.colour_numbers(*numbers_);
+    for (std::size_t i = 0; i < numbers_->size(); ++i) pixels_[i] = 0xFF000000u | display_rgb((*numbers_)[i]);
     SDL_UpdateTexture(texture_, nullptr, pixels_.data(),
                       machine::Ega::width_pixels * int(sizeof(std::uint32_t)));
     anything_shown_ = true;

@@ -1,6 +1,7 @@
 #pragma once
-// The window that shows the planes: a streaming texture of the 640 x 200 colour numbers in the EGA
-// palette, drawn nearest-neighbour into the largest rectangle of the chosen shape, black round it.
+// The window that shows the planes: a streaming texture of the 640 x 200 colour numbers in the
+// display's colours (host/display_palette.h), drawn nearest-neighbour into the largest rectangle
+// of the chosen shape, black round it.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -9,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/sdl/screen_layout.h"
+#include "host/display_palette.h"
+#include "host/screen_layout.h"
 #include "host/window.h"
 #include "machine/ega.h"
 
@@ -53,6 +55,7 @@ class SdlScreen final {
     bool anything_shown_ = false;
     std::optional<ScreenBox> outline_;
     std::array<machine::Ega::Plane, machine::Ega::plane_count> shown_{};
+    std::unique_ptr<ScreenColourNumbers> numbers_ = std::make_unique<ScreenColourNumbers>();
     std::vector<std::uint32_t> pixels_ =
         std::vector<std::uint32_t>(machine::Ega::width_pixels * machine::Ega::height_pixels);
 };

@@ -1,5 +1,6 @@
 #include "host/web/canvas_pixels.h"
 
+#include "host/display_palette.h"
 #include "machine/ega.h"
 
 namespace morvantis::host {
@@ -10,7 +11,7 @@ static_assert(CanvasPixels::pixel_count ==
 void CanvasPixels::update(const machine::Ega& ega) {
     ega.colour_numbers(numbers_);
     for (std::size_t i = 0; i < pixel_count; ++i) {
-        const std::uint32_t rgb = machine::ega_palette_rgb[numbers_[i] & 0x0F];
+        const std::uint32_t rgb = display_rgb(numbers_[i]);
         rgba_[4 * i] = std::uint8_t(rgb >> 16);
         rgba_[4 * i + 1] = std::uint8_t(rgb >> 8);
         rgba_[4 * i + 2] = std::uint8_t(rgb);

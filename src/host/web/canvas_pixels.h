@@ -1,6 +1,7 @@
 #pragma once
 // The planes as the page's canvas takes them: 640 x 200 pixels of 8-bit red, green, blue and alpha in
-// the standard EGA colours, rows from the top. The browser scales the canvas, nearest-neighbour.
+// the display's colours (host/display_palette.h), rows from the top. The browser scales the canvas,
+// nearest-neighbour.
 #include <array>
 #include <cstddef>
 #include <cstdint>

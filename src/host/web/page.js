@@ -26,7 +26,7 @@
   // How far ahead of what is heard the ticks run, so that every tick's sound is queued before its time.
   const audioLeadSeconds = 0.1;
   // After a stall (a slow machine, a debugger's pause) the game runs at most this many ticks at once, as
-  // many as the window's tick holds back while the game works (host/sdl/tick_clock.h): the time past
+  // many as the window's tick holds back while the game works (host/tick_clock.h): the time past
   // them is let go, as a sound rendered later than the audio's lead could not be heard in time anyway.
   const mostTicksAtOnce = 2;
 
@@ -42,9 +42,18 @@
     get audio() {
       return audio ? audio.context.state : 'none'; // 'running' while the tune can be heard
     },
+    // With ?record, what the run wrote ('keys' or 'state'), as text; null before it is there.
+    recorded(what) {
+      if (!recording || !engine || !engine.FS.analyzePath(recordedFiles[what]).exists) return null;
+      return new TextDecoder().decode(engine.FS.readFile(recordedFiles[what]));
+    },
   });
 
   let square = query.get('aspect') === 'square';
+  // ?record: the session is recorded as a key script (--record) that the headless runner replays to
+  // the same state, with that state (--state-json); when the game ends the page offers both.
+  const recording = query.has('record');
+  const recordedFiles = { keys: '/session.keys', state: '/state.json' };
   let volume = 1;
   let muted = false;
 
@@ -357,9 +366,29 @@
       canvas.style.cursor = 'auto';
       status.style.bottom = '45%';
       status.textContent = 'The game has ended. Reload the page to play again.';
+      if (recording) offerRecording();
       if (audio) audio.context.close();
     },
   };
+
+  // A link that saves the session's key script, read when it is clicked: the program writes the
+  // last of its outputs after the game has ended.
+  function offerRecording() {
+    const link = document.createElement('a');
+    link.textContent = ' Save the session as a key script.';
+    link.href = '#';
+    link.addEventListener('click', (e) => {
+      e.preventDefault();
+      const keys = progress.recorded('keys');
+      if (keys === null) return;
+      const saved = document.createElement('a');
+      saved.href = URL.createObjectURL(new Blob([keys], { type: 'text/plain' }));
+      saved.download = 'morvantis-session.keys';
+      saved.click();
+      setTimeout(() => URL.revokeObjectURL(saved.href), 1000);
+    });
+    status.appendChild(link);
+  }
 
   async function loadFiles() {
     const files = {};
@@ -405,6 +434,7 @@
     canvas.focus();
     const args = ['--data', '/data'];
     if (square) args.push('--aspect', 'square');
+    if (recording) args.push('--record', recordedFiles.keys, '--state-json', recordedFiles.state);
     module.callMain(args);
   }, fail);
 })();

@@ -1,8 +1,9 @@
 // The game in a browser tab, the window of the web build. The page (page.js) owns the canvas, the
 // keyboard, the pointer events, WebAudio and the browser's storage; this side turns them into what the
-// machine knows: key bytes through the shared key mapping, timer ticks, and the speaker's samples
-// through the shared renderer. A save the game commits goes to the page's storage before it takes its
-// slot's place, and one the storage refuses fails there as on a full disk.
+// machine knows: key bytes through the key funnel the window shares (host/key_funnel.h: the script,
+// the typed-ahead keys, the mouse's walk), timer ticks, and the speaker's samples through the shared
+// renderer. A save the game commits goes to the page's storage before it takes its slot's place, and
+// one the storage refuses fails there as on a full disk.
 //
 // There is one thread. The game runs until it waits for a key; the wait suspends it (Asyncify) until
 // the page reports an event or the next tick falls due, so due ticks run only while the game waits, as
@@ -17,15 +18,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <deque>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "host/key_mapping.h"
-#include "host/pointer_walk.h"
-#include "host/script_cursor.h"
+#include "host/key_funnel.h"
 #include "host/speaker_renderer.h"
 #include "host/web/canvas_pixels.h"
 #include "host/web/dom_keys.h"
@@ -84,45 +82,38 @@ namespace morvantis::host {
 
 namespace {
 
-constexpr std::size_t typeahead_keystrokes = 15;  // the BIOS keyboard buffer
-constexpr double full_volume = 0.25;              // as the window's: room for the steps' overshoot
 enum EventType { no_event = 0, key_down_event = 1, pointer_move_event = 2, pointer_press_event = 3 };
 
-// The page's clock in whole milliseconds, as the pointer's walk counts its pace.
-std::uint64_t now_ms() {
-    return std::uint64_t(emscripten_get_now());
-}
-
-class WebWindowHost final : public WindowHost {
+class WebWindowHost final : public WindowHost, private KeyClock {
   public:
     WebWindowHost(const WindowOptions& options, KeyScript scripted)
-        : options_(options), script_(std::move(scripted)) {}
+        : options_(options), keys_(std::move(scripted)) {}
     ~WebWindowHost() override { shut_down(); }
 
     void attach(machine::Machine& machine) override;
     void shut_down() override;
     machine::KeyWait wait_key_byte() override;
     void flush_keys() override;
-    ScriptCursor& script() override { return script_; }
-    void set_pointer_view(PointerView view) override { view_ = std::move(view); }
+    ScriptCursor& script() override { return keys_.script(); }
+    std::uint64_t ticks_counted() override { return machine_->timer.ticks_elapsed(); }
+    void set_pointer_view(PointerView view) override { keys_.set_pointer_view(std::move(view)); }
     // The page speaks nothing: spoken texts are the desktop window's, through espeak-ng.
     void speak(SpokenText) override {}
     // A published comic's files do not change under its page, so nothing asks for a reload.
     void set_reload_handler(ReloadHandler) override {}
 
   private:
+    std::uint64_t ticks() override { return machine_->timer.ticks_elapsed(); }
+    std::uint64_t now_ms() override { return std::uint64_t(emscripten_get_now()); }
+
     void run_due_ticks();
     void render_sound();
     void take_events();
-    void take_keystroke(const KeyBytes& key);
-    void handle_mouse(int x, int y, bool clicked);
-    bool walk_step_due() const;
     void present();
     machine::KeyWait deliver(std::uint8_t byte);
 
     WindowOptions options_;
-    ScriptCursor script_;
-    std::optional<std::uint64_t> wait_until_;
+    KeyFunnel keys_;
     machine::Machine* machine_ = nullptr;
     bool shut_ = false;
 
@@ -131,11 +122,6 @@ class WebWindowHost final : public WindowHost {
     CanvasPixels canvas_;
     bool screen_changed_ = true;
 
-    KeyTranslator translator_;
-    std::deque<KeyBytes> typed_;
-    std::optional<std::uint8_t> second_byte_;
-    PointerView view_;
-    PointerWalk walk_;
     double bytes_read_ = 0;
 };
 
@@ -196,51 +182,23 @@ machine::KeyWait WebWindowHost::wait_key_byte() {
     for (;;) {
         run_due_ticks();
         take_events();
-        if (const KeyToken* token = script_.next()) {
-            if (token->kind == KeyToken::Kind::byte) {
-                script_.advance();
-                return deliver(token->byte);
-            }
-            if (!wait_until_) wait_until_ = machine_->timer.ticks_elapsed() + token->ticks;
-            if (machine_->timer.ticks_elapsed() >= *wait_until_) {
-                wait_until_.reset();
-                script_.advance();
-                continue;
-            }
-        } else if (second_byte_) {
-            const std::uint8_t scan = *second_byte_;
-            second_byte_.reset();
-            return deliver(scan);
-        } else if (!typed_.empty()) {
-            const KeyBytes key = typed_.front();
-            typed_.pop_front();
-            if (key.count == 2) second_byte_ = key.bytes[1];
-            return deliver(key.bytes[0]);
-        } else if (walk_step_due()) {
-            if (const std::optional<KeyBytes> step = walk_.next(view_.cell(), now_ms()))
-                typed_.push_back(*step);
-            continue;
-        }
+        const KeyStep step = keys_.next(*this);
+        if (step.kind == KeyStep::Kind::byte) return deliver(step.byte);
         present();
         morvantis_page_game_waits(bytes_read_);
-        const double next_tick = double(machine_->timer.ticks_elapsed() + 1);
-        double sleep_ms = morvantis_page_ms_to_tick(next_tick);
-        if (walk_.walking() && view_.cell)
-            sleep_ms = std::min(sleep_ms, double(walk_.next_step_ms()) - emscripten_get_now());
+        double sleep_ms = morvantis_page_ms_to_tick(double(machine_->timer.ticks_elapsed() + 1));
+        if (step.until_ms) sleep_ms = std::min(sleep_ms, double(*step.until_ms) - emscripten_get_now());
         morvantis_page_sleep(std::max(sleep_ms, 0.0));
     }
 }
 
-bool WebWindowHost::walk_step_due() const {
-    return walk_.walking() && view_.cell && now_ms() >= walk_.next_step_ms();
-}
-
 void WebWindowHost::flush_keys() {
     take_events();
-    typed_.clear();
-    second_byte_.reset();
+    keys_.flush();
 }
 
+// The page reports a mouse's move over the canvas only when it moved on the desktop, and a press of
+// its left button or of a finger there; each at a pixel of the 640 x 200 screen.
 void WebWindowHost::take_events() {
     std::array<int, 4> fields{};
     std::array<char, 32> code{};
@@ -250,10 +208,9 @@ void WebWindowHost::take_events() {
                                                    int(key.size()));
         if (type == no_event) return;
         if (type == pointer_move_event || type == pointer_press_event) {
-            handle_mouse(fields[2], fields[3], type == pointer_press_event);
+            if (options_.mouse) keys_.mouse(fields[2], fields[3], type == pointer_press_event);
             continue;
         }
-        walk_.cancel();  // a key ends the mouse's walk, as in the window
         KeyPress press;
         press.position = key_position_from_code(code.data());
         press.layout_character = character_of_key_name(key.data());
@@ -263,27 +220,10 @@ void WebWindowHost::take_events() {
         press.modifiers.alt_gr = (fields[0] & 8) != 0;
         press.modifiers.num_lock = (fields[0] & 16) != 0;
         press.repeat = fields[1] != 0;
-        const KeyDownResult result = translator_.key_down(press);
-        if (result.front_end != FrontEndKey::none) morvantis_page_front_end_key(int(result.front_end));
-        if (result.key.count > 0) take_keystroke(result.key);
-        if (press.layout_character != 0)
-            for (const KeyBytes& typed : translator_.text_input(key.data())) take_keystroke(typed);
+        const FrontEndKey front_end = keys_.key_down(press);
+        if (front_end != FrontEndKey::none) morvantis_page_front_end_key(int(front_end));
+        if (press.layout_character != 0) keys_.text_input(key.data());
     }
-}
-
-void WebWindowHost::take_keystroke(const KeyBytes& key) {
-    if (typed_.size() < typeahead_keystrokes) typed_.push_back(key);
-}
-
-// The page reports a mouse's move over the canvas only when it moved on the desktop, and a press of
-// its left button or of a finger there; each at a pixel of the 640 x 200 screen.
-void WebWindowHost::handle_mouse(int x, int y, bool clicked) {
-    if (!options_.mouse || !view_.cell_at) return;
-    const PointerCell cell = view_.cell_at(x, y);
-    if (clicked)
-        walk_.click(cell);
-    else
-        walk_.aim(cell);
 }
 
 }  // namespace

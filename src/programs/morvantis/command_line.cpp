@@ -10,6 +10,7 @@
 #include "common/replace_file.h"
 #include "game/record/rules.h"
 #include "game/record/story_records.h"
+#include "host/key_script_grammar.h"
 
 namespace morvantis {
 
@@ -240,7 +241,7 @@ const std::vector<Setting>& settings() {
         {{.name = "--record",
           .kind = Kind::text,
           .value_name = "FILE",
-          .help = "window: write the session as a key script that --headless --keys FILE replays."},
+          .help = "write the session as a key script that --headless --keys FILE replays."},
          [](CommandLine& c, const Value& v) { c.window.record_path = v.text; }},
         {{.name = "--reload",
           .help = "window: when the data directory's files change (morvantis-tool build --watch writing\n"
@@ -266,6 +267,8 @@ const std::vector<Setting>& settings() {
 
 // Where the help's text of each option starts, past the longest name and value, "--speaker-log FILE".
 constexpr std::size_t help_column = 22;
+// The notes below the options keep within 104 columns.
+constexpr std::size_t usage_notes_width = 104;
 
 // The game takes no arguments, only options.
 // A repeated option is refused, as the kit refuses one: a command line that says two things is a mistake.
@@ -302,9 +305,6 @@ std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const s
                                           std::pair{"--speaker-log", &command_line.speaker_log},
                                           std::pair{"--frames", &command_line.frames_directory}})
             if (!given->empty()) return CommandLineError{std::string(name) + " needs --headless"};
-    } else if (!command_line.window.record_path.empty()) {
-        return CommandLineError{
-            "--record records a session in the window; a headless run has its key script"};
     } else if (command_line.reload) {
         return CommandLineError{"--reload needs a window"};
     }
@@ -319,10 +319,7 @@ std::string usage_text() {
 }
 
 std::string usage_notes() {
-    return R"(Key script: tokens separated by white space, '#' starts a comment. Enter, Space, Esc, Tab, Backspace;
-Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, F1-F10 (sent as 0 and the scan code); any single
-character; 0xNN for a raw byte; wait:N lets N timer ticks pass before the next key; TOKEN*N repeats a
-token; hotspot:N walks the pointer to hotspot N, pick:N walks there and presses Enter.
+    return host::key_script_summary(usage_notes_width) + R"(
 
 Exit status: 0 after a quit, the ending or (headless) the end of the key script; 1 after the fatal
 memory error, when a window or an output file cannot be made or a key script names a hotspot no

@@ -30,6 +30,7 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/speaker_log.h"
 #include "host/key_script.h"
+#include "host/recording_host.h"
 #include "host/screen_dump.h"
 #include "host/wav_recorder.h"
 #include "host/window.h"
@@ -282,17 +283,30 @@ int run(CommandLine options) {
         std::string error;
         window = host::WindowHost::open(options.window, std::move(script), error);
         if (!window) {
-            // An output that cannot be made is not a display's fault.
-            if (error.rfind("cannot write ", 0) == 0) {
-                complain(error);
-                return exit_failure;
-            }
             complain("cannot open a window: " + error);
             complain("to run without a display, use --headless (with --keys FILE)");
             return exit_failure;
         }
         window->attach(machine);
         machine.host = window.get();
+    }
+    // --record: the bytes the game reads, at the one place every front end hands them over.
+    host::SessionRecorder session;
+    std::optional<host::RecordingHost> recording;
+    if (const std::string& path = options.window.record_path; !path.empty()) {
+        std::string error;
+        if (!session.open(
+                path, error,
+                window ? host::SessionRecorder::Source::window : host::SessionRecorder::Source::headless)) {
+            complain(error);
+            return exit_failure;
+        }
+        host::WindowHost* seen = window.get();
+        recording.emplace(
+            *machine.host,
+            [seen, &machine] { return seen ? seen->ticks_counted() : machine.timer.ticks_elapsed(); },
+            session);
+        machine.host = &*recording;
     }
 
     const std::unique_ptr<Game> game = make_game(machine);
@@ -332,6 +346,7 @@ int run(CommandLine options) {
                                                            run_game(*game);
                                                    }).value_or(machine::ProgramTerminated{});
     if (window) window->shut_down();
+    if (std::string error; !session.close(error)) complain(error);
     // A run that did not end as the game ends writes nothing: the recorders' temporaries go with them.
     if (headless && headless->script_error()) {
         const host::KeyScriptError& error = *headless->script_error();

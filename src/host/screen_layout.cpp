@@ -1,4 +1,4 @@
-#include "host/sdl/screen_layout.h"
+#include "host/screen_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,33 +1,15 @@
-#include "host/sdl/session_recorder.h"
+#include "host/session_recorder.h"
 
 #include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <string_view>
 
+#include "host/pc_keyboard.h"
+
 namespace morvantis::host {
 
 namespace {
-
-struct Name {
-    std::uint8_t code;
-    std::string_view name;
-};
-
-constexpr std::array<Name, 5> character_names = {{
-    {13, "Enter"},
-    {32, "Space"},
-    {27, "Esc"},
-    {9, "Tab"},
-    {8, "Backspace"},
-}};
-
-constexpr std::array<Name, 20> extended_names = {{
-    {0x48, "Up"},  {0x50, "Down"}, {0x4B, "Left"}, {0x4D, "Right"}, {0x47, "Home"},
-    {0x4F, "End"}, {0x49, "PgUp"}, {0x51, "PgDn"}, {0x52, "Ins"},   {0x53, "Del"},
-    {0x3B, "F1"},  {0x3C, "F2"},   {0x3D, "F3"},   {0x3E, "F4"},    {0x3F, "F5"},
-    {0x40, "F6"},  {0x41, "F7"},   {0x42, "F8"},   {0x43, "F9"},    {0x44, "F10"},
-}};
 
 std::string hex(std::uint8_t byte) {
     std::array<char, 8> text{};
@@ -36,8 +18,7 @@ std::string hex(std::uint8_t byte) {
 }
 
 std::string character_token(std::uint8_t byte) {
-    for (const Name& n : character_names)
-        if (n.code == byte) return std::string(n.name);
+    if (const PcKey* key = pc_key_giving(false, byte)) return std::string(key->name);
     // A printable character stands for itself, but for '#', which would start a comment.
     if (byte > 32 && byte < 127 && byte != '#') return std::string(1, char(byte));
     return hex(byte);
@@ -50,9 +31,10 @@ SessionRecorder::~SessionRecorder() {
     close(ignored);
 }
 
-bool SessionRecorder::open(const std::string& path, std::string& error) {
+bool SessionRecorder::open(const std::string& path, std::string& error, Source source) {
     if (!file_.open(path, error)) return false;
-    file_.print("# a session in the window: the keys the game read, with the ticks between them\n");
+    file_.print("# a session %s: the keys the game read, with the ticks between them\n",
+                source == Source::window ? "in the window" : "run headless");
     return true;
 }
 
@@ -75,10 +57,9 @@ void SessionRecorder::flush_held_zero() {
 
 void SessionRecorder::byte_read(std::uint8_t byte, std::uint64_t ticks) {
     if (holding_zero_ && ticks == zero_ticks_) {
-        for (const Name& n : extended_names) {
-            if (n.code != byte) continue;
+        if (const PcKey* key = pc_key_giving(true, byte)) {
             holding_zero_ = false;
-            write_token(std::string(n.name), zero_ticks_);
+            write_token(std::string(key->name), zero_ticks_);
             return;
         }
     }
@@ -91,15 +72,16 @@ void SessionRecorder::byte_read(std::uint8_t byte, std::uint64_t ticks) {
     write_token(character_token(byte), ticks);
 }
 
-void SessionRecorder::window_closed(std::uint64_t ticks) {
+void SessionRecorder::ended(std::uint64_t ticks, End why) {
     flush_held_zero();
     if (!file_.is_open()) return;
     const std::uint64_t wait = ticks - last_ticks_;
     last_ticks_ = ticks;
+    const char* said = why == End::window_closed ? "the window was closed here" : "the keys ran out here";
     if (wait > 0)
-        file_.print("wait:%" PRIu64 " # the window was closed here\n", wait);
+        file_.print("wait:%" PRIu64 " # %s\n", wait, said);
     else
-        file_.print("# the window was closed here\n");
+        file_.print("# %s\n", said);
 }
 
 bool SessionRecorder::close(std::string& error) {

@@ -1,4 +1,4 @@
-#include "host/sdl/tick_clock.h"
+#include "host/tick_clock.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "host/sdl/pad_input.h"
+#include "host/pad_input.h"
 
 #include <array>
 #include <cmath>
@@ -12,10 +12,6 @@ namespace {
 
 constexpr KeyBytes character(std::uint8_t c) {
     return KeyBytes{{c, 0}, 1};
-}
-
-constexpr KeyBytes extended(std::uint8_t scan) {
-    return KeyBytes{{0, scan}, 2};
 }
 
 std::optional<KeyBytes> digit_for(PadButton b) {
@@ -49,13 +45,13 @@ std::optional<KeyBytes> key_for(PadButton b) {
     switch (b) {
         case PadButton::a:
         case PadButton::start:
-            return character(0x0D);
+            return pc_keys::enter.bytes();
         case PadButton::b:
-            return character(0x1B);
+            return pc_keys::esc.bytes();
         case PadButton::y:
             return character('y');
         case PadButton::x:
-            return extended(0x3B);  // F1
+            return pc_keys::f1.bytes();
         case PadButton::left_shoulder:
             return character('s');
         case PadButton::right_shoulder:

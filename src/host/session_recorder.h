@@ -14,12 +14,19 @@ class SessionRecorder final {
     SessionRecorder() = default;
     ~SessionRecorder();
 
-    bool open(const std::string& path, std::string& error);
+    // Where the session is played, as its first line names it.
+    enum class Source : std::uint8_t { window, headless };
+    bool open(const std::string& path, std::string& error, Source source = Source::window);
     bool is_open() const { return file_.is_open(); }
     // The game read `byte` when the timer had counted `ticks`.
     void byte_read(std::uint8_t byte, std::uint64_t ticks);
-    // The player closed the window while the game waited, at `ticks`: the script ends with the wait.
-    void window_closed(std::uint64_t ticks);
+    // No key came for the game's last wait, which ended at `ticks`: the script ends with the wait.
+    enum class End : std::uint8_t {
+        window_closed,  // the player closed the window
+        keys_ran_out,   // the headless runner's keys ran out
+    };
+    void ended(std::uint64_t ticks, End why);
+    void window_closed(std::uint64_t ticks) { ended(ticks, End::window_closed); }
     // Writes what is still held back and closes the file.
     bool close(std::string& error);
 

@@ -1,4 +1,4 @@
-#include "host/sdl/espeak_speech.h"
+#include "host/espeak_speech.h"
 
 #if MORVANTIS_HAVE_ESPEAK
 #include <espeak-ng/speak_lib.h>
