@@ -100,20 +100,35 @@ TEST(StudioSourceTree, NoNameLeavesTheFolderAndAnOutsideEditIsNeverOverwritten) 
     EXPECT_EQ(tree.write("nofolder/new.txt", "x", "").status, TreeStatus::refused);
 }
 
+// A studio serving `source` on a real socket until the end of the test.
+struct Served {
+    Served(const fs::path& source, const fs::path& data)
+        : options{source.string(), data.string(), "", "", 0, "feedfacefeedfacefeedfacefeedface"},
+          server(options) {
+        started = server.start(error);
+        if (started) serving = std::thread([this] { server.run(); });
+    }
+    ~Served() {
+        server.stop();
+        if (serving.joinable()) serving.join();
+    }
+    StudioOptions options;
+    StudioServer server;
+    std::string error;
+    bool started = false;
+    std::thread serving;
+};
+
 // The server on a real socket: the same rules at the door, and a build for every save.
 TEST(StudioServer, AnswersOnlyTheAuthorAndRebuildsOnEverySave) {
     TempDir top;
     const fs::path source = top.path() / "comic";
     fs::create_directories(source / "chapter1");
     std::ofstream(source / "chapter1" / "messages.txt") << "[1]\nHello\n";
-    StudioOptions options;
-    options.source = source.string();
-    options.data = (top.path() / "data").string();
-    options.token = "feedfacefeedfacefeedfacefeedface";
-    StudioServer server(options);
-    std::string error;
-    ASSERT_TRUE(server.start(error)) << error;
-    std::thread serving([&] { server.run(); });
+    Served served(source, top.path() / "data");
+    ASSERT_TRUE(served.started) << served.error;
+    StudioServer& server = served.server;
+    const StudioOptions& options = served.options;
     const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
 
     httplib::Client client("127.0.0.1", server.port());
@@ -157,9 +172,6 @@ TEST(StudioServer, AnswersOnlyTheAuthorAndRebuildsOnEverySave) {
     EXPECT_GT(server.generation(), before);
     EXPECT_NE(waited->body.find("\"generation\": " + std::to_string(server.generation())), std::string::npos)
         << waited->body;
-
-    server.stop();
-    serving.join();
 }
 
 TEST(StudioLayout, ALineKeepsEverythingButTheNumbersOfItsPositions) {
@@ -274,14 +286,10 @@ TEST(StudioServer, ThePageViewDrawsFitsAndMovesBehindTheSameDoor) {
     TempDir top;
     const fs::path source = top.path() / "comic";
     fs::copy(fs::path(MORVANTIS_SOURCE_DIR) / "game", source, fs::copy_options::recursive);
-    StudioOptions options;
-    options.source = source.string();
-    options.data = (top.path() / "data").string();
-    options.token = "feedfacefeedfacefeedfacefeedface";
-    StudioServer server(options);
-    std::string error;
-    ASSERT_TRUE(server.start(error)) << error;
-    std::thread serving([&] { server.run(); });
+    Served served(source, top.path() / "data");
+    ASSERT_TRUE(served.started) << served.error;
+    StudioServer& server = served.server;
+    const StudioOptions& options = served.options;
     const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
     httplib::Client client("127.0.0.1", server.port());
     const httplib::Headers page = {{"Cookie", "morvantis-studio=" + options.token}, {"Origin", origin}};
@@ -381,9 +389,6 @@ TEST(StudioServer, ThePageViewDrawsFitsAndMovesBehindTheSameDoor) {
                         "application/json")
                   ->status,
               403);  // a change with no origin
-
-    server.stop();
-    serving.join();
 }
 
 }  // namespace
