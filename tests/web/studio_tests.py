@@ -206,6 +206,31 @@ class Studio(unittest.TestCase):
         figures("a bare reload of the page view", reloads)
         figures("the build within a drag (as the studio reports it)", builds)
 
+    def shot_pixels(self):
+        return self.browser.execute_script(
+            "const s = document.getElementById('shot'); const c = document.createElement('canvas');"
+            "c.width = s.naturalWidth; c.height = s.naturalHeight; c.getContext('2d').drawImage(s, 0, 0);"
+            "return [c.width, c.height, c.toDataURL()]")
+
+    def test_a_flag_unticked_shows_the_page_the_scene_shows_without_it(self):
+        self.wait_for("window.studio.shown && window.studio.shown.places.story === '%s'" % STORY)
+        self.browser.execute_script(
+            "const s = document.getElementById('scene'); s.value = '1'; s.dispatchEvent(new Event('change'))")
+        self.wait_for("window.studio.shown.places.scene === 1")
+        flag = self.browser.find_element("css selector", '#flags input[data-flag="1"]')
+        self.assertEqual(flag.find_element("xpath", "..").text.strip(), "thief_seen")
+        self.assertTrue(flag.is_selected())
+        with_flag = self.shot_pixels()
+        self.assertEqual(with_flag[:2], [640, 200])
+        self.assertEqual([b["target"] for b in self.shown()["places"]["boxes"] if b["kind"] == "picture"],
+                         ["scene 1 show"])
+        flag.click()
+        self.wait_for("window.studio.shown.places.alternative === 1")
+        pictures = [b for b in self.shown()["places"]["boxes"] if b["kind"] == "picture"]
+        self.assertEqual([(b["target"], b["number"], b["x"], b["y"]) for b in pictures],
+                         [("scene 1 otherwise", 3, 16, 16)])
+        self.assertNotEqual(self.shot_pixels()[2], with_flag[2])
+
     def test_a_text_typed_too_long_is_marked_at_its_character_before_saving(self):
         self.open_in_editor(MESSAGES)
         on_disk = self.read_source(MESSAGES)
