@@ -206,6 +206,20 @@ class Studio(unittest.TestCase):
         figures("a bare reload of the page view", reloads)
         figures("the build within a drag (as the studio reports it)", builds)
 
+    def test_a_hotspot_resized_by_its_corner_changes_its_second_corner_alone(self):
+        self.wait_for("window.studio.shown && window.studio.shown.places.story === '%s'" % STORY)
+        before = self.read_source(STORY)
+        start = self.box_of("hotspot 7")
+        scale = self.browser.execute_script("return document.getElementById('shot').width / 320")
+        corner = self.browser.find_element("css selector", '#boxes .box[data-target="hotspot 7"] .corner')
+        ActionChains(self.browser).move_to_element(corner).click_and_hold().move_by_offset(
+            8 * scale, 16 * scale).release().perform()
+        self.wait_for("document.getElementById('where').textContent.startsWith('%s:')" % STORY)
+        line = "hotspot 7 at %d,%d to %d,%d actors wren pip" % (
+            start["x"], start["y"], start["x2"] + 8, start["y2"] + 16)
+        old_line = before.split("\n")[start["line"] - 1]
+        self.assertEqual(self.read_source(STORY), before.replace(old_line + "\n", line + "\n"))
+
     def shot_pixels(self):
         return self.browser.execute_script(
             "const s = document.getElementById('shot'); const c = document.createElement('canvas');"
