@@ -342,6 +342,17 @@ TEST(StudioServer, ThePageViewDrawsFitsAndMovesBehindTheSameDoor) {
     EXPECT_EQ(long_line[0]["line"], 2);
     EXPECT_EQ(long_line[0]["column"], 40);
     EXPECT_TRUE(fit("[1]\n{at 18,10}Dusk\n").empty());
+    // Every character the font lacks is found, and the fit of the text around them still told.
+    const json several =
+        fit("[1]\n\u20ac{at 18,10}abcdefghijklmnopqrstuvwxyz\u2603BCDEF\n[2]\n{at 18,10}\u2603\n");
+    std::vector<std::string> found_at;
+    for (const json& f : several)
+        found_at.push_back(std::to_string(f["line"].get<int>()) + ":" +
+                           std::to_string(f["column"].get<int>()));
+    EXPECT_EQ(found_at, (std::vector<std::string>{"2:1", "2:38", "4:11", "2:41"})) << several.dump();
+    const json markup = fit("[1]\n{bogus}\u2603\n");  // markup is not guessed at: the first problem alone
+    ASSERT_EQ(markup.size(), 1u) << markup.dump();
+    EXPECT_EQ(markup[0]["column"], 1);
 
     const std::string story_file = (source / "chapter1" / "story.txt").string();
     const std::string before = *morvantis::read_file(story_file);

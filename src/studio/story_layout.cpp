@@ -13,16 +13,6 @@ namespace {
 
 using kit::Result;
 
-// The byte where 1-based character column `column` of `line` begins.
-std::size_t byte_of_column(std::string_view line, int column) {
-    std::size_t at = 0;
-    for (int c = 1; c < column && at < line.size(); ++c) {
-        const auto ch = kit::decode_utf8(line, at);
-        at += ch ? std::size_t(ch->length) : 1;
-    }
-    return at;
-}
-
 bool is_block_word(std::string_view word) {
     return word == "flag" || word == "actor" || word == "image-set" || word == "hotspot" || word == "scene";
 }
@@ -97,6 +87,15 @@ std::vector<std::string> actor_names(const kit::StorySource& story, const Hotspo
 }
 
 }  // namespace
+
+std::size_t byte_of_column(std::string_view line, int column) {
+    std::size_t at = 0;
+    for (int c = 1; c < column && at < line.size(); ++c) {
+        const auto ch = kit::decode_utf8(line, at);
+        at += ch ? std::size_t(ch->length) : 1;
+    }
+    return at;
+}
 
 Result<std::string> rewrite_line_positions(std::string_view line, const std::vector<ScreenPoint>& values) {
     auto lines = kit::tokenize(line, "line");

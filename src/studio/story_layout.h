@@ -5,6 +5,7 @@
 // A move changes the position numbers of exactly one line and nothing else of the source: the other
 // lines, the line's comment, its spacing and its other tokens stay byte for byte. A rewritten source is
 // parsed again and must give the old tables with just the intended change, or the move is refused.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ struct ScreenPoint {
     int x = 0;  // in the 320 x 200 pixels the story's positions are given in
     int y = 0;
 };
+
+// The byte where 1-based character column `column` of `line` begins, as the kit counts columns (UTF-8
+// characters); the line's size past its end.
+std::size_t byte_of_column(std::string_view line, int column);
 
 // A line's "at X,Y" and "to X,Y" positions, in order, given new values: only the number tokens change
 // (written in decimal), every other byte of the line stays. A problem when the line does not hold

@@ -13,6 +13,7 @@
 #include "kit/message_source.h"
 #include "kit/page_preview.h"
 #include "kit/picture_files.h"
+#include "kit/source_tokens.h"
 #include "kit/story_source.h"
 #include "kit/text_fit.h"
 #include "machine/ega.h"
@@ -30,6 +31,7 @@ constexpr int screen_width = 320;  // the story's positions, each drawn two pixe
 constexpr int screen_height = 200;
 constexpr int pointer_columns = 38;
 constexpr int pointer_rows = 23;
+constexpr std::size_t most_fit_findings = 32;
 
 Answer json_answer(int status, const json& body) {
     // A source's bytes that are not UTF-8 reach the page as replacement characters, never as a throw.
@@ -203,13 +205,32 @@ Answer fit_messages(std::string_view source, const std::string& file) {
     const auto add = [&findings](const kit::Problem& p) {
         findings.push_back(json{{"line", p.line}, {"column", p.column}, {"text", p.text}});
     };
-    auto set = kit::parse_message_source(source, file);
-    if (!set.ok()) {
-        add(set.problem());
-    } else {
-        for (const kit::Problem& p :
-             kit::messages_off_the_text_area(set.value(), set.value().source_lines, file, source))
-            add(p);
+    // The parser stops at the first problem. A character the font lacks is then taken out (a space in
+    // its place keeps every column and the text's width) and the rest parsed again, so every such
+    // character is found and the text's fit is still told; markup and message numbers are not
+    // guessed at.
+    std::string text(source);
+    std::set<std::pair<int, int>> places;
+    for (std::size_t round = 0; round < most_fit_findings; ++round) {
+        auto set = kit::parse_message_source(text, file);
+        if (set.ok()) {
+            for (const kit::Problem& p :
+                 kit::messages_off_the_text_area(set.value(), set.value().source_lines, file, text))
+                add(p);
+            break;
+        }
+        const kit::Problem& p = set.problem();
+        if (!places.insert({p.line, p.column}).second) break;
+        add(p);
+        auto lines = kit::split_lines(text, file);
+        if (!lines.ok() || p.line < 1 || std::size_t(p.line) > lines.value().size()) break;
+        const std::string_view line = lines.value()[std::size_t(p.line - 1)].text;
+        const std::size_t at = byte_of_column(line, p.column);
+        const auto c = kit::decode_utf8(line, at);
+        if (at >= line.size() || !c || c->code == '{' || c->code == '}' || line.starts_with('[') ||
+            line.starts_with('%'))
+            break;
+        text.replace(std::size_t(line.data() - text.data()) + at, std::size_t(c->length), " ");
     }
     return json_answer(200, json{{"findings", findings}});
 }

@@ -272,6 +272,10 @@ class Studio(unittest.TestCase):
         self.assertTrue(rows[0].startswith("%s:3:%d: message 1 runs out of the text area" % (MESSAGES, column)),
                         rows[0])
         self.assertEqual(self.read_source(MESSAGES), on_disk)  # not saved: found as it was typed
+        self.browser.find_element("css selector", "#findings div").click()
+        self.assertEqual(self.browser.execute_script(
+            "const t = document.getElementById('text'); return t.value.slice(t.selectionStart, t.selectionEnd)"),
+            typed[column - 1])
         figures("a keystroke is fitted and marked", delays)
 
 
