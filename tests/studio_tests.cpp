@@ -6,10 +6,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "common/read_file.h"
 #include "studio/source_tree.h"
+#include "studio/story_layout.h"
 #include "studio/studio_access.h"
 #include "studio/studio_server.h"
 #include "support/test_rig.h"
@@ -95,20 +100,35 @@ TEST(StudioSourceTree, NoNameLeavesTheFolderAndAnOutsideEditIsNeverOverwritten) 
     EXPECT_EQ(tree.write("nofolder/new.txt", "x", "").status, TreeStatus::refused);
 }
 
+// A studio serving `source` on a real socket until the end of the test.
+struct Served {
+    Served(const fs::path& source, const fs::path& data)
+        : options{source.string(), data.string(), "", "", 0, "feedfacefeedfacefeedfacefeedface"},
+          server(options) {
+        started = server.start(error);
+        if (started) serving = std::thread([this] { server.run(); });
+    }
+    ~Served() {
+        server.stop();
+        if (serving.joinable()) serving.join();
+    }
+    StudioOptions options;
+    StudioServer server;
+    std::string error;
+    bool started = false;
+    std::thread serving;
+};
+
 // The server on a real socket: the same rules at the door, and a build for every save.
 TEST(StudioServer, AnswersOnlyTheAuthorAndRebuildsOnEverySave) {
     TempDir top;
     const fs::path source = top.path() / "comic";
     fs::create_directories(source / "chapter1");
     std::ofstream(source / "chapter1" / "messages.txt") << "[1]\nHello\n";
-    StudioOptions options;
-    options.source = source.string();
-    options.data = (top.path() / "data").string();
-    options.token = "feedfacefeedfacefeedfacefeedface";
-    StudioServer server(options);
-    std::string error;
-    ASSERT_TRUE(server.start(error)) << error;
-    std::thread serving([&] { server.run(); });
+    Served served(source, top.path() / "data");
+    ASSERT_TRUE(served.started) << served.error;
+    StudioServer& server = served.server;
+    const StudioOptions& options = served.options;
     const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
 
     httplib::Client client("127.0.0.1", server.port());
@@ -152,9 +172,234 @@ TEST(StudioServer, AnswersOnlyTheAuthorAndRebuildsOnEverySave) {
     EXPECT_GT(server.generation(), before);
     EXPECT_NE(waited->body.find("\"generation\": " + std::to_string(server.generation())), std::string::npos)
         << waited->body;
+}
 
-    server.stop();
-    serving.join();
+TEST(StudioLayout, ALineKeepsEverythingButTheNumbersOfItsPositions) {
+    const struct {
+        const char* line;
+        std::vector<ScreenPoint> values;
+        const char* rewritten;  // nullptr: refused
+    } cases[] = {
+        {"hotspot 7 at 152,60 to 215,115 actors wren pip",
+         {{160, 68}, {223, 123}},
+         "hotspot 7 at 160,68 to 223,123 actors wren pip"},
+        // Odd spacing, a tab, and a comment that looks like positions: only the line's own numbers change.
+        {"  hotspot  7   at  152 , 60\tto 215,115   # was at 1,2 to 3,4",
+         {{8, 9}, {300, 199}},
+         "  hotspot  7   at  8 , 9\tto 300,199   # was at 1,2 to 3,4"},
+        {"  show message 4 picture 3 at 16,16 #x at 5,5",
+         {{24, 40}},
+         "  show message 4 picture 3 at 24,40 #x at 5,5"},
+        // As the kit reads it, "16#x" is one token, not a number and a comment: no position there.
+        {"  show message 4 picture 3 at 16,16#x", {{24, 40}}, nullptr},
+        {"  picture 4 at 0x10,-8", {{0, 7}}, "  picture 4 at 0,7"},
+        // Columns are characters: a name with a two-byte letter before the position.
+        {"  plaçe at 1,2 # é", {{10, 20}}, "  plaçe at 10,20 # é"},
+        {"  show message 4 picture 3", {{1, 2}}, nullptr},
+        {"  show message 4 picture 3 at 16,16", {{1, 2}, {3, 4}}, nullptr},
+        {"hotspot 7 at 152,60 to 215,115", {{1, 2}}, nullptr},
+        {"# at 1,2", {{1, 2}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto out = rewrite_line_positions(c.line, c.values);
+        if (c.rewritten == nullptr) {
+            EXPECT_FALSE(out.ok()) << c.line << " -> " << (out.ok() ? out.value() : "");
+        } else {
+            ASSERT_TRUE(out.ok()) << c.line << ": " << out.problem().describe();
+            EXPECT_EQ(out.value(), c.rewritten);
+        }
+    }
+}
+
+// A story with comments, CRLF line ends, an image set and both alternatives of a scene.
+constexpr const char* layout_story =
+    "# the door chapter\r\n"
+    "actor 1 keeper first-scene 0\r\n"
+    "image-set 50   # two pictures\r\n"
+    "  picture 4 at 160,16\r\n"
+    "  count 2\r\n"
+    "  picture 5 at 160 , 16  # the outcome\r\n"
+    "hotspot 5 at 8,144 to 65,193\r\n"
+    "hotspot 7 at 144,24 to 159,103 actors keeper   # the door\r\n"
+    "scene 0\r\n"
+    "  requires 3\r\n"
+    "  show message 4 picture 3 at 16,16\r\n"
+    "  otherwise message 5 picture 50\r\n"
+    "  choice pass keeper:2\r\n"
+    "scene 1\r\n"
+    "  show message 6 picture 9\r\n"
+    "  choice pass keeper:end\r\n";
+
+TEST(StudioLayout, AMoveRewritesTheOneLineThatGivesThePlace) {
+    const struct {
+        LayoutMove move;
+        int line;
+        const char* after;  // nullptr: refused
+    } cases[] = {
+        {{"hotspot 7", {152, 32}, {167, 111}},
+         8,
+         "hotspot 7 at 152,32 to 167,111 actors keeper   # the door"},
+        {{"hotspot 5", {0, 0}, {319, 199}}, 7, "hotspot 5 at 0,0 to 319,199"},
+        {{"scene 0 show", {40, 8}, {}}, 11, "  show message 4 picture 3 at 40,8"},
+        {{"image-set 50 picture 2", {168, 24}, {}}, 6, "  picture 5 at 168 , 24  # the outcome"},
+        {{"image-set 50 picture 1", {8, 0}, {}}, 4, "  picture 4 at 8,0"},
+        {{"hotspot 9", {1, 1}, {2, 2}}, 0, nullptr},           // no line gives it
+        {{"scene 1 show", {1, 1}, {}}, 0, nullptr},            // its line has no position
+        {{"scene 0 otherwise", {1, 1}, {}}, 0, nullptr},       // an image set's place is the set's
+        {{"image-set 50 picture 3", {1, 1}, {}}, 0, nullptr},  // the set has two
+        {{"actor 1", {1, 1}, {}}, 0, nullptr},
+    };
+    const std::string source = layout_story;
+    for (const auto& c : cases) {
+        const auto edit = move_in_story(source, "story.txt", c.move);
+        if (c.after == nullptr) {
+            EXPECT_FALSE(edit.ok()) << c.move.target;
+            continue;
+        }
+        ASSERT_TRUE(edit.ok()) << c.move.target << ": " << edit.problem().describe();
+        EXPECT_EQ(edit.value().line, c.line) << c.move.target;
+        EXPECT_EQ(edit.value().after, c.after);
+        // Every other byte of the source stays, its CRLF line ends too.
+        std::istringstream old_lines(source), new_lines(edit.value().source);
+        std::string a, b;
+        for (int n = 1; std::getline(old_lines, a); ++n) {
+            ASSERT_TRUE(std::getline(new_lines, b));
+            EXPECT_EQ(b, n == c.line ? std::string(c.after) + "\r" : a) << c.move.target << " line " << n;
+        }
+        EXPECT_FALSE(std::getline(new_lines, b));
+    }
+
+    const auto story = kit::parse_story_source(source, "story.txt");
+    ASSERT_TRUE(story.ok()) << story.problem().describe();
+    std::vector<std::string> boxes;
+    for (const LayoutBox& b : page_layout(story.value(), source, 0, 1))
+        boxes.push_back(b.target + " " + std::to_string(b.number) + " @" + std::to_string(b.at.x) + "," +
+                        std::to_string(b.at.y) + " line " + std::to_string(b.line));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"hotspot 5 5 @8,144 line 7", "hotspot 7 7 @144,24 line 8",
+                                               "image-set 50 picture 1 4 @160,16 line 4",
+                                               "image-set 50 picture 2 5 @160,16 line 6"}));
+}
+
+// The page view's answers on the built demo: the engine's page as a PNG, a text fitted at its
+// character, a move over a stale version refused, and every bad request a 4xx with its reason.
+TEST(StudioServer, ThePageViewDrawsFitsAndMovesBehindTheSameDoor) {
+    TempDir top;
+    const fs::path source = top.path() / "comic";
+    fs::copy(fs::path(MORVANTIS_SOURCE_DIR) / "game", source, fs::copy_options::recursive);
+    Served served(source, top.path() / "data");
+    ASSERT_TRUE(served.started) << served.error;
+    StudioServer& server = served.server;
+    const StudioOptions& options = served.options;
+    const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
+    httplib::Client client("127.0.0.1", server.port());
+    const httplib::Headers page = {{"Cookie", "morvantis-studio=" + options.token}, {"Origin", origin}};
+    using nlohmann::json;
+
+    EXPECT_EQ(client.Get("/api/preview?chapter=1&scene=0")->status, 403);  // no token
+    const auto png = client.Get("/api/preview?chapter=1&scene=2&choice=2", page);
+    ASSERT_EQ(png->status, 200) << png->body;
+    EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
+    ASSERT_GT(png->body.size(), 24u);
+    EXPECT_EQ(png->body.substr(1, 3), "PNG");
+    const auto be32 = [&](std::size_t at) {
+        return std::uint32_t(std::uint8_t(png->body[at])) << 24 |
+               std::uint32_t(std::uint8_t(png->body[at + 1])) << 16 |
+               std::uint32_t(std::uint8_t(png->body[at + 2])) << 8 |
+               std::uint32_t(std::uint8_t(png->body[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 640u);
+    EXPECT_EQ(be32(20), 200u);
+    for (const char* bad :
+         {"/api/preview?chapter=1&scene=72", "/api/preview?chapter=x", "/api/preview?scene=1e3",
+          "/api/page?choice=4", "/api/preview?chapter=1&scene=0&alternative=1"}) {
+        const auto r = client.Get(bad, page);
+        EXPECT_GE(r->status, 400) << bad;
+        EXPECT_LT(r->status, 500) << bad;
+        EXPECT_TRUE(json::parse(r->body).contains("error")) << bad << ": " << r->body;
+    }
+
+    const auto places = client.Get("/api/page?chapter=1&scene=0", page);
+    ASSERT_EQ(places->status, 200);
+    const json layout = json::parse(places->body);
+    EXPECT_EQ(layout["story"], "chapter1/story.txt");
+    ASSERT_EQ(layout["cells"].size(), 23u);
+    // Cell column 20, row 10 tests the point 163,85: inside hotspot 7 (152,60 to 215,115) alone.
+    EXPECT_EQ(layout["cells"][9][19], 7);
+    const std::string version = layout["version"];
+
+    const auto fit = [&](const std::string& text) {
+        const auto r = client.Post("/api/fit?path=chapter1%2Fmessages.txt", page, text, "text/plain");
+        EXPECT_EQ(r->status, 200) << r->body;
+        return json::parse(r->body)["findings"];
+    };
+    const json glyph = fit("[1]\n{at 18,10}Dusk\n[2]\nThe gull's ch\u20acrt\n");
+    ASSERT_EQ(glyph.size(), 1u) << glyph.dump();
+    EXPECT_EQ(glyph[0]["line"], 4);
+    EXPECT_EQ(glyph[0]["column"], 14);
+    // 29 glyphs fit from column 10 to 38: the 30th, at source column 11 + 29, leaves the area.
+    const json long_line = fit("[1]\n{at 18,10}abcdefghijklmnopqrstuvwxyzABCDEF\n");
+    ASSERT_EQ(long_line.size(), 1u) << long_line.dump();
+    EXPECT_EQ(long_line[0]["line"], 2);
+    EXPECT_EQ(long_line[0]["column"], 40);
+    EXPECT_TRUE(fit("[1]\n{at 18,10}Dusk\n").empty());
+    // Every character the font lacks is found, and the fit of the text around them still told.
+    const json several =
+        fit("[1]\n\u20ac{at 18,10}abcdefghijklmnopqrstuvwxyz\u2603BCDEF\n[2]\n{at 18,10}\u2603\n");
+    std::vector<std::string> found_at;
+    for (const json& f : several)
+        found_at.push_back(std::to_string(f["line"].get<int>()) + ":" +
+                           std::to_string(f["column"].get<int>()));
+    EXPECT_EQ(found_at, (std::vector<std::string>{"2:1", "2:38", "4:11", "2:41"})) << several.dump();
+    const json markup = fit("[1]\n{bogus}\u2603\n");  // markup is not guessed at: the first problem alone
+    ASSERT_EQ(markup.size(), 1u) << markup.dump();
+    EXPECT_EQ(markup[0]["column"], 1);
+
+    const std::string story_file = (source / "chapter1" / "story.txt").string();
+    const std::string before = *morvantis::read_file(story_file);
+    const auto move = [&](const json& request) {
+        return client.Post("/api/layout", page, request.dump(), "application/json");
+    };
+    json request{{"path", "chapter1/story.txt"},
+                 {"version", version},
+                 {"target", "hotspot 7"},
+                 {"x", 160},
+                 {"y", 68},
+                 {"x2", 223},
+                 {"y2", 123}};
+    std::ofstream(story_file, std::ios::app) << "# an outside edit\n";
+    const auto stale = move(request);
+    EXPECT_EQ(stale->status, 409) << stale->body;
+    EXPECT_EQ(*morvantis::read_file(story_file), before + "# an outside edit\n");
+    request["version"] = json::parse(stale->body)["version"];
+    const auto moved = move(request);
+    ASSERT_EQ(moved->status, 200) << moved->body;
+    EXPECT_EQ(json::parse(moved->body)["new_line"], "hotspot 7 at 160,68 to 223,123 actors wren pip");
+    for (const std::string& bad : {std::string("not json"), json{{"path", "chapter1/story.txt"}}.dump(),
+                                   json{{"path", "../x"},
+                                        {"version", ""},
+                                        {"target", "hotspot 7"},
+                                        {"x", 1},
+                                        {"y", 1},
+                                        {"x2", 2},
+                                        {"y2", 2}}
+                                       .dump(),
+                                   json{{"path", "chapter1/story.txt"},
+                                        {"version", "0"},
+                                        {"target", "hotspot 7"},
+                                        {"x", 400},
+                                        {"y", 1},
+                                        {"x2", 2},
+                                        {"y2", 2}}
+                                       .dump()}) {
+        const auto r = client.Post("/api/layout", page, bad, "application/json");
+        EXPECT_GE(r->status, 400) << bad;
+        EXPECT_LT(r->status, 500) << bad;
+    }
+    EXPECT_EQ(client
+                  .Post("/api/layout", {{"Cookie", "morvantis-studio=" + options.token}}, request.dump(),
+                        "application/json")
+                  ->status,
+              403);  // a change with no origin
 }
 
 }  // namespace

@@ -78,10 +78,12 @@ const kit::Command commands[] = {
      {"--port", "--no-open", "--engine"},
      "the comic's sources built, watched and served to a browser to write them in",
      "Builds SOURCE into DATA (default: a folder of the studio's own beside SOURCE), watches it, and\n"
-     "serves the studio on 127.0.0.1: the sources, the comic on the engine's own page rebuilt on every\n"
-     "save, and the build's problems. It prints the address to open, with the token that lets only the\n"
-     "author in, and opens it in the desktop's browser unless --no-open. The page needs the web build\n"
-     "(make web).\n",
+     "serves the studio on 127.0.0.1: the sources, any page of a chapter as the engine draws it with its\n"
+     "hotspots and pictures to drag into place (the story source's numbers rewritten, undo and redo),\n"
+     "the comic playing on the engine's own page rebuilt on every save, message sources fitted by the\n"
+     "engine's printer as they are typed, and the build's problems. It prints the address to open, with\n"
+     "the token that lets only the author in, and opens it in the desktop's browser unless --no-open.\n"
+     "Playing needs the web build (make web).\n",
      studio_command},
 };
 

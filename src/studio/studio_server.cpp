@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -9,9 +10,11 @@
 #include <utility>
 
 #include "common/directory_watch.h"
+#include "game/record/story_records.h"
 #include "kit/comic_build.h"
 #include "kit/web_publish.h"
 #include "studio/studio_page.h"
+#include "studio/studio_views.h"
 
 namespace morvantis::studio {
 
@@ -30,6 +33,38 @@ void answer(httplib::Response& res, int status, const json& body) {
 
 void refuse(httplib::Response& res, int status, const std::string& reason) {
     answer(res, status, json{{"error", reason}});
+}
+
+void send(httplib::Response& res, const Answer& a) {
+    res.status = a.status;
+    res.set_content(a.body, a.type);
+}
+
+// A page's chapter, scene, alternative and choice from the query; false, with the reason, for one that
+// is not a number in its range.
+bool page_query(const httplib::Request& req, PageQuery& page, std::string& problem) {
+    const struct {
+        const char* name;
+        int low, high;
+        int& to;
+    } fields[] = {{"chapter", 0, 9, page.chapter},
+                  {"scene", 0, scene_count - 1, page.scene},
+                  {"alternative", 0, 1, page.alternative},
+                  {"choice", 1, 3, page.choice}};
+    for (const auto& f : fields) {
+        if (!req.has_param(f.name)) continue;
+        const std::string text = req.get_param_value(f.name);
+        int value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < f.low ||
+            value > f.high) {
+            problem = std::string(f.name) + "= takes a number from " + std::to_string(f.low) + " to " +
+                      std::to_string(f.high);
+            return false;
+        }
+        f.to = value;
+    }
+    return true;
 }
 
 int status_of(TreeStatus status) {
@@ -111,7 +146,11 @@ std::uint64_t StudioServer::generation() const {
 void StudioServer::build_once() {
     std::ostringstream reports;
     const auto begun = std::chrono::steady_clock::now();
-    const kit::BuildSummary summary = kit::build_comic(options_.source, options_.data, reports);
+    kit::BuildSummary summary;
+    {
+        std::lock_guard lock(kit_mutex_);
+        summary = kit::build_comic(options_.source, options_.data, reports);
+    }
     json build{{"rebuilt", summary.rebuilt}, {"unchanged", summary.unchanged}, {"problems", json::array()}};
     // Named as the page names the files: inside the source folder.
     const std::string prefix = (fs::path(options_.source) / "").string();
@@ -228,6 +267,28 @@ void StudioServer::add_routes() {
             return answer(res, 409, json{{"error", file.problem}, {"version", file.version}});
         if (file.status != TreeStatus::ok) return refuse(res, status_of(file.status), file.problem);
         answer(res, 200, json{{"version", file.version}});
+    });
+    s.Get("/api/preview", [this](const httplib::Request& req, httplib::Response& res) {
+        PageQuery page;
+        std::string problem;
+        if (!page_query(req, page, problem)) return refuse(res, 400, problem);
+        send(res, page_picture(options_.data, page));
+    });
+    s.Get("/api/page", [this](const httplib::Request& req, httplib::Response& res) {
+        PageQuery page;
+        std::string problem;
+        if (!page_query(req, page, problem)) return refuse(res, 400, problem);
+        std::lock_guard lock(kit_mutex_);
+        send(res, page_places(tree_, options_.data, page));
+    });
+    s.Post("/api/layout", [this](const httplib::Request& req, httplib::Response& res) {
+        send(res, move_place(tree_, req.body));
+    });
+    s.Post("/api/fit", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string path = req.has_param("path") ? req.get_param_value("path") : "messages.txt";
+        if (path.size() > 1024) return refuse(res, 400, "path= is too long");
+        std::lock_guard lock(kit_mutex_);
+        send(res, fit_messages(req.body, path));
     });
     if (!options_.play.empty()) {
         std::error_code ec;

@@ -11,6 +11,10 @@
 //   GET  /api/files              every source file, with its size
 //   GET  /api/file?path=P        a source's bytes, its version in the X-Version header
 //   PUT  /api/file?path=P&version=V   replaces a source written over version V; 409 when it changed
+//   GET  /api/preview?chapter=N&scene=S&alternative=A&choice=C   the page drawn by the engine, a PNG
+//   GET  /api/page?chapter=N&scene=S&alternative=A   its places (hotspots, pictures), flags, cell map
+//   POST /api/layout             a place moved: the numbers of its story line rewritten, over a version
+//   POST /api/fit?path=P         a message source as typed, fitted: its findings with line and column
 //   GET  /play/...               the comic published for the web from the last build, when the web
 //                                engine has been built (make web)
 // DEPENDENCIES: cpp-httplib (Debian's libcpp-httplib-dev). LIMITATIONS: 127.0.0.1 only, plain HTTP.
@@ -69,6 +73,9 @@ class StudioServer final {
     std::unique_ptr<StudioAccess> access_;
     int port_ = 0;
 
+    // The kit's hit test and text printer keep state of their own: the build, the cell map and the fit
+    // take turns.
+    std::mutex kit_mutex_;
     mutable std::mutex mutex_;
     std::condition_variable built_;
     std::uint64_t generation_ = 0;

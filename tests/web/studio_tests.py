@@ -1,8 +1,11 @@
 """The studio in headless Chromium, as an author uses it on a copy of the demo comic's sources: the
 comic appears on the engine's own page, a text saved by another program shows in the studio's editor
 and is built, a text the font cannot print is listed with its line and opens there, and a save over
-a file changed on the disk meanwhile is refused, the disk's version kept. It also prints how long an
-outside save takes to reach the studio, over a series of saves.
+a file changed on the disk meanwhile is refused, the disk's version kept. On the page view, dragging a
+hotspot changes exactly the numbers of its story line, and undo puts the line back; a text typed too
+long for the text area is marked at its character before it is saved. It prints how long an outside
+save takes to reach the studio, a drag to reach the page view rebuilt (beside a bare reload of the
+page view) and a keystroke to be fitted, each over a series of 20.
 
 Usage: studio_tests.py TOOL DEMO_SOURCES WASM_BUILD
 (Debian's python3 with python3-selenium, chromium and chromium-driver; see tests/web/run.)
@@ -19,9 +22,17 @@ import unittest
 
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
 
 TOOL, DEMO, ENGINE = sys.argv[1:4]
 MESSAGES = "chapter1/messages.txt"
+STORY = "chapter1/story.txt"
+
+
+def figures(what, delays):
+    print("studio: %s in %.0f ms (median), %.0f ms (worst) of %d"
+          % (what, statistics.median(delays), max(delays), len(delays)), file=sys.stderr)
 
 
 class Studio(unittest.TestCase):
@@ -59,7 +70,8 @@ class Studio(unittest.TestCase):
             if self.browser.execute_script("return !!(" + condition + ")"):
                 return
             time.sleep(0.02)
-        self.fail("never: " + condition)
+        self.fail("never: " + condition + " (the studio says: %s)"
+                  % self.browser.execute_script("return document.getElementById('where').textContent"))
 
     def open_in_editor(self, path):
         self.wait_for("document.querySelector('#files div[data-path=\"%s\"]')" % path)
@@ -73,8 +85,14 @@ class Studio(unittest.TestCase):
         with open(os.path.join(self.source, path), "w", encoding="utf-8") as f:
             f.write(text)
 
+    def read_source(self, path):
+        with open(os.path.join(self.source, path), encoding="utf-8") as f:
+            return f.read()
+
     def test_the_comic_plays_on_the_engines_page_without_the_token_in_the_address(self):
         self.assertNotIn("token", self.browser.current_url)
+        self.browser.find_element("id", "show-play").click()
+        self.wait_for("document.querySelector('#page iframe')")
         self.browser.switch_to.frame(self.browser.find_element("css selector", "#page iframe"))
         self.wait_for("window.morvantisPage && window.morvantisPage.titleMs !== null")
         lit = self.browser.execute_script(
@@ -94,8 +112,7 @@ class Studio(unittest.TestCase):
             self.wait_for("document.getElementById('text').value.includes('The Gull, take %d')" % n)
             delays.append((time.monotonic() - started) * 1000)
         self.wait_for("document.getElementById('build').textContent.includes('texte1.bin')")
-        print("studio: an outside save reaches the editor in %.0f ms (median), %.0f ms (worst) of 20"
-              % (statistics.median(delays), max(delays)), file=sys.stderr)
+        figures("an outside save reaches the editor", delays)
 
     def test_a_text_the_font_cannot_print_is_listed_at_its_line_and_opens_there(self):
         self.open_in_editor(MESSAGES)
@@ -127,6 +144,139 @@ class Studio(unittest.TestCase):
         self.wait_for("document.getElementById('note').textContent.includes('not saved')")
         with open(os.path.join(self.source, MESSAGES), encoding="utf-8") as f:
             self.assertEqual(f.read(), on_disk)
+
+    def shown(self):
+        return self.browser.execute_script("return window.studio.shown")
+
+    def box_of(self, target):
+        return next(b for b in self.shown()["places"]["boxes"] if b["target"] == target)
+
+    def drag(self, target, cells_right, cells_down):
+        """Drags the box of `target` on the page view by whole pointer cells (8 x 8 screen pixels)."""
+        scale = self.browser.execute_script("return document.getElementById('shot').width / 320")
+        box = self.browser.find_element("css selector", '#boxes .box[data-target="%s"]' % target)
+        ActionChains(self.browser).move_to_element(box).click_and_hold().move_by_offset(
+            8 * cells_right * scale / 2, 8 * cells_down * scale / 2).move_by_offset(
+            8 * cells_right * scale / 2, 8 * cells_down * scale / 2).release().perform()
+
+    def test_dragging_a_hotspot_changes_exactly_the_numbers_of_its_line(self):
+        self.wait_for("window.studio.shown && window.studio.shown.places.story === '%s'" % STORY)
+        before = self.read_source(STORY)
+        start = self.box_of("hotspot 7")
+        self.drag("hotspot 7", 2, 1)
+        self.wait_for("document.getElementById('where').textContent.startsWith('%s:')" % STORY)
+        after = self.read_source(STORY)
+        old_lines, new_lines = before.split("\n"), after.split("\n")
+        self.assertEqual(len(old_lines), len(new_lines))
+        changed = [n for n in range(len(old_lines)) if old_lines[n] != new_lines[n]]
+        self.assertEqual(changed, [start["line"] - 1])
+        old, new = old_lines[changed[0]], new_lines[changed[0]]
+        self.assertEqual(re.sub(r"\d+", "#", old), re.sub(r"\d+", "#", new))
+        self.assertEqual(new, "hotspot 7 at %d,%d to %d,%d actors wren pip"
+                         % (start["x"] + 16, start["y"] + 8, start["x2"] + 16, start["y2"] + 8))
+        # The rebuilt page view places the box where the source now says.
+        self.wait_for("window.studio.shown.places.boxes.some(b => b.target === 'hotspot 7' && b.x === %d)"
+                      % (start["x"] + 16))
+        self.browser.find_element("id", "undo").click()
+        self.wait_for("!document.getElementById('redo').disabled")
+        self.assertEqual(self.read_source(STORY), before)
+        redone = self.browser.execute_script("return performance.now()")
+        self.browser.find_element("id", "redo").click()
+        self.wait_for("!document.getElementById('undo').disabled")
+        self.assertEqual(self.read_source(STORY), after)
+        self.wait_for("window.studio.shown.at > %f && window.studio.shown.places.boxes.some("
+                      "b => b.target === 'hotspot 7' && b.x === %d)" % (redone, start["x"] + 16))
+
+        # From the end of a drag to the page view showing the rebuilt page with the box moved, beside a
+        # bare reload of the same page view.
+        delays, builds = [], []
+        for n in range(20):
+            step = 1 if n % 2 == 0 else -1
+            x = self.box_of("hotspot 7")["x"] + 8 * step
+            self.drag("hotspot 7", step, 0)
+            self.wait_for("window.studio.shown.places.boxes.some(b => b.target === 'hotspot 7' && b.x === %d)"
+                          " && window.studio.shown.at > window.studio.released" % x)
+            delays.append(self.browser.execute_script(
+                "return window.studio.shown.at - window.studio.released"))
+            builds.append(self.browser.execute_script("return lastBuild.build.ms"))
+        reloads = [self.browser.execute_async_script(
+            "const done = arguments[0]; const t = performance.now();"
+            "showView().then(() => done(performance.now() - t))") for _ in range(20)]
+        figures("a drag reaches the rebuilt page view", delays)
+        figures("a bare reload of the page view", reloads)
+        figures("the build within a drag (as the studio reports it)", builds)
+
+    def test_a_hotspot_resized_by_its_corner_changes_its_second_corner_alone(self):
+        self.wait_for("window.studio.shown && window.studio.shown.places.story === '%s'" % STORY)
+        before = self.read_source(STORY)
+        start = self.box_of("hotspot 7")
+        scale = self.browser.execute_script("return document.getElementById('shot').width / 320")
+        corner = self.browser.find_element("css selector", '#boxes .box[data-target="hotspot 7"] .corner')
+        ActionChains(self.browser).move_to_element(corner).click_and_hold().move_by_offset(
+            8 * scale, 16 * scale).release().perform()
+        self.wait_for("document.getElementById('where').textContent.startsWith('%s:')" % STORY)
+        line = "hotspot 7 at %d,%d to %d,%d actors wren pip" % (
+            start["x"], start["y"], start["x2"] + 8, start["y2"] + 16)
+        old_line = before.split("\n")[start["line"] - 1]
+        self.assertEqual(self.read_source(STORY), before.replace(old_line + "\n", line + "\n"))
+
+    def shot_pixels(self):
+        return self.browser.execute_script(
+            "const s = document.getElementById('shot'); const c = document.createElement('canvas');"
+            "c.width = s.naturalWidth; c.height = s.naturalHeight; c.getContext('2d').drawImage(s, 0, 0);"
+            "return [c.width, c.height, c.toDataURL()]")
+
+    def test_a_flag_unticked_shows_the_page_the_scene_shows_without_it(self):
+        self.wait_for("window.studio.shown && window.studio.shown.places.story === '%s'" % STORY)
+        self.browser.execute_script(
+            "const s = document.getElementById('scene'); s.value = '1'; s.dispatchEvent(new Event('change'))")
+        self.wait_for("window.studio.shown.places.scene === 1")
+        flag = self.browser.find_element("css selector", '#flags input[data-flag="1"]')
+        self.assertEqual(flag.find_element("xpath", "..").text.strip(), "thief_seen")
+        self.assertTrue(flag.is_selected())
+        with_flag = self.shot_pixels()
+        self.assertEqual(with_flag[:2], [640, 200])
+        self.assertEqual([b["target"] for b in self.shown()["places"]["boxes"] if b["kind"] == "picture"],
+                         ["scene 1 show"])
+        flag.click()
+        self.wait_for("window.studio.shown.places.alternative === 1")
+        pictures = [b for b in self.shown()["places"]["boxes"] if b["kind"] == "picture"]
+        self.assertEqual([(b["target"], b["number"], b["x"], b["y"]) for b in pictures],
+                         [("scene 1 otherwise", 3, 16, 16)])
+        self.assertNotEqual(self.shot_pixels()[2], with_flag[2])
+
+    def test_a_text_typed_too_long_is_marked_at_its_character_before_saving(self):
+        self.open_in_editor(MESSAGES)
+        on_disk = self.read_source(MESSAGES)
+        line = on_disk.split("\n")[2]
+        self.assertEqual(line, "{at 18,10}The Gull and the Chart")
+        area = self.browser.find_element("id", "text")
+        self.browser.execute_script(
+            "const t = arguments[0]; const at = t.value.indexOf(arguments[1]) + arguments[1].length;"
+            "t.focus(); t.setSelectionRange(at, at);", area, line)
+        delays = []
+        tail = " and all of her kin!"
+        for key in tail:
+            area.send_keys(key)
+            self.wait_for("window.studio.fitted && window.studio.fitted.at > window.studio.typed && "
+                          "window.studio.fitted.source === document.getElementById('text').value")
+            delays.append(self.browser.execute_script("return window.studio.fitted.at - window.studio.typed"))
+        typed = line + tail
+        # Columns 10-38 hold 29 glyphs after the 10 characters of {at 18,10}: the 30th leaves the area.
+        column = len("{at 18,10}") + 30
+        mark = self.browser.find_element("css selector", "#marks mark")
+        self.assertEqual((mark.get_attribute("data-line"), mark.get_attribute("data-column")), ("3", str(column)))
+        self.assertEqual(mark.text if mark.text else mark.get_attribute("textContent"), typed[column - 1])
+        rows = [r.get_attribute("textContent") for r in self.browser.find_elements("css selector", "#findings div")]
+        self.assertEqual(len(rows), 1, rows)
+        self.assertTrue(rows[0].startswith("%s:3:%d: message 1 runs out of the text area" % (MESSAGES, column)),
+                        rows[0])
+        self.assertEqual(self.read_source(MESSAGES), on_disk)  # not saved: found as it was typed
+        self.browser.find_element("css selector", "#findings div").click()
+        self.assertEqual(self.browser.execute_script(
+            "const t = document.getElementById('text'); return t.value.slice(t.selectionStart, t.selectionEnd)"),
+            typed[column - 1])
+        figures("a keystroke is fitted and marked", delays)
 
 
 if __name__ == "__main__":
