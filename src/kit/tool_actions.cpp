@@ -66,13 +66,11 @@ int messages_compile(const Invocation& in) {
         in, [&in](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
             auto set = parse_message_source(as_text(source), file);
             if (!set.ok()) return set.problem();
-            // Every text off the text area is told; the last one is the command's problem.
-            std::vector<Problem> off =
-                messages_off_the_text_area(set.value(), set.value().source_lines, file, as_text(source));
-            if (!off.empty()) {
-                for (std::size_t i = 0; i + 1 < off.size(); ++i) *in.err << off[i].describe() << "\n";
-                return off.back();
-            }
+            // The game prints a text wherever its moves put it, so a text off the text area is told, not
+            // refused: whether it matters depends on the page that shows it, which build and check judge.
+            for (const Problem& p :
+                 messages_off_the_text_area(set.value(), set.value().source_lines, file, as_text(source)))
+                *in.err << "note: " << p.describe() << "\n";
             const Bytes out = message_set_file(set.value());
             what = count_of(set.value().messages.size(), "message") + ", " + std::to_string(out.size()) +
                    " bytes";
