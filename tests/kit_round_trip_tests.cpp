@@ -25,9 +25,10 @@ using testing::run_tool_here;
 
 // The commands that take a data file apart and put it together again, and their options.
 struct Trip {
-    std::vector<std::string> apart, together;  // before the two paths
-    std::vector<std::string> options;          // after them, for both
-    bool bank = false;                         // together takes OUT then the PNGs
+    std::vector<std::string> apart, together;   // before the two paths
+    std::vector<std::string> options;           // after them, for both
+    bool bank = false;                          // together takes OUT then the PNGs
+    std::vector<std::string> together_options;  // for together alone
 };
 
 // The dithering table of a file: the title and the ending use the second table, a chapter's files
@@ -41,14 +42,16 @@ std::string chapter_of(const std::string& name) {
 
 std::optional<Trip> trip_for(const std::string& name, const std::string& palette) {
     const std::vector<std::string> colours = {"--palette", palette, "--chapter", chapter_of(name)};
-    if (name.rfind("texte", 0) == 0) return Trip{{"messages", "decompile"}, {"messages", "compile"}, {}};
-    if (name.rfind("music", 0) == 0) return Trip{{"music", "decompile"}, {"music", "compile"}, {}};
-    if (name.rfind("str", 0) == 0) return Trip{{"story", "decompile"}, {"story", "compile"}, {}};
-    if (name == "Palette.dat") return Trip{{"palette", "decompile"}, {"palette", "compile"}, {}};
+    if (name.rfind("texte", 0) == 0)
+        return Trip{{"messages", "decompile"}, {"messages", "compile"}, {}, false, {}};
+    if (name.rfind("music", 0) == 0) return Trip{{"music", "decompile"}, {"music", "compile"}, {}, false, {}};
+    if (name.rfind("str", 0) == 0) return Trip{{"story", "decompile"}, {"story", "compile"}, {}, false, {}};
+    if (name == "Palette.dat") return Trip{{"palette", "decompile"}, {"palette", "compile"}, {}, false, {}};
     if (name == "garde0.bin" || name == "final1.bin")
-        return Trip{{"picture", "decode"}, {"picture", "encode"}, colours};
+        return Trip{{"picture", "decode"}, {"picture", "encode"}, colours, false, {}};
     if (name.rfind("image", 0) == 0 || name.rfind("prese", 0) == 0)
-        return Trip{{"bank", "extract"}, {"bank", "build"}, colours, true};
+        // Extracted in the comic's own colours, its Palette.dat and the bank's chapter, unasked.
+        return Trip{{"bank", "extract"}, {"bank", "build"}, {}, true, colours};
     return std::nullopt;
 }
 
@@ -87,7 +90,7 @@ void expect_every_file_round_trips(const fs::path& data, const testing::TempDir&
         } else {
             together.insert(together.end(), {source, again});
         }
-        const auto built = run_tool_here(with(together, trip->options));
+        const auto built = run_tool_here(with(with(together, trip->options), trip->together_options));
         ASSERT_EQ(built.status, 0) << built.err;
         EXPECT_EQ(scratch.read(name), read_bytes(entry.path()));
     }

@@ -241,7 +241,32 @@ TEST(Tool, PictureEncodeSaysWhichCellsTheTableCannotShowAndStrictRefusesThem) {
                          "off.png: 1 of 16 cells (8 x 1 pixels) cannot keep their colours through the "
                          "chapter's dithering table; the furthest from the PNG is at x 8-15, y 3"))
         << run.out;
+    EXPECT_TRUE(contains(run.out, "off.png: colour (18,52,86) is none the table shows; the nearest is "))
+        << run.out;
+    EXPECT_TRUE(contains(run.out, "; 8 pixels, at (8, 3), (9, 3), (10, 3), ...\n")) << run.out;
     EXPECT_FALSE(contains(run.out, "fits.png:")) << run.out;
+
+    // In the author's own colours: a stray colour names its nearest, three colours in a cell are told.
+    std::string own;
+    for (int c = 0; c < 16; ++c) own += std::to_string(c) + ": " + std::to_string(c * 16) + " 0 0\n";
+    dir.write("own.txt", std::vector<std::uint8_t>(own.begin(), own.end()));
+    std::vector<std::uint8_t> crowded(16 * 8, 0);
+    crowded[2 * 16 + 9] = 1;
+    crowded[2 * 16 + 10] = 2;
+    crowded[6 * 16 + 3] = 3;
+    ASSERT_TRUE(host::write_indexed_png(dir.file("crowded.png"), 16, 8, crowded,
+                                        {0x000000, 0x100000, 0x200000, 0x210101}, error))
+        << error;
+    run = tool(
+        {"picture", "encode", dir.file("crowded.png"), dir.file("c.bin"), "--colours", dir.file("own.txt")});
+    EXPECT_TRUE(contains(run.out,
+                         "crowded.png: colour (33,1,1) is none the table shows; the nearest is "
+                         "(32,0,0), source colour 2; 1 pixel, at (3, 6)\n"))
+        << run.out;
+    EXPECT_TRUE(contains(run.out,
+                         "crowded.png: 1 cell holds more than the two colours a cell can show, at "
+                         "x 8-15, y 2\n"))
+        << run.out;
 
     run = tool({"picture", "encode", dir.file("off.png"), dir.file("off.bin"), "--strict"});
     EXPECT_EQ(run.status, 1);

@@ -101,8 +101,12 @@ std::optional<Bytes> markup_bytes(std::string_view inside, std::string& error) {
         }
         return Bytes{std::uint8_t(*n)};
     }
+    if (word == "wrap") {
+        error = "{wrap} fills a whole message: it stands first on the message's first line";
+        return std::nullopt;
+    }
     error = "unknown markup {" + content +
-            "}; the markup is {colour N}, {at R,C}, {nl}, {code N} and {colour-byte B}";
+            "}; the markup is {colour N}, {at R,C}, {nl}, {code N}, {colour-byte B} and {wrap}";
     return std::nullopt;
 }
 
@@ -116,42 +120,118 @@ std::string character_name(char32_t c) {
     return shown + "' (" + code + ")";
 }
 
-std::optional<Problem> append_line(std::string_view line, int line_number, const std::string& file,
-                                   Bytes& out) {
+// The plain character the font has for a typographic one that it has not.
+std::optional<std::string_view> plain_for(char32_t c) {
+    switch (c) {
+        case U'\u2018':  // ‘
+        case U'\u2019':  // ’
+        case U'\u201A':
+        case U'\u2032':
+            return "'";
+        case U'\u201C':  // “
+        case U'\u201D':  // ”
+        case U'\u201E':
+        case U'\u2033':
+            return "\"";
+        case U'\u2010':
+        case U'\u2011':
+        case U'\u2012':
+        case U'\u2013':  // –
+        case U'\u2014':  // —
+        case U'\u2212':
+            return "-";
+        case U'\u2026':  // …
+            return "...";
+        case U'\u00A0':  // no-break space
+            return " ";
+        default:
+            return std::nullopt;
+    }
+}
+
+// The code points of `text`: the column just after it, from column `first`.
+int column_after(std::string_view text, int first) {
+    for (const char ch : text)
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++first;
+    return first;
+}
+
+// A stretch of a source line: its line, the column of its first character, its text. A compiled line is
+// one or more of them; `space_before` joins a piece to the one before it with a space, as {wrap} does.
+struct Piece {
+    int line = 0;
     int column = 1;
+    std::string_view text;
+    bool space_before = false;
+};
+using PieceLine = std::vector<Piece>;
+
+// Appends the bytes of one piece, with the source place of each; every bad character or markup is a
+// problem of its own, and the rest of the piece goes on.
+void append_piece(const Piece& piece, const std::string& file, Bytes& out, std::vector<SourcePlace>& places,
+                  std::vector<Problem>& problems) {
+    const std::string_view line = piece.text;
+    int column = piece.column;
     for (std::size_t i = 0; i < line.size(); ++column) {
         const Utf8Char c = *decode_utf8(line, i);
         if (c.code == '{') {
             const std::size_t close = line.find('}', i);
-            if (close == std::string_view::npos)
-                return source_problem(file, line_number, column, "this { is not closed by } on its line");
+            if (close == std::string_view::npos) {
+                problems.push_back(
+                    source_problem(file, piece.line, column, "this { is not closed by } on its line"));
+                return;
+            }
             std::string error;
             const auto bytes = markup_bytes(line.substr(i + 1, close - i - 1), error);
-            if (!bytes) return source_problem(file, line_number, column, error);
-            out.insert(out.end(), bytes->begin(), bytes->end());
+            if (!bytes) {
+                problems.push_back(source_problem(file, piece.line, column, error));
+            } else {
+                out.insert(out.end(), bytes->begin(), bytes->end());
+                places.insert(places.end(), bytes->size(), SourcePlace{piece.line, column});
+            }
             // The markup's characters, for the columns of what follows.
-            for (std::size_t j = i + 1; j <= close; j += std::size_t(decode_utf8(line, j)->length)) ++column;
+            column = column_after(line.substr(i + 1, close - i), column);
             i = close + 1;
             continue;
         }
-        const auto b = font_byte_for(c.code);
-        if (!b)
-            return source_problem(file, line_number, column,
-                                  "the font has no glyph for " + character_name(c.code));
-        out.push_back(*b);
+        if (const auto b = font_byte_for(c.code)) {
+            out.push_back(*b);
+            places.push_back({piece.line, column});
+        } else {
+            std::string text = "the font has no glyph for " + character_name(c.code);
+            if (const auto plain = plain_for(c.code)) text += "; write " + std::string(*plain) + " instead";
+            problems.push_back(source_problem(file, piece.line, column, text));
+        }
         i += std::size_t(c.length);
     }
-    return std::nullopt;
 }
 
-// A message's text lines as the game's bytes: the lines joined by newlines.
-std::optional<Problem> compile_lines(const std::vector<TextLine>& lines, const std::string& file,
-                                     Bytes& out) {
+// A message's lines as the game's bytes: the lines joined by newlines.
+void compile_lines(const std::vector<PieceLine>& lines, const std::string& file, Bytes& out,
+                   std::vector<SourcePlace>& places, std::vector<Problem>& problems) {
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        if (k > 0) out.push_back(code_newline);
-        if (auto problem = append_line(lines[k].text, lines[k].number, file, out)) return problem;
+        if (k > 0) {
+            out.push_back(code_newline);
+            places.push_back(lines[k].empty() ? SourcePlace{} : SourcePlace{lines[k][0].line, 1});
+        }
+        int after = 1;  // the column after the piece before, where a joining space stands
+        int after_line = 0;
+        for (const Piece& piece : lines[k]) {
+            if (piece.space_before) {
+                out.push_back(' ');
+                places.push_back({after_line, after});
+            }
+            append_piece(piece, file, out, places, problems);
+            after = column_after(piece.text, piece.column);
+            after_line = piece.line;
+        }
     }
-    return std::nullopt;
+}
+
+std::vector<PieceLine> whole_lines(const std::vector<TextLine>& lines) {
+    std::vector<PieceLine> pieces;
+    for (const TextLine& line : lines) pieces.push_back({Piece{line.number, 1, line.text}});
+    return pieces;
 }
 
 // The characters a word prints: its code points outside markup.
@@ -166,14 +246,16 @@ std::size_t printed_width(std::string_view word) {
     return width;
 }
 
+constexpr std::string_view wrap_markup = "{wrap}";
+
 // A message that begins with {wrap}: its words, after the markup that leads its first line, filled into
 // lines no wider than the text area from the message's column ({at R,C}; 10 without it) to column 38.
-// A blank line keeps a paragraph break. `storage` holds the new lines' text.
-void wrap_lines(std::vector<TextLine>& lines, std::vector<std::string>& storage) {
-    constexpr std::string_view wrap = "{wrap}";
-    if (lines.empty() || lines[0].text.substr(0, wrap.size()) != wrap) return;
-    std::string_view first = lines[0].text.substr(wrap.size());
-    std::string lead;
+// A blank line keeps a paragraph break. Every word keeps its place in the source.
+std::vector<PieceLine> wrap_lines(const std::vector<TextLine>& lines) {
+    if (lines.empty() || lines[0].text.substr(0, wrap_markup.size()) != wrap_markup)
+        return whole_lines(lines);
+    const std::string_view after_wrap = lines[0].text.substr(wrap_markup.size());
+    std::string_view first = after_wrap;
     int column = 10;
     while (!first.empty() && first[0] == '{' && first.find('}') != std::string_view::npos) {
         const std::string_view markup = first.substr(0, first.find('}') + 1);
@@ -182,17 +264,15 @@ void wrap_lines(std::vector<TextLine>& lines, std::vector<std::string>& storage)
             if (comma != std::string_view::npos)
                 column = std::atoi(std::string(markup.substr(comma + 1)).c_str());
         }
-        lead += markup;
         first.remove_prefix(markup.size());
     }
+    const Piece lead{lines[0].number, int(wrap_markup.size()) + 1,
+                     after_wrap.substr(0, after_wrap.size() - first.size())};
     const std::size_t width = std::size_t(std::max(1, 39 - column));
-    struct Word {
-        std::string_view text;
-        int line;
-    };
-    std::vector<std::vector<Word>> paragraphs(1);
+    std::vector<std::vector<Piece>> paragraphs(1);
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        std::string_view rest = k == 0 ? first : lines[k].text;
+        const std::string_view whole = lines[k].text;
+        std::string_view rest = k == 0 ? first : whole;
         if (k > 0 && blank(rest)) {
             if (!paragraphs.back().empty()) paragraphs.emplace_back();
             continue;
@@ -202,34 +282,31 @@ void wrap_lines(std::vector<TextLine>& lines, std::vector<std::string>& storage)
             if (start == std::string_view::npos) break;
             rest.remove_prefix(start);
             const std::size_t end = std::min(rest.find(' '), rest.size());
-            paragraphs.back().push_back({rest.substr(0, end), lines[k].number});
+            const int at = column_after(whole.substr(0, std::size_t(rest.data() - whole.data())), 1);
+            paragraphs.back().push_back({lines[k].number, at, rest.substr(0, end), true});
             rest.remove_prefix(end);
         }
     }
-    std::vector<std::pair<std::string, int>> filled;
+    std::vector<PieceLine> filled;
     for (const auto& paragraph : paragraphs) {
-        std::string line;
-        int number = 0;
-        for (const Word& w : paragraph) {
-            const std::size_t used = printed_width(line);
-            if (!line.empty() && used + 1 + printed_width(w.text) > width) {
-                filled.emplace_back(line, number);
+        PieceLine line;
+        std::size_t used = 0;
+        for (Piece word : paragraph) {
+            const std::size_t w = printed_width(word.text);
+            if (!line.empty() && used + 1 + w > width) {
+                filled.push_back(std::move(line));
                 line.clear();
+                used = 0;
             }
-            if (line.empty()) number = w.line;
-            line += (line.empty() ? "" : " ") + std::string(w.text);
+            word.space_before = !line.empty();
+            used += (line.empty() ? 0 : 1) + w;
+            line.push_back(word);
         }
-        if (!line.empty()) filled.emplace_back(line, number);
+        if (!line.empty()) filled.push_back(std::move(line));
     }
-    if (filled.empty()) filled.emplace_back("", lines[0].number);
-    filled[0].first = lead + filled[0].first;
-    storage.clear();
-    storage.reserve(filled.size());
-    lines.clear();
-    for (const auto& [text, number] : filled) {
-        storage.push_back(text);
-        lines.push_back({number, storage.back()});
-    }
+    if (filled.empty()) filled.emplace_back();
+    filled[0].insert(filled[0].begin(), lead);
+    return filled;
 }
 
 void drop_trailing_blank_lines(std::vector<TextLine>& lines) {
@@ -238,63 +315,101 @@ void drop_trailing_blank_lines(std::vector<TextLine>& lines) {
 
 }  // namespace
 
-Result<MessageSet> parse_message_source(std::string_view source, const std::string& file) {
-    auto lines = split_lines(source, file);
-    if (!lines.ok()) return lines.problem();
+namespace {
+
+// A line that begins like a message number but is not one alone on its line: where it goes wrong.
+std::optional<Problem> broken_header(const TextLine& line, const std::string& file) {
+    const std::string_view text = line.text;
+    if (text.size() < 2 || text[0] != '[' || text[1] < '0' || text[1] > '9') return std::nullopt;
+    std::size_t digits = 1;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    const std::string number(text.substr(1, digits - 1));
+    if (digits == text.size() || text[digits] != ']')
+        return source_problem(file, line.number, int(digits) + 1,
+                              "[" + number + " is not closed by ]: message " + number + " begins with [" +
+                                  number + "] alone on its line");
+    return source_problem(file, line.number, int(digits) + 2,
+                          "[" + number + "] begins message " + number +
+                              " alone on its line (a comment may follow); its text goes on the lines "
+                              "after it");
+}
+
+// Every problem of the source goes into `found`, in the order of the lines; the characters and markup a
+// message's text cannot hold are each told and the reading goes on, anything else stops it.
+MessageSet parse_messages(std::string_view source, const std::string& file, std::vector<Problem>& found) {
     MessageSet set;
+    auto lines = split_lines(source, file);
+    if (!lines.ok()) {
+        found.push_back(lines.problem());
+        return set;
+    }
     long current = 0;  // the number of the message being read, 0 before the first
     int current_line = 0;
     std::vector<TextLine> text;
     std::size_t body_size = 0;
 
-    const auto finish = [&]() -> std::optional<Problem> {
-        if (current == 0) return std::nullopt;
+    const auto finish = [&]() -> bool {
+        if (current == 0) return true;
         drop_trailing_blank_lines(text);
-        std::vector<std::string> wrapped;
-        wrap_lines(text, wrapped);
         Bytes bytes;
-        if (auto problem = compile_lines(text, file, bytes)) return problem;
+        std::vector<SourcePlace> places;
+        compile_lines(wrap_lines(text), file, bytes, places, found);
         // {colour-byte 127} gives colour 15 and the message goes on into the next one when printed,
         // but its 127 is the message's end: it is the terminator itself.
         for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
             if (bytes[i] == code_colour && bytes[i + 1] == message_terminator) {
-                if (i + 2 != bytes.size())
-                    return source_problem(file, current_line, 1,
-                                          "message " + std::to_string(current) +
-                                              ": {colour-byte 127} ends its message (the game takes the 127 "
-                                              "as the end); nothing may follow it");
+                if (i + 2 != bytes.size()) {
+                    found.push_back(source_problem(file, current_line, 1,
+                                                   "message " + std::to_string(current) +
+                                                       ": {colour-byte 127} ends its message (the game takes "
+                                                       "the 127 as the end); nothing may follow it"));
+                    return false;
+                }
                 bytes.pop_back();
+                places.pop_back();
             }
         while (long(set.messages.size()) < current - 1) {
             set.messages.emplace_back();
+            set.places.emplace_back();
             set.source_lines.push_back(0);
             ++body_size;
         }
         body_size += bytes.size() + 1;
-        if (body_size > message_body_limit)
-            return source_problem(file, current_line, 1,
-                                  "message " + std::to_string(current) + " ends " +
-                                      std::to_string(body_size) +
-                                      " bytes into the messages; the game reads only the first 8192");
+        if (body_size > message_body_limit) {
+            found.push_back(
+                source_problem(file, current_line, 1,
+                               "message " + std::to_string(current) + " ends " + std::to_string(body_size) +
+                                   " bytes into the messages; the game reads only the first 8192"));
+            return false;
+        }
         set.messages.push_back(std::move(bytes));
+        set.places.push_back(std::move(places));
         set.source_lines.push_back(current_line);
         text.clear();
-        return std::nullopt;
+        return true;
     };
 
     for (const TextLine& line : lines.value()) {
         if (!line.text.empty() && line.text[0] == '#') continue;
         if (const auto n = header_number(line.text)) {
-            if (auto problem = finish()) return *problem;
-            if (*n < 1 || *n > max_messages)
-                return source_problem(file, line.number, 2,
-                                      "message numbers are 1 to 99: a file holds at most 99");
-            if (*n <= current)
-                return source_problem(file, line.number, 2,
-                                      "message " + std::to_string(*n) + " comes after message " +
-                                          std::to_string(current) + "; numbers must rise");
+            if (!finish()) return set;
+            if (*n < 1 || *n > max_messages) {
+                found.push_back(source_problem(file, line.number, 2,
+                                               "message numbers are 1 to 99: a file holds at most 99"));
+                return set;
+            }
+            if (*n <= current) {
+                found.push_back(source_problem(file, line.number, 2,
+                                               "message " + std::to_string(*n) + " comes after message " +
+                                                   std::to_string(current) + "; numbers must rise"));
+                return set;
+            }
             current = *n;
             current_line = line.number;
+            continue;
+        }
+        if (auto problem = broken_header(line, file)) {
+            found.push_back(*problem);
             continue;
         }
         if (current != 0) {
@@ -307,32 +422,56 @@ Result<MessageSet> parse_message_source(std::string_view source, const std::stri
             if (split.ok() && !split.value().empty()) tokens = split.value()[0];
             std::array<std::uint8_t, 5> header{};
             for (std::size_t k = 0; k < header.size(); ++k) {
-                if (k >= tokens.tokens.size())
-                    return source_problem(file, line.number, 1, "%header needs five byte values");
+                if (k >= tokens.tokens.size()) {
+                    found.push_back(source_problem(file, line.number, 1, "%header needs five byte values"));
+                    return set;
+                }
                 const auto v = parse_number(tokens.tokens[k].text);
-                if (!v || *v < 0 || *v > 255)
-                    return source_problem(file, line.number, tokens.tokens[k].column + 7,
-                                          "a header byte is 0 to 255, not " + tokens.tokens[k].text);
+                if (!v || *v < 0 || *v > 255) {
+                    found.push_back(
+                        source_problem(file, line.number, tokens.tokens[k].column + 7,
+                                       "a header byte is 0 to 255, not " + tokens.tokens[k].text));
+                    return set;
+                }
                 header[k] = std::uint8_t(*v);
             }
-            if (tokens.tokens.size() > header.size())
-                return source_problem(file, line.number, tokens.tokens[5].column + 7,
-                                      "%header takes five bytes");
+            if (tokens.tokens.size() > header.size()) {
+                found.push_back(source_problem(file, line.number, tokens.tokens[5].column + 7,
+                                               "%header takes five bytes"));
+                return set;
+            }
             set.header = header;
             continue;
         }
-        if (!blank(line.text))
-            return source_problem(file, line.number, 1, "text before the first message number such as [1]");
+        if (!blank(line.text)) {
+            found.push_back(
+                source_problem(file, line.number, 1, "text before the first message number such as [1]"));
+            return set;
+        }
     }
-    if (auto problem = finish()) return *problem;
+    finish();
     return set;
+}
+
+}  // namespace
+
+Result<MessageSet> parse_message_source(std::string_view source, const std::string& file,
+                                        std::vector<Problem>* all) {
+    std::vector<Problem> found;
+    MessageSet set = parse_messages(source, file, found);
+    if (found.empty()) return set;
+    if (all) *all = found;
+    return found.front();
 }
 
 Result<Bytes> compile_message_text(std::string_view text, const std::string& file) {
     auto lines = split_lines(text, file);
     if (!lines.ok()) return lines.problem();
     Bytes out;
-    if (auto problem = compile_lines(lines.value(), file, out)) return *problem;
+    std::vector<SourcePlace> places;
+    std::vector<Problem> problems;
+    compile_lines(whole_lines(lines.value()), file, out, places, problems);
+    if (!problems.empty()) return problems.front();
     return out;
 }
 

@@ -29,14 +29,24 @@ inline constexpr std::uint8_t code_colour = 27;
 inline constexpr std::uint8_t code_move = 31;
 inline constexpr std::size_t message_body_limit = 8'192;
 
+struct SourcePlace {
+    int line = 0;  // 0: none
+    int column = 0;
+};
+
 struct MessageSet {
     std::vector<Bytes> messages;  // the bytes of message 1, 2, ... without their terminators
     std::optional<std::array<std::uint8_t, 5>> header;  // kept from a file whose header is not the kit's
     std::vector<int> source_lines;  // from a source: the line of "[n]" for message n, 0 for one it skips
+    // From a source: for every byte of message n, the source character it comes from.
+    std::vector<std::vector<SourcePlace>> places;
 };
 
-// The source's messages; any problem names its line and column.
-Result<MessageSet> parse_message_source(std::string_view source, const std::string& file);
+// The source's messages; the problem names its line and column. A source can have several: every
+// character and markup a text cannot hold is one. `all`, when given, gets every problem, in the order
+// of the lines (the result's first).
+Result<MessageSet> parse_message_source(std::string_view source, const std::string& file,
+                                        std::vector<Problem>* all = nullptr);
 // One message's text with its markup (no "[N]" lines), as a test or fixture writes it.
 Result<Bytes> compile_message_text(std::string_view text, const std::string& file = "message");
 

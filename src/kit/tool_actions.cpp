@@ -64,12 +64,16 @@ std::string count_of(std::size_t n, const std::string& thing) {
 int messages_compile(const Invocation& in) {
     return transform_file(
         in, [&in](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
-            auto set = parse_message_source(as_text(source), file);
-            if (!set.ok()) return set.problem();
+            std::vector<Problem> all;
+            auto set = parse_message_source(as_text(source), file, &all);
+            if (!set.ok()) {
+                // Every problem is told; the last one is the command's.
+                for (std::size_t i = 0; i + 1 < all.size(); ++i) *in.err << all[i].describe() << "\n";
+                return all.back();
+            }
             // The game prints a text wherever its moves put it, so a text off the text area is told, not
             // refused: whether it matters depends on the page that shows it, which build and check judge.
-            for (const Problem& p :
-                 messages_off_the_text_area(set.value(), set.value().source_lines, file, as_text(source)))
+            for (const Problem& p : messages_off_the_text_area(set.value(), file))
                 *in.err << "note: " << p.describe() << "\n";
             const Bytes out = message_set_file(set.value());
             what = count_of(set.value().messages.size(), "message") + ", " + std::to_string(out.size()) +

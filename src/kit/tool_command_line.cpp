@@ -182,7 +182,9 @@ const std::vector<Command>& tool_commands() {
          {"--palette", "--chapter", "--colours", "--screen"},
          "every picture of a table bank into DIR/picture001.png ...",
          "The pictures run from 1 to the last entry of the offset table that is not 0. The PNGs are\n"
-         "written as by \"picture decode\"; DIR is made if it is not there.\n",
+         "written as by \"picture decode\"; DIR is made if it is not there. Without --palette the\n"
+         "comic's own Palette.dat beside FILE is read when it is there, and without --chapter the\n"
+         "chapter is the digit of the bank's name (image3.bin: 3).\n",
          bank_extract},
         {"messages",
          "compile",
