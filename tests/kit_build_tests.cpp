@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -10,6 +12,7 @@
 
 #include "common/directory_watch.h"
 #include "kit/comic_build.h"
+#include "kit/picture_files.h"
 #include "support/test_rig.h"
 
 namespace morvantis::kit {
@@ -87,6 +90,65 @@ TEST(ComicBuild, BrokenSourceKeepsItsOldFileAndTheRestStillBuild) {
 
     // Still broken: it is tried again each time rather than taken as built.
     EXPECT_EQ(build_comic(source.tree.path(), data.path(), out).problems.size(), 1u);
+}
+
+std::size_t blank_size() {
+    return blank_bank_picture().size();
+}
+
+// A bank's pictures keep the numbers their file names give; what the folder holds that is no picture it
+// can read stops the bank, whose last good file stays.
+TEST(ComicBuild, PicturesAreNumberedByTheirFileNamesAndAnUnreadableOneStopsTheBank) {
+    SourceCopy source;
+    testing::TempDir data;
+    std::ostringstream out;
+    ASSERT_TRUE(build_comic(source.tree.path(), data.path(), out).ok());
+    const std::vector<std::uint8_t> bank = data.read("image1.bin");
+    const std::string pictures = source.file("chapter1/pictures");
+    const auto entry = [&bank](int n) {  // where picture n starts in the bank, after the header
+        return (bank[std::size_t(5 + 2 * (n - 1))] << 8) | bank[std::size_t(6 + 2 * (n - 1))];
+    };
+
+    // Renamed with a name after the number: the same bank.
+    fs::rename(pictures + "/02.png", pictures + "/02-owl.png");
+    EXPECT_TRUE(build_comic(source.tree.path(), data.path(), out).ok());
+    EXPECT_EQ(data.read("image1.bin"), bank);
+
+    // Taken out: picture 3 keeps its place and bytes, picture 2 is a blank stand-in.
+    fs::rename(pictures + "/02-owl.png", source.file("owl.png"));
+    EXPECT_TRUE(build_comic(source.tree.path(), data.path(), out).problems.empty());
+    const std::vector<std::uint8_t> gap = data.read("image1.bin");
+    ASSERT_EQ(gap.size(), bank.size() - (entry(3) - entry(2)) + blank_size());
+    EXPECT_TRUE(std::equal(bank.end() - (bank.size() - 5 - 256 - entry(3)), bank.end(),
+                           gap.end() - (bank.size() - 5 - 256 - entry(3))))
+        << "picture 3 is the last: its bytes end both banks";
+
+    const struct {
+        std::string mistake;
+        std::function<void()> make;
+        std::string problem;  // after the folder's path
+    } cases[] = {
+        {"a FIFO in place of a picture", [&] { ASSERT_EQ(mkfifo((pictures + "/02.png").c_str(), 0644), 0); },
+         "/02.png: a FIFO, not a picture file"},
+        {"a broken symbolic link", [&] { fs::create_symlink(source.file("gone.png"), pictures + "/02.png"); },
+         "/02.png: a symbolic link to nothing"},
+        {"a folder", [&] { fs::create_directory(pictures + "/02.png"); },
+         "/02.png: a folder, not a picture file"},
+        {"no number", [&] { fs::copy(source.file("owl.png"), pictures + "/owl.png"); },
+         "/owl.png: a picture's file name gives its number, as 07-owl.png is picture 7"},
+        {"a number twice", [&] { fs::copy(source.file("owl.png"), pictures + "/3-owl.png"); },
+         "/3-owl.png: picture 3 is " + pictures + "/03.png already"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mistake);
+        c.make();
+        const BuildSummary summary = build_comic(source.tree.path(), data.path(), out);
+        ASSERT_EQ(summary.problems.size(), 1u);
+        EXPECT_EQ(summary.problems[0], pictures + c.problem);
+        EXPECT_EQ(data.read("image1.bin"), gap) << "the last good bank stays";
+        for (const auto& e : fs::directory_iterator(pictures))
+            if (e.path().filename() != "01.png" && e.path().filename() != "03.png") fs::remove(e.path());
+    }
 }
 
 using Names = std::set<std::string>;

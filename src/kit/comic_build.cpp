@@ -54,7 +54,8 @@ std::vector<std::string> pictures_in(const std::string& directory) {
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(directory, ec)) {
         const fs::path& p = e.path();
-        if (e.is_regular_file(ec) && p.extension() == ".png") found.push_back(p.string());
+        // Every one, whatever it is: the bank build names those it cannot read.
+        if (p.extension() == ".png") found.push_back(p.string());
     }
     // Byte order, as a shell's glob in the C locale lists them: 01.png before 02.png before 10.png.
     std::sort(found.begin(), found.end());
@@ -173,8 +174,14 @@ std::vector<BuildStep> comic_build_steps(const std::string& source, const std::s
                           -1};
         set_colours(opening, source, data, n);
         steps.push_back(opening);
-        BuildStep pictures{
-            "image" + digit + ".bin", "bank build", pictures_in(join(folder, "pictures")), {}, "", "", -1};
+        // The folder: each picture takes the number in its file name.
+        BuildStep pictures{"image" + digit + ".bin",
+                           "bank build",
+                           {join(folder, "pictures")},
+                           pictures_in(join(folder, "pictures")),
+                           "",
+                           "",
+                           -1};
         set_colours(pictures, source, data, n);
         steps.push_back(pictures);
         steps.push_back(

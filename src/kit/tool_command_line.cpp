@@ -165,14 +165,16 @@ const std::vector<Command>& tool_commands() {
          picture_decode},
         {"bank",
          "build",
-         "OUT.bin IMAGE.png...",
+         "OUT.bin IMAGE.png...|DIR",
          2,
          any_number,
          {"--palette", "--chapter", "--colours", "--strict"},
          "a table bank of pictures 1..n, in the order given",
          "A chapter-opening bank (preseN.bin) is the frame (320 x 144) then the panel (drawn at row\n"
          "144); an image bank (imageN.bin) holds the portraits (picture k for actor k) and the scene\n"
-         "pictures by number. The PNGs are read as by \"picture encode\".\n",
+         "pictures by number. The PNGs are read as by \"picture encode\"; a - in their place is a blank\n"
+         "picture (one black cell, 8 x 8) that keeps the numbers of those after it. A folder in their place\n"
+         "gives each of its PNGs the number in its file name (07-owl.png is picture 7).\n",
          bank_build},
         {"bank",
          "extract",

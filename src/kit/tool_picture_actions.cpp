@@ -218,9 +218,25 @@ int picture_decode(const Invocation& in) {
 int bank_build(const Invocation& in) {
     auto colours = picture_colours(in);
     if (!colours.ok()) return fail(in, colours.problem());
+    std::vector<std::string> pngs(in.arguments.begin() + 1, in.arguments.end());
+    std::error_code ec;
+    if (pngs.size() == 1 && std::filesystem::is_directory(pngs[0], ec)) {
+        // A folder: each picture by the number in its file name, so that none moves when another goes.
+        const PictureFolder folder = list_picture_folder(pngs[0]);
+        if (!folder.problems.empty()) {
+            for (std::size_t i = 0; i + 1 < folder.problems.size(); ++i)
+                *in.err << folder.problems[i].describe() << "\n";
+            return fail(in, folder.problems.back());
+        }
+        pngs = folder.bank_arguments();
+    }
     std::vector<Bytes> pictures;
-    for (std::size_t k = 1; k < in.arguments.size(); ++k) {
-        auto picture = encode_png(in.arguments[k], colours.value().palette, *in.out, in.has("strict"));
+    for (const std::string& png : pngs) {
+        if (png == "-") {  // a number no picture has: it keeps the others' numbers
+            pictures.push_back(blank_bank_picture());
+            continue;
+        }
+        auto picture = encode_png(png, colours.value().palette, *in.out, in.has("strict"));
         if (!picture.ok()) return fail(in, picture.problem());
         pictures.push_back(std::move(picture).value());
     }
