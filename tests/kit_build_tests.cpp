@@ -51,10 +51,13 @@ TEST(ComicBuild, RebuildsOnlyWhatChangedByContent) {
     fs::last_write_time(source.file("chapter1/messages.txt"), fs::file_time_type::clock::now());
     EXPECT_TRUE(build_comic(source.tree.path(), data.path(), out).rebuilt.empty());
 
+    // The story reads the messages it names, so it is compiled again (to the same bytes).
+    const std::vector<std::uint8_t> story = data.read("str1.dat");
     source.append("chapter1/messages.txt", "\n[90]\nA new line.\n");
     const BuildSummary second = build_comic(source.tree.path(), data.path(), out);
-    EXPECT_EQ(second.rebuilt, std::vector<std::string>{"texte1.bin"});
-    EXPECT_EQ(second.unchanged, 47u);
+    EXPECT_EQ(second.rebuilt, (std::vector<std::string>{"texte1.bin", "str1.dat"}));
+    EXPECT_EQ(second.unchanged, 46u);
+    EXPECT_EQ(data.read("str1.dat"), story);
 
     // A data file changed behind the build's back is made again.
     data.write("music3.bin", {1, 2, 3});
@@ -78,7 +81,7 @@ TEST(ComicBuild, BrokenSourceKeepsItsOldFileAndTheRestStillBuild) {
     source.append("chapter4/story.txt", "\nscene nonsense here\n");
     source.append("chapter6/messages.txt", "\n[91]\nStill built.\n");
     const BuildSummary broken = build_comic(source.tree.path(), data.path(), out);
-    EXPECT_EQ(broken.rebuilt, std::vector<std::string>{"texte6.bin"});
+    EXPECT_EQ(broken.rebuilt, (std::vector<std::string>{"texte6.bin", "str6.dat"}));
     ASSERT_EQ(broken.problems.size(), 1u);
     // file:line:column of the first problem of that file.
     const std::string& problem = broken.problems[0];

@@ -78,7 +78,7 @@ TEST(Tool, MalformedInputNamesItsPlaceAndLeavesNoOutputBehind) {
          "m.txt:2:7: the font has no glyph for 'é'"},
         {"music", "s.txt", "tempo 8\nc d\nq loop\n", "s.txt:3:1: \"q\" is no event"},
         {"story", "st.txt", "scene 3\n  show message x\n",
-         "st.txt:2:16: expected a message number, found \"x\""},
+         "st.txt:2:16: no message is named \"x\": no messages.txt beside the story names its messages"},
         {"palette", "p.txt", "first-table\n 0: 1\n", "p.txt:2:6: expected a screen colour"},
     };
     for (const auto& c : cases) {

@@ -188,9 +188,12 @@ std::vector<BuildStep> comic_build_steps(const std::string& source, const std::s
             {"texte" + digit + ".bin", "messages compile", {join(folder, "messages.txt")}, {}, "", "", -1});
         steps.push_back(
             {"music" + digit + ".bin", "music compile", {join(folder, "music.txt")}, {}, "", "", -1});
+        // The story refers to the chapter's messages and pictures by name and checks they are there.
+        std::vector<std::string> referred = pictures_in(join(folder, "pictures"));
+        referred.push_back(join(folder, "messages.txt"));
         if (n != 0)
             steps.push_back(
-                {"str" + digit + ".dat", "story compile", {join(folder, "story.txt")}, {}, "", "", -1});
+                {"str" + digit + ".dat", "story compile", {join(folder, "story.txt")}, referred, "", "", -1});
     }
     return steps;
 }

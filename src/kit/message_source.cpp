@@ -24,19 +24,40 @@ bool blank(std::string_view line) {
     return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
-// "[N]" alone on its line (a comment may follow); gives N.
-std::optional<long> header_number(std::string_view line) {
+bool name_character(char c, bool first) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+           (!first && ((c >= '0' && c <= '9') || c == '-'));
+}
+
+// "[N]", "[N name]" or "[name]" alone on its line (a comment may follow). Number 0: the next one.
+struct Header {
+    long number = 0;
+    std::string name;
+};
+
+std::optional<Header> header_of(std::string_view line) {
     if (line.empty() || line[0] != '[') return std::nullopt;
     const std::size_t close = line.find(']');
     if (close == std::string_view::npos) return std::nullopt;
     std::string_view rest = line.substr(close + 1);
     const std::size_t comment = rest.find('#');
     if (!blank(rest.substr(0, comment))) return std::nullopt;
-    const std::string_view digits = line.substr(1, close - 1);
-    if (digits.empty() ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    return parse_number(digits.substr(0, std::min<std::size_t>(digits.size(), 9)));
+    std::string_view inside = line.substr(1, close - 1);
+    Header header;
+    std::size_t digits = 0;
+    while (digits < inside.size() && inside[digits] >= '0' && inside[digits] <= '9') ++digits;
+    if (digits > 0) {
+        header.number = *parse_number(inside.substr(0, std::min<std::size_t>(digits, 9)));
+        inside.remove_prefix(digits);
+        if (inside.empty()) return header;
+        if (inside[0] != ' ') return std::nullopt;
+        inside.remove_prefix(1);
+    }
+    if (inside.empty() || !name_character(inside[0], true)) return std::nullopt;
+    for (const char c : inside)
+        if (!name_character(c, false)) return std::nullopt;
+    header.name = std::string(inside);
+    return header;
 }
 
 std::string trim(std::string_view s) {
@@ -323,6 +344,11 @@ std::optional<Problem> broken_header(const TextLine& line, const std::string& fi
     if (text.size() < 2 || text[0] != '[' || text[1] < '0' || text[1] > '9') return std::nullopt;
     std::size_t digits = 1;
     while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    // "[9 name]": a number and a name, told apart from "[9 name" and "[9 name] text" below.
+    std::size_t named = digits;
+    if (named < text.size() && text[named] == ' ')
+        while (named + 1 < text.size() && name_character(text[named + 1], named == digits)) ++named;
+    if (named > digits && named + 1 < text.size() && text[named + 1] == ']') digits = named + 1;
     const std::string number(text.substr(1, digits - 1));
     if (digits == text.size() || text[digits] != ']')
         return source_problem(file, line.number, int(digits) + 1,
@@ -391,8 +417,19 @@ MessageSet parse_messages(std::string_view source, const std::string& file, std:
 
     for (const TextLine& line : lines.value()) {
         if (!line.text.empty() && line.text[0] == '#') continue;
-        if (const auto n = header_number(line.text)) {
+        if (const auto header = header_of(line.text)) {
             if (!finish()) return set;
+            const long given = header->number != 0 ? header->number : current + 1;
+            const long* n = &given;
+            if (!header->name.empty()) {
+                if (const auto taken = set.names.find(header->name); taken != set.names.end()) {
+                    found.push_back(source_problem(file, line.number, 2,
+                                                   "message " + header->name + " is message " +
+                                                       std::to_string(taken->second) + " already"));
+                    return set;
+                }
+                set.names[header->name] = int(given);
+            }
             if (*n < 1 || *n > max_messages) {
                 found.push_back(source_problem(file, line.number, 2,
                                                "message numbers are 1 to 99: a file holds at most 99"));

@@ -143,7 +143,7 @@ int music_render(const Invocation& in) {
 int story_compile(const Invocation& in) {
     return transform_file(
         in, [](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
-            auto story = parse_story_source(as_text(source), file);
+            auto story = parse_story_source(as_text(source), file, story_context_beside(file));
             if (!story.ok()) return story.problem();
             what = std::to_string(story_file_size) + " bytes";
             return story_bytes(story.value().story);
@@ -184,6 +184,10 @@ int story_check(const Invocation& in) {
     if (!story.ok()) return fail(in, story.problem());
     const std::vector<StoryFinding> found = check_story(story.value().story, story.value().names);
     std::size_t problems = 0;
+    for (const Problem& p : story.value().move_findings) {
+        *in.out << p.describe() << "\n";
+        ++problems;
+    }
     const auto& lines = story.value().lines;
     for (const StoryFinding& f : found) {
         // "scene 5 choice 0 pass" is given on the line of "scene 5".
