@@ -58,6 +58,8 @@ TEST(NumberTraps, EachMistakeIsToldAtTheReferenceThatIsWrong) {
          "no scene is named \"neat\" (a page is a number, end or a scene's name); did you mean nest?"},
         {"a scene out of the actor's thread", "scene 1\n  choice pass owl:quay\n", "10:19",
          "scene quay (0) is not in the thread of actor 2 (owl), which begins at scene 10"},
+        {"an actor's name mistyped", "scene 1\n  choice pass kepper:1\n", "10:15",
+         "\"kepper\" is neither an actor number nor an actor's name; did you mean keeper?"},
         {"a first scene's name mistyped", "actor 3 first-scene quai\n", "9:21",
          "no scene is named \"quai\"; did you mean quay?"},
     };

@@ -37,6 +37,9 @@ std::optional<Problem> failed(const Result<T>& r) {
     return r.problem();
 }
 
+// The names of a table of names, for "did you mean".
+std::vector<std::string> names_of(const std::map<std::string, int, std::less<>>& names);
+
 class StoryParser {
   public:
     StoryParser(const std::string& file, const StoryContext& context) : file_(file), context_(context) {}

@@ -6,15 +6,11 @@
 
 namespace morvantis::kit::story_parsing {
 
-namespace {
-
 std::vector<std::string> names_of(const std::map<std::string, int, std::less<>>& names) {
     std::vector<std::string> known;
     for (const auto& [name, n] : names) known.push_back(name);
     return known;
 }
-
-}  // namespace
 
 Result<std::uint8_t> StoryParser::scene_ref(TokenCursor& c) {
     if (c.at_end()) return c.problem_here("a scene index or a scene's name is missing here");

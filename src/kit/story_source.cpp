@@ -311,7 +311,8 @@ Result<std::uint8_t> StoryParser::flag_ref(TokenCursor& c) {
         return std::uint8_t(found->second);
     }
     if (!parse_number(t.text))
-        return c.problem_here("\"" + quote_input(t.text) + "\" is neither a flag number nor a flag's name");
+        return c.problem_here("\"" + quote_input(t.text) + "\" is neither a flag number nor a flag's name" +
+                              did_you_mean(t.text, names_of(flag_numbers_)));
     return byte(c, "a flag number");
 }
 
@@ -323,7 +324,8 @@ Result<std::uint8_t> StoryParser::actor_ref(TokenCursor& c) {
     }
     if (!parse_number(t.text))
         return c.problem_here("\"" + quote_input(t.text) +
-                              "\" is neither an actor number nor an actor's name");
+                              "\" is neither an actor number nor an actor's name" +
+                              did_you_mean(t.text, names_of(actor_numbers_)));
     return byte(c, "an actor number");
 }
 
