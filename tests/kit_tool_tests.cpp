@@ -296,12 +296,12 @@ TEST(Tool, CheckWithTheStorySourcesNamesTheClauseThatUsesAMissingMessage) {
     ToolRun run = tool({"check", dir.path().string(), "--source", sources});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(contains(run.out, dir.file("src/chapter2.story") + ":6:3: " + dir.file("texte2.bin") +
-                                      ": message 77, used by scene 0 choice 0 of str2.dat: does not exist"))
+                                      ": message 77, used by scene 0 choice 1 of str2.dat: does not exist"))
         << run.out;
     // Without the sources: the scene and the field.
     run = tool({"check", dir.path().string()});
     EXPECT_TRUE(
-        contains(run.out, dir.file("texte2.bin") + ": message 77, used by scene 0 choice 0 of str2.dat"))
+        contains(run.out, dir.file("texte2.bin") + ": message 77, used by scene 0 choice 1 of str2.dat"))
         << run.out;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "kit/name_record.h"
 #include "kit/output_files.h"
 #include "kit/tool_command_line.h"
 
@@ -234,6 +235,9 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         if (auto problem = write_output(record_path, print_build_record(after)))
             summary.problems.push_back(problem->describe());
     }
+    // The story's names, for the game's --start and --flags.
+    if (const std::string problem = write_name_record(source, data); !problem.empty())
+        summary.problems.push_back(problem);
     summary.findings = check_data_directory(data);
     return summary;
 }

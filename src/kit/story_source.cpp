@@ -271,7 +271,7 @@ std::optional<Problem> StoryParser::parse_alternative(TokenCursor& c, std::size_
 std::optional<Problem> StoryParser::parse_choice(TokenCursor& c, const Token& word) {
     SceneRecord& scene = out_.story.scenes[std::size_t(block_index_)];
     if (choices_ == 3) return c.problem_at(word, "a scene offers three choices at most");
-    out_.places["scene " + std::to_string(block_index_) + " choice " + std::to_string(choices_)] = {
+    out_.places["scene " + std::to_string(block_index_) + " choice " + std::to_string(choices_ + 1)] = {
         word.line, word.column};
     const auto j = std::size_t(choices_++);
     std::set<std::string> seen;
