@@ -332,6 +332,17 @@ const std::vector<Command>& tool_commands() {
          "panel, the actor's portrait, the page's picture, its message and the choice offered (the\n"
          "pointer is not drawn). Without --scale: the 640 x 200 screen, one PNG pixel per pixel.\n",
          preview_command},
+        {"new",
+         "",
+         "DIR",
+         1,
+         1,
+         {},
+         "a starter comic's sources, to change page by page",
+         "Writes into DIR (empty or not there) the whole source tree of a small comic, named\n"
+         "throughout: every chapter the game needs, chapter 0's stand-ins for its built-in tables\n"
+         "too. It builds, explores with no problem and plays to its ending: morvantis-tool build DIR DATA.\n",
+         new_comic},
         {"check",
          "",
          "DIR",
