@@ -6,6 +6,7 @@
 
 #include "game/story/chapter0_tables.h"
 #include "host/png_file.h"
+#include "kit/hotspot_map.h"
 #include "kit/message_source.h"
 #include "kit/picture_files.h"
 #include "kit/story_source.h"
@@ -303,6 +304,47 @@ TEST(Tool, CheckWithTheStorySourcesNamesTheClauseThatUsesAMissingMessage) {
     EXPECT_TRUE(
         contains(run.out, dir.file("texte2.bin") + ": message 77, used by scene 0 choice 1 of str2.dat"))
         << run.out;
+}
+
+}  // namespace
+}  // namespace morvantis::kit
+
+namespace morvantis::kit {
+namespace {
+
+TEST(Tool, PreviewHotspotsMarksEveryCellThePointerPicksThemFrom) {
+    testing::TempDir data;
+    std::string error;
+    ASSERT_TRUE(testing::write_fixture_data(data.path().string(), error)) << error;
+    const auto screen = preview_hotspots(data.path().string(), 1);
+    ASSERT_TRUE(screen.ok()) << screen.problem().describe();
+    const auto at = [&](int x, int y) { return screen.value()[std::size_t(y) * 640 + std::size_t(x)]; };
+    // The fixture's actor hotspots: 7 at 280,92 to 304,123 and 8 at 232,43 to 278,108. A cell's point is
+    // (8c + 3, 8r + 5), drawn two screen pixels to a source pixel.
+    int sevens = 0, eights = 0;
+    for (int row = 1; row <= 17; ++row)
+        for (int column = 1; column <= 38; ++column) {
+            const int x = 8 * column + 3, y = 8 * row + 5;
+            const std::uint8_t colour = at(2 * x, y);
+            if (x >= 280 && x <= 304 && y >= 92 && y <= 123) {
+                EXPECT_EQ(colour, hotspot_map_colour(7)) << column << "," << row;
+                ++sevens;
+            } else if (x >= 232 && x <= 278 && y >= 43 && y <= 108) {
+                EXPECT_EQ(colour, hotspot_map_colour(8)) << column << "," << row;
+                ++eights;
+            }
+        }
+    EXPECT_EQ(sevens, 12);
+    EXPECT_EQ(eights, 48);
+    // The rectangles' edges, and the frame's own pixels beside them.
+    EXPECT_EQ(at(2 * 280, 100), hotspot_map_colour(7));
+    EXPECT_EQ(at(2 * 304 + 1, 100), hotspot_map_colour(7));
+    EXPECT_EQ(at(2 * 240, 43), hotspot_map_colour(8));
+    EXPECT_NE(at(2 * 240, 42), hotspot_map_colour(8));
+
+    EXPECT_EQ(
+        tool({"preview", data.path().string(), data.file("p.png"), "--hotspots", "--chapter", "1"}).status,
+        0);
 }
 
 }  // namespace

@@ -55,8 +55,10 @@ std::span<const options::Option> tool_options() {
          .value_name = "S",
          .low = 0,
          .high = 71,
-         .help = "the page's scene (0-71)",
-         .required = true},
+         .help = "the page's scene (0-71; default 0)"},
+        {.name = "--hotspots",
+         .help = "preview: the chapter's hotspots over its frame and panel, numbered, with what each does\n"
+                 "and a dot on every pointer cell that picks it"},
         {.name = "--alternative",
          .kind = options::Kind::number,
          .value_name = "K",
@@ -326,7 +328,8 @@ const std::vector<Command>& tool_commands() {
          "DATA OUT.png",
          2,
          2,
-         {"--chapter", "--scene", "--alternative", "--choice", "--actor", "--scale", "--aspect"},
+         {"--chapter", "--scene", "--alternative", "--choice", "--actor", "--hotspots", "--scale",
+          "--aspect"},
          "a page as the game shows it, without playing to it",
          "The engine opens the chapter of DATA and shows the page as after playing to it: the frame and\n"
          "panel, the actor's portrait, the page's picture, its message and the choice offered (the\n"

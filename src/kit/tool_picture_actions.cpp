@@ -6,6 +6,7 @@
 
 #include "game/display/dithered_drawing.h"
 #include "host/png_file.h"
+#include "kit/hotspot_map.h"
 #include "kit/output_files.h"
 #include "kit/page_preview.h"
 #include "kit/picture_files.h"
@@ -333,7 +334,8 @@ int preview_command(const Invocation& in) {
     page.alternative = number("alternative", 0);
     page.choice = number("choice", 1);
     if (in.has("actor")) page.actor = number("actor", 1);
-    auto screen = preview_page(in.arguments[0], page);
+    auto screen = in.has("hotspots") ? preview_hotspots(in.arguments[0], page.chapter)
+                                     : preview_page(in.arguments[0], page);
     if (!screen.ok()) return fail(in, screen.problem());
     int width = machine::Ega::width_pixels, height = machine::Ega::height_pixels;
     std::vector<std::uint8_t> pixels = std::move(screen).value();

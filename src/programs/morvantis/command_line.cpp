@@ -207,10 +207,9 @@ const std::vector<Setting>& settings() {
         {{.name = "--start",
           .kind = Kind::text,
           .value_name = "C[:A[:P]]",
-          .help =
-              "begin at chapter C's opening instead of the title; with an actor A, at A's page P\n"
-              "(default 1) as a loaded game shows it: A started and current, an actor chosen. A may be\n"
-              "the actor's name and P the name of the scene the page shows, as the story source names them."},
+          .help = "begin at chapter C's opening instead of the title; with an actor A, at A's page P\n"
+                  "(default 1) as a loaded game shows it: A started and current, an actor chosen.\n"
+                  "A and P may be names: the actor's, and the scene's that the page shows."},
          [](CommandLine& c, const Value& v) { c.start_text = v.text; }},
         {{.name = "--flags",
           .kind = Kind::text,
