@@ -60,6 +60,8 @@ TEST(NumberTraps, EachMistakeIsToldAtTheReferenceThatIsWrong) {
          "scene quay (0) is not in the thread of actor 2 (owl), which begins at scene 10"},
         {"an actor's name mistyped", "scene 1\n  choice pass kepper:1\n", "10:15",
          "\"kepper\" is neither an actor number nor an actor's name; did you mean keeper?"},
+        {"a page named by a scene that is empty", "scene 1\n  choice pass keeper:hold\nscene 3 hold\n",
+         "10:22", "scene hold (3) is empty: the page would show nothing"},
         {"a first scene's name mistyped", "actor 3 first-scene quai\n", "9:21",
          "no scene is named \"quai\"; did you mean quay?"},
     };

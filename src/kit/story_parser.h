@@ -49,6 +49,8 @@ class StoryParser {
     // What can only be told once every scene is read: the numbered page moves that lead to an empty
     // scene or past the table, for the checks (the game plays them all the same).
     void check_page_moves();
+    // A page given by a scene's name must show something: an empty scene is an error at the name.
+    std::optional<Problem> check_named_pages() const;
     StorySource take_result() {
         out_.lines.insert(defined_.begin(), defined_.end());
         return std::move(out_);
@@ -108,6 +110,7 @@ class StoryParser {
         Token at;
     };
     std::vector<PageMove> page_moves_;
+    std::vector<std::pair<int, Token>> named_pages_;  // the scene, and the name that gives it
     std::map<std::string, int, std::less<>> flag_numbers_;
     std::map<std::string, int, std::less<>> actor_numbers_;
     std::map<std::string, int> defined_;  // "scene 5" -> the line that defined it

@@ -31,6 +31,7 @@ Result<std::uint8_t> StoryParser::page_ref(TokenCursor& c, std::uint8_t actor) {
     const Token t = *c.peek();
     if (const auto found = scene_numbers_.find(t.text); found != scene_numbers_.end()) {
         c.take();
+        named_pages_.emplace_back(found->second, t);
         const auto first = first_scenes_.find(actor);
         const int first_scene = first == first_scenes_.end() ? 0 : first->second;
         const int page = found->second - first_scene + 1;
@@ -105,6 +106,15 @@ Result<std::uint8_t> StoryParser::picture_ref(TokenCursor& c) {
         return c.problem_at(t, "picture " + t.text + " is not in " + context_.pictures_folder +
                                    ": no file name there gives the number " + t.text);
     return v;
+}
+
+std::optional<Problem> StoryParser::check_named_pages() const {
+    for (const auto& [scene, at] : named_pages_)
+        if (scene_is_empty(out_.story.scenes[std::size_t(scene)]))
+            return source_problem(file_, at.line, at.column,
+                                  "scene " + at.text + " (" + std::to_string(scene) +
+                                      ") is empty: the page would show nothing");
+    return std::nullopt;
 }
 
 void StoryParser::check_page_moves() {

@@ -391,6 +391,7 @@ Result<StorySource> parse_story_source(std::string_view source, const std::strin
     if (auto p = parser.collect_names(lines.value())) return *p;
     for (const TokenLine& line : lines.value())
         if (auto p = parser.parse(line)) return *p;
+    if (auto p = parser.check_named_pages()) return *p;
     parser.check_page_moves();
     return parser.take_result();
 }
