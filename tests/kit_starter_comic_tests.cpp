@@ -28,10 +28,16 @@ TEST(StarterComic, BuildsExploresAndPlaysToTheEnding) {
     EXPECT_EQ(built.output.find("cannot keep their colours"), std::string::npos) << built.output;
 
     const std::string walkthrough = scratch.file("walkthrough.keys");
-    const CommandResult explored = run_command(
-        {MORVANTIS_TOOL_BINARY, "explore", data.path().string(), "--walkthrough", walkthrough}, scratch);
+    // With the named sources beside: the explorer and the check read every name.
+    const CommandResult explored = run_command({MORVANTIS_TOOL_BINARY, "explore", data.path().string(),
+                                                "--source", source, "--walkthrough", walkthrough},
+                                               scratch);
     EXPECT_EQ(explored.exit_status, 0) << explored.output;
     EXPECT_NE(explored.output.find(": 0 problems,"), std::string::npos) << explored.output;
+
+    const CommandResult checked =
+        run_command({MORVANTIS_TOOL_BINARY, "check", data.path().string(), "--source", source}, scratch);
+    EXPECT_EQ(checked.exit_status, 0) << checked.output;
 
     const RunResult run = run_headless(data, read_text_file(walkthrough));
     EXPECT_EQ(run.exit_status, 0) << run.err;

@@ -210,7 +210,7 @@ void DirectoryCheck::use_source(int chapter, const ChapterStory& story) {
     if (!fs::exists(file, ec)) return;
     auto bytes = read_input(file);
     if (!bytes.ok()) return add(bytes.problem());
-    auto parsed = parse_story_source(as_text(bytes.value()), file);
+    auto parsed = parse_story_source(as_text(bytes.value()), file, story_context_beside(file));
     if (!parsed.ok()) return add(parsed.problem());
     if (story_bytes(parsed.value().story) != story_bytes(story))
         return findings_.push_back(
