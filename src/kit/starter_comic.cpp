@@ -125,9 +125,9 @@ scene 2 nest
 
 std::string chapter_messages(int chapter) {
     return "# Chapter " + std::to_string(chapter) +
-           "'s texts. [N name] begins message N; the story shows them by name.\n[1 title]\n{at "
-           "19,12}Chapter " +
-           std::to_string(chapter) + "\n\n" + prompts +
+           "'s texts: [N name] begins message N, the story shows them by name (the\n"
+           "# chapter's title is in titles.txt).\n" +
+           prompts +
            "\n[5 quay]\n{wrap}{at 18,10}The keeper stands on the quay. The lighthouse waits above.\n"
            "\n[lamp_room]\n{wrap}{at 18,10}Up in the lamp room the wick is dry and cold.\n"
            "\n[nest]\n{wrap}{at 18,10}A gull sits on its nest and watches the sea.\n"
@@ -216,9 +216,9 @@ Result<std::size_t> write_starter_comic(const std::string& directory) {
         }
         add(w.png(folder + "pictures/01-keeper.png", plain_picture(5, 48, 9), table));
         add(w.png(folder + "pictures/02-gull.png", plain_picture(5, 48, 7), table));
-        add(w.png(folder + "pictures/07-harbour.png", plain_picture(5, 40, 3), table));
-        add(w.png(folder + "pictures/08-lamp.png", plain_picture(5, 40, 14), table));
-        add(w.png(folder + "pictures/09-nest.png", plain_picture(5, 40, 6), table));
+        add(w.png(folder + "pictures/03-harbour.png", plain_picture(5, 40, 3), table));
+        add(w.png(folder + "pictures/04-lamp.png", plain_picture(5, 40, 14), table));
+        add(w.png(folder + "pictures/05-nest.png", plain_picture(5, 40, 6), table));
         add(w.text(folder + "messages.txt", chapter_messages(n)));
         add(w.text(folder + "story.txt", story_text()));
     }
