@@ -66,7 +66,8 @@ std::string what_it_does(const HotspotRecord& h, int number, const std::map<int,
     for (const std::uint8_t a : h.actor_numbers) {
         if (a == 0) continue;
         const auto found = names.find(a);
-        actors += (actors.empty() ? "" : " ") + (found == names.end() ? std::to_string(a) : found->second);
+        actors += (actors.empty() ? "" : ", ") +
+                  (found == names.end() ? "actor " + std::to_string(a) : found->second);
     }
     return actors.empty() ? "starts no actor" : "starts " + actors;
 }

@@ -190,7 +190,7 @@ int story_check(const Invocation& in) {
     }
     const auto& lines = story.value().lines;
     for (const StoryFinding& f : found) {
-        // "scene 5 choice 0 pass" is given on the line of "scene 5".
+        // "scene 5 choice 1 pass" is given on the line of "scene 5".
         const std::size_t second_word_end = f.record.find(' ', f.record.find(' ') + 1);
         const auto line = lines.find(f.record.substr(0, second_word_end));
         const std::string at = line == lines.end() ? "" : ":" + std::to_string(line->second);
