@@ -134,6 +134,41 @@ TEST(CommandLine, StartPointWithinTheStoryLimits) {
     EXPECT_FALSE(accepted({}).start);
 }
 
+TEST(CommandLine, StartAndFlagsTakeTheStorysNames) {
+    StartNames names;
+    names.actors[{1, "gull"}] = {2, 10};
+    names.flags[{1, "has_key"}] = 7;
+    names.scenes[{1, "nest"}] = 12;
+    names.scenes[{1, "quay"}] = 0;
+    CommandLine c = accepted({"--start", "1:gull:nest", "--flags", "3,has_key"});
+    EXPECT_TRUE(c.start_needs_names) << "left for the data directory's names";
+    EXPECT_FALSE(read_start(c, &names));
+    ASSERT_TRUE(c.start);
+    EXPECT_EQ(c.start->actor, 2);
+    EXPECT_EQ(c.start->page, 3) << "scene 12 is page 3 of a thread that begins at scene 10";
+    EXPECT_EQ(c.start->flags, (std::vector<std::uint8_t>{3, 7}));
+
+    const struct {
+        const char* start;
+        const char* flags;
+        std::string error;
+    } wrong[] = {
+        {"1:gull", "has_keys", "--flags: chapter 1 has no flag named \"has_keys\""},
+        {"1:owl", "", "--start: chapter 1 has no actor named \"owl\""},
+        {"1:gull:quay", "", "--start: scene \"quay\" is not in the actor's thread, which begins at scene 10"},
+        {"2:gull", "", "--start: chapter 2 has no actor named \"gull\""},
+    };
+    for (const auto& w : wrong) {
+        SCOPED_TRACE(w.start);
+        CommandLine given;
+        given.start_text = w.start;
+        given.flags_text = w.flags;
+        const auto error = read_start(given, &names);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->message.substr(0, w.error.size()), w.error);
+    }
+}
+
 // The options a help lists, each with its text: "  --scale N   window: ...", and the lines below that
 // start where that text starts. Options listed together ("  --help, --version") have none.
 std::map<std::string, std::string> listed_options(const std::string& help) {

@@ -18,6 +18,7 @@
 
 #include "common/directory_watch.h"
 #include "kit/comic_build.h"
+#include "kit/name_record.h"
 #include "support/source_copy.h"
 #include "support/test_rig.h"
 
@@ -220,7 +221,8 @@ TEST(ComicBuildHostile, DataFilesWhoseSourcesAreGoneAreRemovedAndTheRestLeftAlon
             const bool gone = std::find(c.removed.begin(), c.removed.end(), name) != c.removed.end();
             if (gone) {
                 EXPECT_EQ(after.count(name), 0u) << name;
-            } else if (name != build_record_name && name != "texte4.bin") {
+            } else if (name != build_record_name && name != name_record_name && name != "texte4.bin") {
+                // The records follow the sources; every other file stays as it was.
                 EXPECT_EQ(after.count(name) ? after.at(name) : "(gone)", bytes) << name;
             }
         }

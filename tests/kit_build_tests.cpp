@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -10,6 +12,7 @@
 
 #include "common/directory_watch.h"
 #include "kit/comic_build.h"
+#include "kit/picture_files.h"
 #include "support/source_copy.h"
 #include "support/test_rig.h"
 
@@ -39,10 +42,13 @@ TEST(ComicBuild, RebuildsOnlyWhatChangedByContent) {
     fs::last_write_time(source.file("chapter1/messages.txt"), fs::file_time_type::clock::now());
     EXPECT_TRUE(build_comic(source.tree.path(), data.path(), out).rebuilt.empty());
 
+    // The story reads the messages it names, so it is compiled again (to the same bytes).
+    const std::vector<std::uint8_t> story = data.read("str1.dat");
     source.append("chapter1/messages.txt", "\n[90]\nA new line.\n");
     const BuildSummary second = build_comic(source.tree.path(), data.path(), out);
-    EXPECT_EQ(second.rebuilt, std::vector<std::string>{"texte1.bin"});
-    EXPECT_EQ(second.unchanged, 47u);
+    EXPECT_EQ(second.rebuilt, (std::vector<std::string>{"texte1.bin", "str1.dat"}));
+    EXPECT_EQ(second.unchanged, 46u);
+    EXPECT_EQ(data.read("str1.dat"), story);
 
     // A data file changed behind the build's back is made again.
     data.write("music3.bin", {1, 2, 3});
@@ -66,7 +72,7 @@ TEST(ComicBuild, BrokenSourceKeepsItsOldFileAndTheRestStillBuild) {
     source.append("chapter4/story.txt", "\nscene nonsense here\n");
     source.append("chapter6/messages.txt", "\n[91]\nStill built.\n");
     const BuildSummary broken = build_comic(source.tree.path(), data.path(), out);
-    EXPECT_EQ(broken.rebuilt, std::vector<std::string>{"texte6.bin"});
+    EXPECT_EQ(broken.rebuilt, (std::vector<std::string>{"texte6.bin", "str6.dat"}));
     ASSERT_EQ(broken.problems.size(), 1u);
     // file:line:column of the first problem of that file.
     const std::string& problem = broken.problems[0];
@@ -78,6 +84,65 @@ TEST(ComicBuild, BrokenSourceKeepsItsOldFileAndTheRestStillBuild) {
 
     // Still broken: it is tried again each time rather than taken as built.
     EXPECT_EQ(build_comic(source.tree.path(), data.path(), out).problems.size(), 1u);
+}
+
+std::size_t blank_size() {
+    return blank_bank_picture().size();
+}
+
+// A bank's pictures keep the numbers their file names give; what the folder holds that is no picture it
+// can read stops the bank, whose last good file stays.
+TEST(ComicBuild, PicturesAreNumberedByTheirFileNamesAndAnUnreadableOneStopsTheBank) {
+    SourceCopy source;
+    testing::TempDir data;
+    std::ostringstream out;
+    ASSERT_TRUE(build_comic(source.tree.path(), data.path(), out).ok());
+    const std::vector<std::uint8_t> bank = data.read("image1.bin");
+    const std::string pictures = source.file("chapter1/pictures");
+    const auto entry = [&bank](int n) {  // where picture n starts in the bank, after the header
+        return (bank[std::size_t(5 + 2 * (n - 1))] << 8) | bank[std::size_t(6 + 2 * (n - 1))];
+    };
+
+    // Renamed with a name after the number: the same bank.
+    fs::rename(pictures + "/02.png", pictures + "/02-owl.png");
+    EXPECT_TRUE(build_comic(source.tree.path(), data.path(), out).ok());
+    EXPECT_EQ(data.read("image1.bin"), bank);
+
+    // Taken out: picture 3 keeps its place and bytes, picture 2 is a blank stand-in.
+    fs::rename(pictures + "/02-owl.png", source.file("owl.png"));
+    EXPECT_TRUE(build_comic(source.tree.path(), data.path(), out).problems.empty());
+    const std::vector<std::uint8_t> gap = data.read("image1.bin");
+    ASSERT_EQ(gap.size(), bank.size() - (entry(3) - entry(2)) + blank_size());
+    EXPECT_TRUE(std::equal(bank.end() - (bank.size() - 5 - 256 - entry(3)), bank.end(),
+                           gap.end() - (bank.size() - 5 - 256 - entry(3))))
+        << "picture 3 is the last: its bytes end both banks";
+
+    const struct {
+        std::string mistake;
+        std::function<void()> make;
+        std::string problem;  // after the folder's path
+    } cases[] = {
+        {"a FIFO in place of a picture", [&] { ASSERT_EQ(mkfifo((pictures + "/02.png").c_str(), 0644), 0); },
+         "/02.png: a FIFO, not a picture file"},
+        {"a broken symbolic link", [&] { fs::create_symlink(source.file("gone.png"), pictures + "/02.png"); },
+         "/02.png: a symbolic link to nothing"},
+        {"a folder", [&] { fs::create_directory(pictures + "/02.png"); },
+         "/02.png: a folder, not a picture file"},
+        {"no number", [&] { fs::copy(source.file("owl.png"), pictures + "/owl.png"); },
+         "/owl.png: a picture's file name gives its number, as 07-owl.png is picture 7"},
+        {"a number twice", [&] { fs::copy(source.file("owl.png"), pictures + "/3-owl.png"); },
+         "/3-owl.png: picture 3 is " + pictures + "/03.png already"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mistake);
+        c.make();
+        const BuildSummary summary = build_comic(source.tree.path(), data.path(), out);
+        ASSERT_EQ(summary.problems.size(), 1u);
+        EXPECT_EQ(summary.problems[0], pictures + c.problem);
+        EXPECT_EQ(data.read("image1.bin"), gap) << "the last good bank stays";
+        for (const auto& e : fs::directory_iterator(pictures))
+            if (e.path().filename() != "01.png" && e.path().filename() != "03.png") fs::remove(e.path());
+    }
 }
 
 using Names = std::set<std::string>;

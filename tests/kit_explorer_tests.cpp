@@ -112,7 +112,7 @@ scene 1
     // The shortest way there: start the hero, play the page, next choice, confirm.
     EXPECT_TRUE(
         has_finding(e, false, "scene 1 (story.txt:",
-                    "the chapter can no longer end once choice 1 of scene 0 leads to this page (message 7), "
+                    "the chapter can no longer end once choice 2 of scene 0 leads to this page (message 7), "
                     "after hotspots 7 5 2 6"))
         << all(e);
 

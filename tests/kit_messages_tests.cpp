@@ -100,6 +100,59 @@ TEST(MessageSource, BadSourcesNameTheLineAndColumn) {
     }
 }
 
+TEST(MessageSource, EveryProblemIsToldAtItsOwnLineAndColumnWithTheMend) {
+    // Each source and every problem it has, in order.
+    const struct {
+        std::string source;
+        std::vector<std::string> problems;
+    } cases[] = {
+        // Typographic characters get the plain ones the font has; each is told, at its own column.
+        {"[1]\nIt\u2019s late \u2014 go\u2026\n[2]\nCaf\u00e9\n",
+         {"m.txt:2:3: the font has no glyph for '\u2019' (U+2019); write ' instead",
+          "m.txt:2:11: the font has no glyph for '\u2014' (U+2014); write - instead",
+          "m.txt:2:15: the font has no glyph for '\u2026' (U+2026); write ... instead",
+          "m.txt:4:4: the font has no glyph for '\u00e9' (U+00E9)"}},
+        // After {wrap} the column is the source's, not the filled line's, on every source line.
+        {"[1]\n{wrap}{at 18,10}one two three four five six seven eight nine t\u00e9n\nand \u00e9 here\n",
+         {"m.txt:2:63: the font has no glyph for '\u00e9' (U+00E9)",
+          "m.txt:3:5: the font has no glyph for '\u00e9' (U+00E9)"}},
+        // A message number without its ] is told at its own line, and the reading goes on.
+        {"[1]\nx\n[9\nok\n[10] the text\ny{bold}\n",
+         {"m.txt:3:3: [9 is not closed by ]: message 9 begins with [9] alone on its line",
+          "m.txt:5:5: [10] begins message 10 alone on its line (a comment may follow); its text goes on the "
+          "lines after it",
+          "m.txt:6:2: unknown markup {bold}; the markup is {colour N}, {at R,C}, {nl}, {code N}, "
+          "{colour-byte B} and {wrap}"}},
+        {"[1]\nfirst {wrap} not\n",
+         {"m.txt:2:7: {wrap} fills a whole message: it stands first on the message's first line"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::vector<Problem> all;
+        auto set = parse_message_source(c.source, "m.txt", &all);
+        ASSERT_FALSE(set.ok());
+        std::vector<std::string> told;
+        for (const Problem& p : all) told.push_back(p.describe());
+        EXPECT_EQ(told, c.problems);
+        EXPECT_EQ(set.problem().describe(), c.problems.front());
+    }
+}
+
+TEST(TextFit, AWrappedTextOffTheAreaIsNamedAtTheSourceCharacter) {
+    // From column 30 each row holds three words of two letters or two of three; the seventh row, which
+    // is off the area, begins with w16, on the source's third line.
+    const std::string source =
+        "[1]\n{wrap}{at 18,30}w1 w2 w3 w4 w5 w6 w7 w8 w9 w10\n"
+        "w11 w12 w13 w14 w15 w16 w17 w18\n";
+    auto set = parse_message_source(source, "m.txt");
+    ASSERT_TRUE(set.ok()) << set.problem().describe();
+    const auto off = messages_off_the_text_area(set.value(), "m.txt");
+    ASSERT_EQ(off.size(), 1u);
+    EXPECT_EQ(off[0].line, 3);
+    EXPECT_EQ(off[0].column, 1 + int(std::string("w11 w12 w13 w14 w15 ").size()));
+    EXPECT_NE(off[0].text.find("at row 24, column 30"), std::string::npos) << off[0].text;
+}
+
 TEST(MessageFile, MalformedFilesNameTheByteOffset) {
     const auto with_body = [](Bytes body) {
         Bytes file = bin_header('T');
@@ -151,9 +204,7 @@ TEST(TextFit, ATextOffTheTextAreaIsNamedAtItsSourceLine) {
     auto set = parse_message_source(source, "m.txt");
     ASSERT_TRUE(set.ok()) << set.problem().describe();
     std::vector<std::string> found;
-    for (const Problem& p :
-         messages_off_the_text_area(set.value(), set.value().source_lines, "m.txt", source))
-        found.push_back(p.describe());
+    for (const Problem& p : messages_off_the_text_area(set.value(), "m.txt")) found.push_back(p.describe());
     const std::vector<std::string> expected = {
         "m.txt:3:40: message 1 runs out of the text area (rows 18-23, columns 10-38) at row 18, column 39",
         "m.txt:11:1: message 2 runs out of the text area (rows 18-23, columns 10-38) at row 24, column 10",
@@ -201,7 +252,7 @@ TEST(MessageSource, WrapFillsAParagraphIntoTheTextAreaFromItsColumn) {
     auto set =
         parse_message_source("[1]\n{wrap}{at 18,10}" + words + " " + words + " " + words + "\n", "m.txt");
     ASSERT_TRUE(set.ok());
-    EXPECT_EQ(messages_off_the_text_area(set.value(), set.value().source_lines, "m.txt").size(), 1u)
+    EXPECT_EQ(messages_off_the_text_area(set.value(), "m.txt").size(), 1u)
         << "three paragraphs' worth still run past the sixth row";
 }
 

@@ -240,8 +240,8 @@ TEST(StoryCheck, FindsEveryPlantedFault) {
         "image-set 52 picture 1: picture 60 is above 54",
         "hotspot 7: actor 22 is not 1-20",
         "scene 0 show: picture 77 is above 54",
-        "scene 0 choice 0 pass: actor 23 is not 1-20",
-        "scene 0 choice 0 pass: actor 2 (gull) page 5 is scene 74 (first scene 70 + page - 1); the scene "
+        "scene 0 choice 1 pass: actor 23 is not 1-20",
+        "scene 0 choice 1 pass: actor 2 (gull) page 5 is scene 74 (first scene 70 + page - 1); the scene "
         "table ends at 71",
         "hotspot 5: is missing: without continue no started thread can be played",
         "scene 0: flag 4 (lamp) is required, but no scene or choice sets it",
@@ -265,9 +265,9 @@ TEST(StoryGraph, DrawsThreadsMovesAndFlags) {
              "digraph story {",
              "subgraph cluster_actor1 {\n    label=\"actor 1 (keeper)\";\n    scene0;\n    scene1;\n  }",
              "hotspot7 -> scene0 [label=\"actor 1 (keeper)\"];",
-             "scene0 -> scene1 [label=\"choice 0\\nactor 1 (keeper) page 2\"];",
-             "scene0 -> stop1 [label=\"choice 0 fail\\nactor 1 (keeper) page 0\", style=dashed];",
-             "scene1 -> end [label=\"choice 0\\nactor 1 (keeper) page end\"];",
+             "scene0 -> scene1 [label=\"choice 1\\nactor 1 (keeper) page 2\"];",
+             "scene0 -> stop1 [label=\"choice 1 fail\\nactor 1 (keeper) page 0\", style=dashed];",
+             "scene1 -> end [label=\"choice 1\\nactor 1 (keeper) page end\"];",
              "scene0 -> scene1 [style=dotted, color=blue, label=\"flag 1 (lamp)\"];",
          })
         EXPECT_NE(dot.find(part), std::string::npos) << part << "\n" << dot;

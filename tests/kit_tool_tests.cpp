@@ -6,6 +6,7 @@
 
 #include "game/story/chapter0_tables.h"
 #include "host/png_file.h"
+#include "kit/hotspot_map.h"
 #include "kit/message_source.h"
 #include "kit/picture_files.h"
 #include "kit/story_source.h"
@@ -79,7 +80,7 @@ TEST(Tool, MalformedInputNamesItsPlaceAndLeavesNoOutputBehind) {
          "m.txt:2:7: the font has no glyph for 'é'"},
         {"music", "s.txt", "tempo 8\nc d\nq loop\n", "s.txt:3:1: \"q\" is no event"},
         {"story", "st.txt", "scene 3\n  show message x\n",
-         "st.txt:2:16: expected a message number, found \"x\""},
+         "st.txt:2:16: no message is named \"x\": no messages.txt beside the story names its messages"},
         {"palette", "p.txt", "first-table\n 0: 1\n", "p.txt:2:6: expected a screen colour"},
     };
     for (const auto& c : cases) {
@@ -242,7 +243,32 @@ TEST(Tool, PictureEncodeSaysWhichCellsTheTableCannotShowAndStrictRefusesThem) {
                          "off.png: 1 of 16 cells (8 x 1 pixels) cannot keep their colours through the "
                          "chapter's dithering table; the furthest from the PNG is at x 8-15, y 3"))
         << run.out;
+    EXPECT_TRUE(contains(run.out, "off.png: colour (18,52,86) is none the table shows; the nearest is "))
+        << run.out;
+    EXPECT_TRUE(contains(run.out, "; 8 pixels, at (8, 3), (9, 3), (10, 3), ...\n")) << run.out;
     EXPECT_FALSE(contains(run.out, "fits.png:")) << run.out;
+
+    // In the author's own colours: a stray colour names its nearest, three colours in a cell are told.
+    std::string own;
+    for (int c = 0; c < 16; ++c) own += std::to_string(c) + ": " + std::to_string(c * 16) + " 0 0\n";
+    dir.write("own.txt", std::vector<std::uint8_t>(own.begin(), own.end()));
+    std::vector<std::uint8_t> crowded(16 * 8, 0);
+    crowded[2 * 16 + 9] = 1;
+    crowded[2 * 16 + 10] = 2;
+    crowded[6 * 16 + 3] = 3;
+    ASSERT_TRUE(host::write_indexed_png(dir.file("crowded.png"), 16, 8, crowded,
+                                        {0x000000, 0x100000, 0x200000, 0x210101}, error))
+        << error;
+    run = tool(
+        {"picture", "encode", dir.file("crowded.png"), dir.file("c.bin"), "--colours", dir.file("own.txt")});
+    EXPECT_TRUE(contains(run.out,
+                         "crowded.png: colour (33,1,1) is none the table shows; the nearest is "
+                         "(32,0,0), source colour 2; 1 pixel, at (3, 6)\n"))
+        << run.out;
+    EXPECT_TRUE(contains(run.out,
+                         "crowded.png: 1 cell holds more than the two colours a cell can show, at "
+                         "x 8-15, y 2\n"))
+        << run.out;
 
     run = tool({"picture", "encode", dir.file("off.png"), dir.file("off.bin"), "--strict"});
     EXPECT_EQ(run.status, 1);
@@ -272,13 +298,54 @@ TEST(Tool, CheckWithTheStorySourcesNamesTheClauseThatUsesAMissingMessage) {
     ToolRun run = tool({"check", dir.path().string(), "--source", sources});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(contains(run.out, dir.file("src/chapter2.story") + ":6:3: " + dir.file("texte2.bin") +
-                                      ": message 77, used by scene 0 choice 0 of str2.dat: does not exist"))
+                                      ": message 77, used by scene 0 choice 1 of str2.dat: does not exist"))
         << run.out;
     // Without the sources: the scene and the field.
     run = tool({"check", dir.path().string()});
     EXPECT_TRUE(
-        contains(run.out, dir.file("texte2.bin") + ": message 77, used by scene 0 choice 0 of str2.dat"))
+        contains(run.out, dir.file("texte2.bin") + ": message 77, used by scene 0 choice 1 of str2.dat"))
         << run.out;
+}
+
+}  // namespace
+}  // namespace morvantis::kit
+
+namespace morvantis::kit {
+namespace {
+
+TEST(Tool, PreviewHotspotsMarksEveryCellThePointerPicksThemFrom) {
+    testing::TempDir data;
+    std::string error;
+    ASSERT_TRUE(testing::write_fixture_data(data.path().string(), error)) << error;
+    const auto screen = preview_hotspots(data.path().string(), 1);
+    ASSERT_TRUE(screen.ok()) << screen.problem().describe();
+    const auto at = [&](int x, int y) { return screen.value()[std::size_t(y) * 640 + std::size_t(x)]; };
+    // The fixture's actor hotspots: 7 at 280,92 to 304,123 and 8 at 232,43 to 278,108. A cell's point is
+    // (8c + 3, 8r + 5), drawn two screen pixels to a source pixel.
+    int sevens = 0, eights = 0;
+    for (int row = 1; row <= 17; ++row)
+        for (int column = 1; column <= 38; ++column) {
+            const int x = 8 * column + 3, y = 8 * row + 5;
+            const std::uint8_t colour = at(2 * x, y);
+            if (x >= 280 && x <= 304 && y >= 92 && y <= 123) {
+                EXPECT_EQ(colour, hotspot_map_colour(7)) << column << "," << row;
+                ++sevens;
+            } else if (x >= 232 && x <= 278 && y >= 43 && y <= 108) {
+                EXPECT_EQ(colour, hotspot_map_colour(8)) << column << "," << row;
+                ++eights;
+            }
+        }
+    EXPECT_EQ(sevens, 12);
+    EXPECT_EQ(eights, 48);
+    // The rectangles' edges, and the frame's own pixels beside them.
+    EXPECT_EQ(at(2 * 280, 100), hotspot_map_colour(7));
+    EXPECT_EQ(at(2 * 304 + 1, 100), hotspot_map_colour(7));
+    EXPECT_EQ(at(2 * 240, 43), hotspot_map_colour(8));
+    EXPECT_NE(at(2 * 240, 42), hotspot_map_colour(8));
+
+    EXPECT_EQ(
+        tool({"preview", data.path().string(), data.file("p.png"), "--hotspots", "--chapter", "1"}).status,
+        0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "common/replace_file.h"
 #include "kit/build_record.h"
+#include "kit/name_record.h"
 #include "kit/output_batch.h"
 #include "kit/output_files.h"
 #include "kit/tool_command_line.h"
@@ -57,7 +58,8 @@ std::vector<std::string> pictures_in(const std::string& directory) {
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(directory, ec)) {
         const fs::path& p = e.path();
-        if (e.is_regular_file(ec) && p.extension() == ".png") found.push_back(p.string());
+        // Every one, whatever it is: the bank build names those it cannot read.
+        if (p.extension() == ".png") found.push_back(p.string());
     }
     // Byte order, as a shell's glob in the C locale lists them: 01.png before 02.png before 10.png.
     std::sort(found.begin(), found.end());
@@ -162,17 +164,26 @@ std::vector<BuildStep> comic_build_steps(const std::string& source, const std::s
                           -1};
         set_colours(opening, source, data, n);
         steps.push_back(opening);
-        BuildStep pictures{
-            "image" + digit + ".bin", "bank build", pictures_in(join(folder, "pictures")), {}, "", "", -1};
+        // The folder: each picture takes the number in its file name.
+        BuildStep pictures{"image" + digit + ".bin",
+                           "bank build",
+                           {join(folder, "pictures")},
+                           pictures_in(join(folder, "pictures")),
+                           "",
+                           "",
+                           -1};
         set_colours(pictures, source, data, n);
         steps.push_back(pictures);
         steps.push_back(
             {"texte" + digit + ".bin", "messages compile", {join(folder, "messages.txt")}, {}, "", "", -1});
         steps.push_back(
             {"music" + digit + ".bin", "music compile", {join(folder, "music.txt")}, {}, "", "", -1});
+        // The story refers to the chapter's messages and pictures by name and checks they are there.
+        std::vector<std::string> referred = pictures_in(join(folder, "pictures"));
+        referred.push_back(join(folder, "messages.txt"));
         if (n != 0)
             steps.push_back(
-                {"str" + digit + ".dat", "story compile", {join(folder, "story.txt")}, {}, "", "", -1});
+                {"str" + digit + ".dat", "story compile", {join(folder, "story.txt")}, referred, "", "", -1});
     }
     return steps;
 }
@@ -264,6 +275,9 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
             after.files.erase(name);
     }
     remove_stale_outputs(data, before, steps, after, summary, out);
+    // The story's names, for the game's --start and --flags.
+    if (const std::string problem = write_name_record(source, data); !problem.empty())
+        summary.problems.push_back(problem);
     summary.findings = check_data_directory(data, before.checks, after.checks);
     if (print_build_record(after) != print_build_record(before)) {
         // Not synced: a record lost or torn in a crash only makes the next build check and make more.

@@ -263,7 +263,7 @@ void DirectoryCheck::use_source(int chapter, const ChapterStory& story) {
     if (!fs::exists(file, ec)) return;
     auto bytes = read_input(file);
     if (!bytes.ok()) return add(bytes.problem());
-    auto parsed = parse_story_source(as_text(bytes.value()), file);
+    auto parsed = parse_story_source(as_text(bytes.value()), file, story_context_beside(file));
     if (!parsed.ok()) return add(parsed.problem());
     if (story_bytes(parsed.value().story) != story_bytes(story))
         return findings_.push_back(
@@ -339,7 +339,7 @@ void DirectoryCheck::check_text_fit(const MessageSet& set, const ChapterStory& s
                     text_overflow(set.messages[std::size_t(c - 1)], before.after, before.cells))
                 add(texts,
                     "message " + std::to_string(c) + ", scene " + std::to_string(s) + " choice " +
-                        std::to_string(j) + of + ", after message " + std::to_string(m),
+                        std::to_string(j + 1) + of + ", after message " + std::to_string(m),
                     describe_overflow(*overflow));
         }
     }
@@ -371,7 +371,7 @@ void DirectoryCheck::check_story_uses(int chapter, const ChapterStory& story, co
         for (std::size_t j = 0; j < 3; ++j)
             if (scene.choice_messages[j] != 0)
                 messages.push_back({scene.choice_messages[j], 0, 0,
-                                    "scene " + std::to_string(s) + " choice " + std::to_string(j) + of});
+                                    "scene " + std::to_string(s) + " choice " + std::to_string(j + 1) + of});
     }
     for (const int n : sets_used) {
         const ImageSetRecord& set = story.image_sets[std::size_t(n - first_image_set)];

@@ -289,7 +289,7 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
                 continue;  // the loop cannot reach it
             if (offered.count({sc, j}) == 0 && opened_scenes.count(sc) != 0)
                 add(false, where,
-                    "choice " + std::to_string(j) + " (message " +
+                    "choice " + std::to_string(j + 1) + " (message " +
                         std::to_string(scene.choice_messages[std::size_t(j)]) + ") is never offered");
         }
     }
@@ -315,7 +315,7 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
                 if (!reported.insert({from_scene, choice, to_scene}).second) continue;
                 std::vector<std::uint16_t> path = graph.path_to(s);
                 path.push_back(edge.hotspot);
-                std::string how = choice >= 0 ? "choice " + std::to_string(choice)
+                std::string how = choice >= 0 ? "choice " + std::to_string(choice + 1)
                                               : "hotspot " + std::to_string(edge.hotspot);
                 if (from_scene >= 0) how += " of scene " + std::to_string(from_scene);
                 std::string text = "the chapter can no longer end once " + how + " leads ";

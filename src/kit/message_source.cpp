@@ -6,231 +6,60 @@
 #include "common/quote_input.h"
 #include "game/display/messages.h"
 #include "kit/font_codes.h"
+#include "kit/message_text.h"
 #include "kit/source_tokens.h"
 
 namespace morvantis::kit {
 
 namespace {
 
-constexpr std::uint8_t colour_base_low = 56;    // "8": colour index 0
-constexpr std::uint8_t colour_base_high = 112;  // the second spelling of index 0
-constexpr std::uint8_t row_base = 64;
-constexpr std::uint8_t column_base = 65;
-constexpr int text_rows = 25;
-constexpr int text_columns = 40;
+using message_text::blank;
+using message_text::colour_base_high;
+using message_text::colour_base_low;
+using message_text::column_base;
+using message_text::compile_lines;
+using message_text::row_base;
+using message_text::text_columns;
+using message_text::text_rows;
+using message_text::whole_lines;
+using message_text::wrap_lines;
 
 const Bytes kit_header = bin_header('T');
 
-bool blank(std::string_view line) {
-    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
+bool name_character(char c, bool first) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+           (!first && ((c >= '0' && c <= '9') || c == '-'));
 }
 
-// "[N]" alone on its line (a comment may follow); gives N.
-std::optional<long> header_number(std::string_view line) {
+// "[N]", "[N name]" or "[name]" alone on its line (a comment may follow). Number 0: the next one.
+struct Header {
+    long number = 0;
+    std::string name;
+};
+
+std::optional<Header> header_of(std::string_view line) {
     if (line.empty() || line[0] != '[') return std::nullopt;
     const std::size_t close = line.find(']');
     if (close == std::string_view::npos) return std::nullopt;
     std::string_view rest = line.substr(close + 1);
     const std::size_t comment = rest.find('#');
     if (!blank(rest.substr(0, comment))) return std::nullopt;
-    const std::string_view digits = line.substr(1, close - 1);
-    if (digits.empty() ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    return parse_number(digits.substr(0, std::min<std::size_t>(digits.size(), 9)));
-}
-
-std::string trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return std::string(s);
-}
-
-// The bytes of one markup (the text between the braces); nullopt with `error` set when it is not one.
-std::optional<Bytes> markup_bytes(std::string_view inside, std::string& error) {
-    const std::string content = trim(inside);
-    const std::size_t space = content.find_first_of(" \t");
-    const std::string word = content.substr(0, space);
-    const std::string argument = space == std::string::npos ? std::string() : trim(content.substr(space));
-    const auto number_in = [&](long min, long max, std::string_view what) -> std::optional<long> {
-        const auto n = parse_number(argument);
-        if (!n || *n < min || *n > max) {
-            error = "{" + word + "} needs " + std::string(what) + " from " + std::to_string(min) + " to " +
-                    std::to_string(max) + (argument.empty() ? "" : ", not " + quote_input(argument));
-            return std::nullopt;
-        }
-        return n;
-    };
-    if (word == "colour" || word == "color") {
-        const auto n = number_in(0, 15, "a colour index");
-        if (!n) return std::nullopt;
-        return Bytes{code_colour, std::uint8_t(colour_base_low + *n)};
+    std::string_view inside = line.substr(1, close - 1);
+    Header header;
+    std::size_t digits = 0;
+    while (digits < inside.size() && inside[digits] >= '0' && inside[digits] <= '9') ++digits;
+    if (digits > 0) {
+        header.number = *parse_number(inside.substr(0, std::min<std::size_t>(digits, 9)));
+        inside.remove_prefix(digits);
+        if (inside.empty()) return header;
+        if (inside[0] != ' ') return std::nullopt;
+        inside.remove_prefix(1);
     }
-    if (word == "colour-byte" || word == "color-byte") {
-        // 127 also counts as the message's end when the game finds the messages' starts; it may only
-        // close a message (parse_message_source checks that).
-        const auto n = number_in(colour_base_high, message_terminator, "a colour byte");
-        if (!n) return std::nullopt;
-        return Bytes{code_colour, std::uint8_t(*n)};
-    }
-    if (word == "at") {
-        const std::size_t comma = argument.find(',');
-        const auto row = parse_number(trim(std::string_view(argument).substr(0, comma)));
-        const auto column = comma == std::string::npos
-                                ? std::nullopt
-                                : parse_number(trim(std::string_view(argument).substr(comma + 1)));
-        if (!row || !column || *row < 0 || *row >= text_rows || *column < 0 || *column >= text_columns) {
-            error = "{at R,C} needs a row 0-24 and a column 0-39" +
-                    (argument.empty() ? "" : ", not " + quote_input(argument));
-            return std::nullopt;
-        }
-        return Bytes{code_move, std::uint8_t(row_base + *row), std::uint8_t(column_base + *column)};
-    }
-    if (word == "nl" || word == "newline") {
-        if (!argument.empty()) {
-            error = "{nl} takes no argument";
-            return std::nullopt;
-        }
-        return Bytes{code_newline};
-    }
-    if (word == "code") {
-        const auto n = number_in(first_glyph_byte, last_glyph_byte, "a font byte");
-        if (!n) return std::nullopt;
-        if (*n == message_terminator) {
-            error = "{code 127} is the end of a message, not a glyph";
-            return std::nullopt;
-        }
-        return Bytes{std::uint8_t(*n)};
-    }
-    error = "unknown markup {" + quote_input(content) +
-            "}; the markup is {colour N}, {at R,C}, {nl}, {code N} and {colour-byte B}";
-    return std::nullopt;
-}
-
-std::string character_name(char32_t c) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string code = "U+";
-    for (int shift = c > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) code.push_back(hex[(c >> shift) & 15]);
-    if (c < 32 || c == 127) return code;
-    std::string shown = "'";
-    append_utf8(shown, c);
-    return shown + "' (" + code + ")";
-}
-
-std::optional<Problem> append_line(std::string_view line, int line_number, const std::string& file,
-                                   Bytes& out) {
-    int column = 1;
-    for (std::size_t i = 0; i < line.size(); ++column) {
-        const Utf8Char c = *decode_utf8(line, i);
-        if (c.code == '{') {
-            const std::size_t close = line.find('}', i);
-            if (close == std::string_view::npos)
-                return source_problem(file, line_number, column, "this { is not closed by } on its line");
-            std::string error;
-            const auto bytes = markup_bytes(line.substr(i + 1, close - i - 1), error);
-            if (!bytes) return source_problem(file, line_number, column, error);
-            out.insert(out.end(), bytes->begin(), bytes->end());
-            // The markup's characters, for the columns of what follows.
-            for (std::size_t j = i + 1; j <= close; j += std::size_t(decode_utf8(line, j)->length)) ++column;
-            i = close + 1;
-            continue;
-        }
-        const auto b = font_byte_for(c.code);
-        if (!b)
-            return source_problem(file, line_number, column,
-                                  "the font has no glyph for " + character_name(c.code));
-        out.push_back(*b);
-        i += std::size_t(c.length);
-    }
-    return std::nullopt;
-}
-
-// A message's text lines as the game's bytes: the lines joined by newlines.
-std::optional<Problem> compile_lines(const std::vector<TextLine>& lines, const std::string& file,
-                                     Bytes& out) {
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        if (k > 0) out.push_back(code_newline);
-        if (auto problem = append_line(lines[k].text, lines[k].number, file, out)) return problem;
-    }
-    return std::nullopt;
-}
-
-// The characters a word prints: its code points outside markup.
-std::size_t printed_width(std::string_view word) {
-    std::size_t width = 0;
-    bool markup = false;
-    for (const char ch : word) {
-        if (ch == '{') markup = true;
-        if (!markup && (static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++width;
-        if (ch == '}') markup = false;
-    }
-    return width;
-}
-
-// A message that begins with {wrap}: its words, after the markup that leads its first line, filled into
-// lines no wider than the text area from the message's column ({at R,C}; 10 without it) to column 38.
-// A blank line keeps a paragraph break. `storage` holds the new lines' text.
-void wrap_lines(std::vector<TextLine>& lines, std::vector<std::string>& storage) {
-    constexpr std::string_view wrap = "{wrap}";
-    if (lines.empty() || lines[0].text.substr(0, wrap.size()) != wrap) return;
-    std::string_view first = lines[0].text.substr(wrap.size());
-    std::string lead;
-    int column = 10;
-    while (!first.empty() && first[0] == '{' && first.find('}') != std::string_view::npos) {
-        const std::string_view markup = first.substr(0, first.find('}') + 1);
-        if (markup.substr(0, 4) == "{at ") {
-            const std::size_t comma = markup.find(',');
-            if (comma != std::string_view::npos)
-                column = std::atoi(std::string(markup.substr(comma + 1)).c_str());
-        }
-        lead += markup;
-        first.remove_prefix(markup.size());
-    }
-    const std::size_t width = std::size_t(std::max(1, 39 - column));
-    struct Word {
-        std::string_view text;
-        int line;
-    };
-    std::vector<std::vector<Word>> paragraphs(1);
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        std::string_view rest = k == 0 ? first : lines[k].text;
-        if (k > 0 && blank(rest)) {
-            if (!paragraphs.back().empty()) paragraphs.emplace_back();
-            continue;
-        }
-        while (!rest.empty()) {
-            const std::size_t start = rest.find_first_not_of(' ');
-            if (start == std::string_view::npos) break;
-            rest.remove_prefix(start);
-            const std::size_t end = std::min(rest.find(' '), rest.size());
-            paragraphs.back().push_back({rest.substr(0, end), lines[k].number});
-            rest.remove_prefix(end);
-        }
-    }
-    std::vector<std::pair<std::string, int>> filled;
-    for (const auto& paragraph : paragraphs) {
-        std::string line;
-        int number = 0;
-        for (const Word& w : paragraph) {
-            const std::size_t used = printed_width(line);
-            if (!line.empty() && used + 1 + printed_width(w.text) > width) {
-                filled.emplace_back(line, number);
-                line.clear();
-            }
-            if (line.empty()) number = w.line;
-            line += (line.empty() ? "" : " ") + std::string(w.text);
-        }
-        if (!line.empty()) filled.emplace_back(line, number);
-    }
-    if (filled.empty()) filled.emplace_back("", lines[0].number);
-    filled[0].first = lead + filled[0].first;
-    storage.clear();
-    storage.reserve(filled.size());
-    lines.clear();
-    for (const auto& [text, number] : filled) {
-        storage.push_back(text);
-        lines.push_back({number, storage.back()});
-    }
+    if (inside.empty() || !name_character(inside[0], true)) return std::nullopt;
+    for (const char c : inside)
+        if (!name_character(c, false)) return std::nullopt;
+    header.name = std::string(inside);
+    return header;
 }
 
 void drop_trailing_blank_lines(std::vector<TextLine>& lines) {
@@ -239,63 +68,117 @@ void drop_trailing_blank_lines(std::vector<TextLine>& lines) {
 
 }  // namespace
 
-Result<MessageSet> parse_message_source(std::string_view source, const std::string& file) {
-    auto lines = split_lines(source, file);
-    if (!lines.ok()) return lines.problem();
+namespace {
+
+// A line that begins like a message number but is not one alone on its line: where it goes wrong.
+std::optional<Problem> broken_header(const TextLine& line, const std::string& file) {
+    const std::string_view text = line.text;
+    if (text.size() < 2 || text[0] != '[' || text[1] < '0' || text[1] > '9') return std::nullopt;
+    std::size_t digits = 1;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    // "[9 name]": a number and a name, told apart from "[9 name" and "[9 name] text" below.
+    std::size_t named = digits;
+    if (named < text.size() && text[named] == ' ')
+        while (named + 1 < text.size() && name_character(text[named + 1], named == digits)) ++named;
+    if (named > digits && named + 1 < text.size() && text[named + 1] == ']') digits = named + 1;
+    const std::string number(text.substr(1, digits - 1));
+    if (digits == text.size() || text[digits] != ']')
+        return source_problem(file, line.number, int(digits) + 1,
+                              "[" + number + " is not closed by ]: message " + number + " begins with [" +
+                                  number + "] alone on its line");
+    return source_problem(file, line.number, int(digits) + 2,
+                          "[" + number + "] begins message " + number +
+                              " alone on its line (a comment may follow); its text goes on the lines "
+                              "after it");
+}
+
+// Every problem of the source goes into `found`, in the order of the lines; the characters and markup a
+// message's text cannot hold are each told and the reading goes on, anything else stops it.
+MessageSet parse_messages(std::string_view source, const std::string& file, std::vector<Problem>& found) {
     MessageSet set;
+    auto lines = split_lines(source, file);
+    if (!lines.ok()) {
+        found.push_back(lines.problem());
+        return set;
+    }
     long current = 0;  // the number of the message being read, 0 before the first
     int current_line = 0;
     std::vector<TextLine> text;
     std::size_t body_size = 0;
 
-    const auto finish = [&]() -> std::optional<Problem> {
-        if (current == 0) return std::nullopt;
+    const auto finish = [&]() -> bool {
+        if (current == 0) return true;
         drop_trailing_blank_lines(text);
-        std::vector<std::string> wrapped;
-        wrap_lines(text, wrapped);
         Bytes bytes;
-        if (auto problem = compile_lines(text, file, bytes)) return problem;
+        std::vector<SourcePlace> places;
+        compile_lines(wrap_lines(text), file, bytes, places, found);
         // {colour-byte 127} gives colour 15 and the message goes on into the next one when printed,
         // but its 127 is the message's end: it is the terminator itself.
         for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
             if (bytes[i] == code_colour && bytes[i + 1] == message_terminator) {
-                if (i + 2 != bytes.size())
-                    return source_problem(file, current_line, 1,
-                                          "message " + std::to_string(current) +
-                                              ": {colour-byte 127} ends its message (the game takes the 127 "
-                                              "as the end); nothing may follow it");
+                if (i + 2 != bytes.size()) {
+                    found.push_back(source_problem(file, current_line, 1,
+                                                   "message " + std::to_string(current) +
+                                                       ": {colour-byte 127} ends its message (the game takes "
+                                                       "the 127 as the end); nothing may follow it"));
+                    return false;
+                }
                 bytes.pop_back();
+                places.pop_back();
             }
         while (long(set.messages.size()) < current - 1) {
             set.messages.emplace_back();
+            set.places.emplace_back();
             set.source_lines.push_back(0);
             ++body_size;
         }
         body_size += bytes.size() + 1;
-        if (body_size > message_body_limit)
-            return source_problem(file, current_line, 1,
-                                  "message " + std::to_string(current) + " ends " +
-                                      std::to_string(body_size) +
-                                      " bytes into the messages; the game reads only the first 8192");
+        if (body_size > message_body_limit) {
+            found.push_back(
+                source_problem(file, current_line, 1,
+                               "message " + std::to_string(current) + " ends " + std::to_string(body_size) +
+                                   " bytes into the messages; the game reads only the first 8192"));
+            return false;
+        }
         set.messages.push_back(std::move(bytes));
+        set.places.push_back(std::move(places));
         set.source_lines.push_back(current_line);
         text.clear();
-        return std::nullopt;
+        return true;
     };
 
     for (const TextLine& line : lines.value()) {
         if (!line.text.empty() && line.text[0] == '#') continue;
-        if (const auto n = header_number(line.text)) {
-            if (auto problem = finish()) return *problem;
-            if (*n < 1 || *n > max_messages)
-                return source_problem(file, line.number, 2,
-                                      "message numbers are 1 to 99: a file holds at most 99");
-            if (*n <= current)
-                return source_problem(file, line.number, 2,
-                                      "message " + std::to_string(*n) + " comes after message " +
-                                          std::to_string(current) + "; numbers must rise");
+        if (const auto header = header_of(line.text)) {
+            if (!finish()) return set;
+            const long given = header->number != 0 ? header->number : current + 1;
+            const long* n = &given;
+            if (!header->name.empty()) {
+                if (const auto taken = set.names.find(header->name); taken != set.names.end()) {
+                    found.push_back(source_problem(file, line.number, 2,
+                                                   "message " + header->name + " is message " +
+                                                       std::to_string(taken->second) + " already"));
+                    return set;
+                }
+                set.names[header->name] = int(given);
+            }
+            if (*n < 1 || *n > max_messages) {
+                found.push_back(source_problem(file, line.number, 2,
+                                               "message numbers are 1 to 99: a file holds at most 99"));
+                return set;
+            }
+            if (*n <= current) {
+                found.push_back(source_problem(file, line.number, 2,
+                                               "message " + std::to_string(*n) + " comes after message " +
+                                                   std::to_string(current) + "; numbers must rise"));
+                return set;
+            }
             current = *n;
             current_line = line.number;
+            continue;
+        }
+        if (auto problem = broken_header(line, file)) {
+            found.push_back(*problem);
             continue;
         }
         if (current != 0) {
@@ -308,33 +191,56 @@ Result<MessageSet> parse_message_source(std::string_view source, const std::stri
             if (split.ok() && !split.value().empty()) tokens = split.value()[0];
             std::array<std::uint8_t, 5> header{};
             for (std::size_t k = 0; k < header.size(); ++k) {
-                if (k >= tokens.tokens.size())
-                    return source_problem(file, line.number, 1, "%header needs five byte values");
+                if (k >= tokens.tokens.size()) {
+                    found.push_back(source_problem(file, line.number, 1, "%header needs five byte values"));
+                    return set;
+                }
                 const auto v = parse_number(tokens.tokens[k].text);
-                if (!v || *v < 0 || *v > 255)
-                    return source_problem(
-                        file, line.number, tokens.tokens[k].column + 7,
-                        "a header byte is 0 to 255, not " + quote_input(tokens.tokens[k].text));
+                if (!v || *v < 0 || *v > 255) {
+                    found.push_back(
+                        source_problem(file, line.number, tokens.tokens[k].column + 7,
+                                       "a header byte is 0 to 255, not " + quote_input(tokens.tokens[k].text)));
+                    return set;
+                }
                 header[k] = std::uint8_t(*v);
             }
-            if (tokens.tokens.size() > header.size())
-                return source_problem(file, line.number, tokens.tokens[5].column + 7,
-                                      "%header takes five bytes");
+            if (tokens.tokens.size() > header.size()) {
+                found.push_back(source_problem(file, line.number, tokens.tokens[5].column + 7,
+                                               "%header takes five bytes"));
+                return set;
+            }
             set.header = header;
             continue;
         }
-        if (!blank(line.text))
-            return source_problem(file, line.number, 1, "text before the first message number such as [1]");
+        if (!blank(line.text)) {
+            found.push_back(
+                source_problem(file, line.number, 1, "text before the first message number such as [1]"));
+            return set;
+        }
     }
-    if (auto problem = finish()) return *problem;
+    finish();
     return set;
+}
+
+}  // namespace
+
+Result<MessageSet> parse_message_source(std::string_view source, const std::string& file,
+                                        std::vector<Problem>* all) {
+    std::vector<Problem> found;
+    MessageSet set = parse_messages(source, file, found);
+    if (found.empty()) return set;
+    if (all) *all = found;
+    return found.front();
 }
 
 Result<Bytes> compile_message_text(std::string_view text, const std::string& file) {
     auto lines = split_lines(text, file);
     if (!lines.ok()) return lines.problem();
     Bytes out;
-    if (auto problem = compile_lines(lines.value(), file, out)) return *problem;
+    std::vector<SourcePlace> places;
+    std::vector<Problem> problems;
+    compile_lines(whole_lines(lines.value()), file, out, places, problems);
+    if (!problems.empty()) return problems.front();
     return out;
 }
 

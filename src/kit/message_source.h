@@ -1,7 +1,8 @@
 #pragma once
 // Message sources and message files (texteN.bin).
 //
-// A message source is UTF-8 text. "[N]" on a line of its own starts message N (numbers rise; skipped
+// A message source is UTF-8 text. "[N]" on a line of its own starts message N ("[N name]" names it,
+// "[name]" is the number after the one before, named; numbers rise; skipped
 // numbers become empty messages); the lines that follow are its text, each line break a newline of the
 // game, blank lines before the next "[N]" left out. Lines that begin with "#" are comments. Markup in
 // braces: {colour N} (or {color N}) sets colour index N, {at R,C} moves to text row R and column C,
@@ -13,6 +14,7 @@
 // (10 without one); a blank line in it is a line break.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,14 +31,25 @@ inline constexpr std::uint8_t code_colour = 27;
 inline constexpr std::uint8_t code_move = 31;
 inline constexpr std::size_t message_body_limit = 8'192;
 
+struct SourcePlace {
+    int line = 0;  // 0: none
+    int column = 0;
+};
+
 struct MessageSet {
     std::vector<Bytes> messages;  // the bytes of message 1, 2, ... without their terminators
     std::optional<std::array<std::uint8_t, 5>> header;  // kept from a file whose header is not the kit's
     std::vector<int> source_lines;  // from a source: the line of "[n]" for message n, 0 for one it skips
+    // From a source: for every byte of message n, the source character it comes from.
+    std::vector<std::vector<SourcePlace>> places;
+    std::map<std::string, int, std::less<>> names;  // from a source: "[5 harbour]" or "[harbour]"
 };
 
-// The source's messages; any problem names its line and column.
-Result<MessageSet> parse_message_source(std::string_view source, const std::string& file);
+// The source's messages; the problem names its line and column. A source can have several: every
+// character and markup a text cannot hold is one. `all`, when given, gets every problem, in the order
+// of the lines (the result's first).
+Result<MessageSet> parse_message_source(std::string_view source, const std::string& file,
+                                        std::vector<Problem>* all = nullptr);
 // One message's text with its markup (no "[N]" lines), as a test or fixture writes it.
 Result<Bytes> compile_message_text(std::string_view text, const std::string& file = "message");
 

@@ -39,6 +39,34 @@ std::optional<int> actor_of_scene(const Game& g, int scene) {
     return found;
 }
 
+}  // namespace
+
+std::optional<Problem> open_chapter_for_preview(Game& g, const std::string& data_directory, int chapter) {
+    try {
+        // As the game starts: the pointer placed before the chapter opens, since every text printed
+        // takes it off the screen and puts it back.
+        prepare_screen(g);
+        pointer_init(g);
+        music_init(g);
+        g.story.chapter = std::uint16_t(chapter);
+        open_chapter(g);
+        load_story_file(g);
+    } catch (const machine::ProgramTerminated&) {
+        return file_problem(data_directory, "a data file of chapter " + std::to_string(chapter) +
+                                                " is missing or cannot be read");
+    }
+    return std::nullopt;
+}
+
+PreviewMachine::PreviewMachine(const std::string& data_directory)
+    : keys(std::make_unique<NoKeys>()),
+      machine(std::make_unique<machine::Machine>(data_directory, 600u * 1024u, keys.get())),
+      game(make_game(*machine)) {}
+
+PreviewMachine::~PreviewMachine() = default;
+
+namespace {
+
 std::string where(const PageChoice& p) {
     return "chapter " + std::to_string(p.chapter) + " scene " + std::to_string(p.scene);
 }
@@ -50,20 +78,10 @@ Result<std::vector<std::uint8_t>> preview_page(const std::string& data_directory
         return file_problem(data_directory, "chapter " + std::to_string(page.chapter) + " is no chapter");
     if (page.scene < 0 || page.scene >= scene_count)
         return file_problem(data_directory, "scene " + std::to_string(page.scene) + " is outside 0-71");
-    NoKeys keys;
-    machine::Machine machine(data_directory, 600u * 1024u, &keys);
-    const std::unique_ptr<Game> game = make_game(machine);
-    Game& g = *game;
+    PreviewMachine preview(data_directory);
+    Game& g = *preview.game;
+    if (auto problem = open_chapter_for_preview(g, data_directory, page.chapter)) return *problem;
     try {
-        // As the game starts: the pointer placed before the chapter opens, since every text printed
-        // takes it off the screen and puts it back.
-        prepare_screen(g);
-        pointer_init(g);
-        music_init(g);
-        g.story.chapter = std::uint16_t(page.chapter);
-        open_chapter(g);
-        load_story_file(g);
-
         const std::optional<int> actor = page.actor ? page.actor : actor_of_scene(g, page.scene);
         if (!actor || *actor < 1 || *actor > actor_count)
             return file_problem(data_directory, where(page) + ": no actor's thread reaches it");
@@ -110,7 +128,7 @@ Result<std::vector<std::uint8_t>> preview_page(const std::string& data_directory
         return file_problem(data_directory, "a data file of chapter " + std::to_string(page.chapter) +
                                                 " is missing or cannot be read");
     }
-    return host::screen_colour_numbers(machine.ega);
+    return host::screen_colour_numbers(preview.machine->ega);
 }
 
 std::vector<std::uint8_t> scale_screen(const std::vector<std::uint8_t>& screen, int scale, bool four_three,

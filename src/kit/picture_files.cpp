@@ -1,6 +1,9 @@
 #include "kit/picture_files.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "game/display/dithered_drawing.h"
@@ -140,6 +143,121 @@ Result<Bytes> build_bank_file(const std::vector<Bytes>& pictures, const std::str
                                           " bytes with the offset table; the game loads only 26000");
     }
     return table_bank_file(pictures);
+}
+
+namespace {
+
+// The first number in a file name, with the name it leaves when it begins the name.
+std::optional<std::pair<long, std::string>> number_in_name(const std::string& stem) {
+    const std::size_t first = stem.find_first_of("0123456789");
+    if (first == std::string::npos) return std::nullopt;
+    std::size_t end = first;
+    while (end < stem.size() && std::isdigit(static_cast<unsigned char>(stem[end])) && end - first < 6) ++end;
+    const long n = std::stol(stem.substr(first, end - first));
+    std::string rest;
+    if (first == 0) {
+        rest = stem.substr(end);
+        while (!rest.empty() && (rest[0] == '-' || rest[0] == '_' || rest[0] == ' ' || rest[0] == '.'))
+            rest.erase(0, 1);
+    }
+    return std::pair{n, rest};
+}
+
+bool ends_with_png(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+}
+
+// Why a picture's path cannot be read as a file, or nothing.
+std::optional<std::string> unreadable(const std::filesystem::directory_entry& entry) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status target = entry.status(ec);
+    if (!fs::exists(target)) {
+        if (entry.is_symlink(ec)) return "a symbolic link to nothing";
+        return "not there any more";
+    }
+    if (fs::is_directory(target)) return "a folder, not a picture file";
+    if (fs::is_fifo(target)) return "a FIFO, not a picture file";
+    if (!fs::is_regular_file(target)) return "not a regular file";
+    std::FILE* f = std::fopen(entry.path().c_str(), "rb");
+    if (!f) return "cannot be read";
+    std::fclose(f);
+    return std::nullopt;
+}
+
+}  // namespace
+
+PictureFolder list_picture_folder(const std::string& directory) {
+    namespace fs = std::filesystem;
+    PictureFolder folder;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(directory, ec))) return folder;
+    std::vector<fs::directory_entry> entries;
+    for (const fs::directory_entry& e : fs::directory_iterator(directory, ec))
+        if (ends_with_png(e.path().filename().string())) entries.push_back(e);
+    if (ec) {
+        folder.problems.push_back(file_problem(directory, "cannot list the pictures: " + ec.message()));
+        return folder;
+    }
+    std::sort(entries.begin(), entries.end());
+    for (const fs::directory_entry& e : entries) {
+        const std::string path = e.path().string();
+        const std::string name = e.path().filename().string();
+        const std::string stem = e.path().stem().string();
+        if (const auto why = unreadable(e)) {
+            folder.problems.push_back(file_problem(path, *why));
+            continue;
+        }
+        const auto number = number_in_name(stem);
+        if (!number) {
+            folder.problems.push_back(
+                file_problem(path, "a picture's file name gives its number, as 07-owl.png is picture 7"));
+            continue;
+        }
+        if (number->first < 1 || number->first > bank_entries) {
+            folder.problems.push_back(
+                file_problem(path, "picture numbers are 1 to 128, not " + std::to_string(number->first)));
+            continue;
+        }
+        if (const PictureSource* taken = folder.find(int(number->first))) {
+            folder.problems.push_back(file_problem(
+                path, "picture " + std::to_string(number->first) + " is " + taken->path + " already"));
+            continue;
+        }
+        PictureSource source{int(number->first), path, {name, stem}};
+        if (!number->second.empty() && number->second != stem) source.names.push_back(number->second);
+        folder.pictures.push_back(std::move(source));
+    }
+    std::sort(folder.pictures.begin(), folder.pictures.end(),
+              [](const PictureSource& a, const PictureSource& b) { return a.number < b.number; });
+    return folder;
+}
+
+const PictureSource* PictureFolder::find(int number) const {
+    for (const PictureSource& p : pictures)
+        if (p.number == number) return &p;
+    return nullptr;
+}
+
+const PictureSource* PictureFolder::find(std::string_view name) const {
+    for (const PictureSource& p : pictures)
+        if (std::find(p.names.begin(), p.names.end(), name) != p.names.end()) return &p;
+    return nullptr;
+}
+
+std::vector<std::string> PictureFolder::bank_arguments() const {
+    std::vector<std::string> arguments;
+    for (const PictureSource& p : pictures) {
+        while (int(arguments.size()) < p.number - 1) arguments.push_back("-");
+        arguments.push_back(p.path);
+    }
+    return arguments;
+}
+
+Bytes blank_bank_picture() {
+    return encode_source_picture(make_source_picture(1, 8), "blank").value();
 }
 
 bool write_source_png(const std::string& path, const SourcePicture& picture, const SourcePalette& palette,

@@ -44,6 +44,30 @@ Result<Bytes> encode_source_picture(const SourcePicture& picture, const std::str
 Result<Bytes> build_single_picture_file(const Bytes& picture, const std::string& file);
 Result<Bytes> build_bank_file(const std::vector<Bytes>& pictures, const std::string& file);
 
+// A folder of a bank's pictures (chapterN/pictures): every "*.png" in it, each numbered by the first
+// number in its file name ("07-owl.png" is picture 7, named "07-owl.png", "07-owl" and "owl"), so that
+// taking one out never renumbers another. A name that is not a readable regular file (a FIFO, a folder,
+// a broken link), one without a number, a number outside 1-128 or taken twice is a problem: no listing
+// is better than a bank that leaves a picture out.
+struct PictureSource {
+    int number = 0;
+    std::string path;
+    std::vector<std::string> names;  // the file name, its stem, and the stem after its number
+};
+struct PictureFolder {
+    std::vector<PictureSource> pictures;  // by number
+    std::vector<Problem> problems;
+    // The bank's arguments: the paths by number from 1 to the last, "-" for a number no file has.
+    std::vector<std::string> bank_arguments() const;
+    const PictureSource* find(int number) const;
+    const PictureSource* find(std::string_view name) const;
+};
+// A folder that is not there has no pictures and no problems.
+PictureFolder list_picture_folder(const std::string& directory);
+
+// The picture that stands for a number no file gives: one cell of black, 8 x 8.
+Bytes blank_bank_picture();
+
 // PNG files of a picture: one pixel per source pixel in the palette's colours (index = source colour),
 // or the screen's 640-wide view through a dithering table (index = EGA colour), drawn from an even
 // screen row.

@@ -19,7 +19,7 @@ bool moves_to_page(int page) {
 }
 
 std::string move_record(int scene, const PageMove& m) {
-    return "scene " + std::to_string(scene) + " choice " + std::to_string(m.choice) +
+    return "scene " + std::to_string(scene) + " choice " + std::to_string(m.choice + 1) +
            (m.fail ? " fail" : " pass");
 }
 
@@ -204,7 +204,7 @@ std::vector<StoryFinding> check_story(const ChapterStory& story, const StoryName
             if (f != 0) required.emplace(f, record);
         for (std::size_t j = 0; j < 3; ++j)
             for (const std::uint8_t f : scene.choice_required_flags[j])
-                if (f != 0) required.emplace(f, record + " choice " + std::to_string(j));
+                if (f != 0) required.emplace(f, record + " choice " + std::to_string(j + 1));
         set.insert(scene.set_flags.begin(), scene.set_flags.end());
         for (const auto& flags : scene.choice_set_flags) set.insert(flags.begin(), flags.end());
     }

@@ -166,8 +166,9 @@ std::string story_graph_dot(const ChapterStory& story, const StoryNames& names, 
                 continue;
             }
             const std::string label =
-                "choice " + std::to_string(m.choice) + (m.fail ? " fail" : "") + "\n" + names.actor(m.actor) +
-                " page " + (m.page == page_end_marker ? std::string("end") : std::to_string(m.page));
+                "choice " + std::to_string(m.choice + 1) + (m.fail ? " fail" : "") + "\n" +
+                names.actor(m.actor) + " page " +
+                (m.page == page_end_marker ? std::string("end") : std::to_string(m.page));
             out += "  " + scene_node(s) + " -> " + target + " [label=" + quoted(label) +
                    (m.fail ? ", style=dashed" : "") + "];\n";
         }

@@ -8,100 +8,27 @@
 
 #include "common/quote_input.h"
 #include "kit/source_tokens.h"
+#include "kit/story_parser.h"
 
 namespace morvantis::kit {
 
-namespace {
-
-const std::set<std::string, std::less<>> keywords = {
-    "flag", "actor",       "image-set", "hotspot", "scene",   "picture", "count",   "spare",  "requires",
-    "show", "otherwise",   "sets",      "choice",  "message", "at",      "to",      "actors", "pass",
-    "fail", "first-scene", "started",   "page",    "end",     "-",       "dead-end"};
-
-const std::set<std::string, std::less<>> choice_clauses = {"message", "requires", "pass", "fail", "sets"};
-const std::set<std::string, std::less<>> no_stop_words = {};
-const std::set<std::string, std::less<>> hotspot_stop_words = {"spare"};
-
-bool valid_name(std::string_view s) {
-    if (s.empty() || keywords.count(s) != 0) return false;
-    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-    if (!letter(s[0])) return false;
-    return std::all_of(s.begin(), s.end(),
-                       [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '-'; });
-}
-
-template <typename T>
-std::optional<Problem> failed(const Result<T>& r) {
-    if (r.ok()) return std::nullopt;
-    return r.problem();
-}
-
-class StoryParser {
-  public:
-    explicit StoryParser(const std::string& file) : file_(file) {}
-
-    std::optional<Problem> collect_names(const std::vector<TokenLine>& lines);
-    std::optional<Problem> parse(const TokenLine& line);
-    StorySource take_result() {
-        out_.lines.insert(defined_.begin(), defined_.end());
-        return std::move(out_);
-    }
-
-  private:
-    enum class Block { none, image_set, scene };
-
-    std::optional<Problem> parse_actor(TokenCursor& c);
-    std::optional<Problem> parse_image_set_line(TokenCursor& c, const Token& word);
-    std::optional<Problem> parse_hotspot(TokenCursor& c);
-    std::optional<Problem> parse_scene_line(TokenCursor& c, const Token& word);
-    std::optional<Problem> parse_choice(TokenCursor& c, const Token& word);
-    std::optional<Problem> parse_alternative(TokenCursor& c, std::size_t k);
-
-    Result<std::uint8_t> flag_ref(TokenCursor& c);
-    Result<std::uint8_t> actor_ref(TokenCursor& c);
-    std::optional<Problem> flag_list(TokenCursor& c, std::span<std::uint8_t> out,
-                                     const std::set<std::string, std::less<>>& stop);
-    std::optional<Problem> pair_list(TokenCursor& c, std::span<PagePair> out);
-    std::optional<Problem> position(TokenCursor& c, Le16& x, Le16& y);
-    Result<std::uint8_t> byte(TokenCursor& c, std::string_view what) {
-        auto v = c.expect_number(0, 255, what);
-        if (!v.ok()) return v.problem();
-        return std::uint8_t(v.value());
-    }
-    // A byte read into `to`, which is left alone when the token is not one.
-    std::optional<Problem> byte_into(TokenCursor& c, std::string_view what, std::uint8_t& to) {
-        auto v = byte(c, what);
-        if (!v.ok()) return v.problem();
-        to = v.value();
-        return std::nullopt;
-    }
-    // An actor, hotspot, image set or scene (`key`, "scene 5") is given once in a source.
-    std::optional<Problem> defined_once(TokenCursor& c, const Token& at, const std::string& key) {
-        if (auto [where, fresh] = defined_.emplace(key, at.line); !fresh)
-            return c.problem_at(at, key + " is already given on line " + std::to_string(where->second));
-        return std::nullopt;
-    }
-    // A clause keyword that may come once on its line, or once in its block.
-    std::optional<Problem> once(TokenCursor& c, const Token& word, std::set<std::string>& seen) {
-        if (!seen.insert(word.text).second) return c.problem_at(word, word.text + " is given twice");
-        return std::nullopt;
-    }
-
-    const std::string& file_;
-    StorySource out_;
-    std::map<std::string, int, std::less<>> flag_numbers_;
-    std::map<std::string, int, std::less<>> actor_numbers_;
-    std::map<std::string, int> defined_;  // "scene 5" -> the line that defined it
-
-    Block block_ = Block::none;
-    int block_index_ = 0;
-    std::set<std::string> block_seen_;
-    int choices_ = 0;
-    int image_entries_ = 0;
-    bool image_count_given_ = false;
-};
+namespace story_parsing {
 
 std::optional<Problem> StoryParser::collect_names(const std::vector<TokenLine>& lines) {
+    for (const TokenLine& line : lines) {
+        TokenCursor c(line, file_);
+        if (!c.accept("scene")) continue;
+        auto n = c.expect_number(0, scene_count - 1, "a scene index");
+        if (!n.ok()) return n.problem();
+        const Token* t = c.peek();
+        if (t == nullptr) continue;
+        if (!valid_name(t->text))
+            return c.problem_here("\"" + quote_input(t->text) + "\" is not a name: letters, digits, _ and -");
+        if (const auto [where, fresh] = scene_numbers_.emplace(t->text, int(n.value())); !fresh)
+            return c.problem_here("scene " + t->text + " is scene " + std::to_string(where->second) +
+                                  " already");
+        out_.names.scenes[int(n.value())] = t->text;
+    }
     std::set<int> taken;
     std::vector<const TokenLine*> unnumbered;
     for (const TokenLine& line : lines) {
@@ -121,6 +48,12 @@ std::optional<Problem> StoryParser::collect_names(const std::vector<TokenLine>& 
                     return c.problem_here("actor name " + t->text + " is given twice");
                 out_.names.actors[int(n.value())] = t->text;
             }
+            while (!c.at_end() && !c.accept("first-scene")) c.take();
+            if (c.at_end()) continue;
+            if (const auto s = scene_numbers_.find(c.peek()->text); s != scene_numbers_.end())
+                first_scenes_[int(n.value())] = s->second;
+            else if (const auto v = parse_number(c.peek()->text))
+                first_scenes_[int(n.value())] = int(*v);
             continue;
         }
         auto name = c.expect_token("a flag name");
@@ -168,6 +101,7 @@ std::optional<Problem> StoryParser::parse(const TokenLine& line) {
                        : c.expect_number(first_image_set, first_image_set + image_set_count - 1,
                                          "an image-set number");
         if (!n.ok()) return n.problem();
+        if (scene && !c.at_end()) c.take();  // its name, which the first pass read
         if (auto end = c.expect_end(); !end.ok()) return end.problem();
         if (auto p = defined_once(c, word, word.text + " " + std::to_string(n.value()))) return p;
         block_ = scene ? Block::scene : Block::image_set;
@@ -198,14 +132,19 @@ std::optional<Problem> StoryParser::parse_actor(TokenCursor& c) {
         if (auto p = once(c, word, seen)) return p;
         std::optional<Problem> p;
         if (word.text == "first-scene") {
-            p = byte_into(c, "a scene index", actor.first_scene);
+            auto scene = scene_ref(c);
+            if (!scene.ok()) return scene.problem();
+            actor.first_scene = scene.value();
         } else if (word.text == "started") {
             p = byte_into(c, "0 or 1", actor.started);
         } else if (word.text == "page") {
-            if (c.accept("end"))
+            if (c.accept("end")) {
                 actor.page = page_end_marker;
-            else
-                p = byte_into(c, "a page", actor.page);
+            } else {
+                auto page = page_ref(c, std::uint8_t(n.value()));
+                if (!page.ok()) return page.problem();
+                actor.page = page.value();
+            }
         } else if (word.text == "spare") {
             p = byte_into(c, "a byte", actor.spare);
         } else {
@@ -222,7 +161,9 @@ std::optional<Problem> StoryParser::parse_image_set_line(TokenCursor& c, const T
     if (word.text == "picture") {
         if (image_entries_ == 6) return c.problem_at(word, "an image set holds six picture numbers at most");
         const auto i = std::size_t(image_entries_);
-        if (auto problem = byte_into(c, "a picture number", set.pictures[i])) return problem;
+        auto picture = picture_ref(c);
+        if (!picture.ok()) return picture.problem();
+        set.pictures[i] = picture.value();
         if (c.accept("at")) {
             if (i == 5) return c.problem_at(word, "the sixth picture number of a set has no position");
             if (auto problem = position(c, set.picture_x[i], set.picture_y[i])) return problem;
@@ -314,9 +255,9 @@ std::optional<Problem> StoryParser::parse_alternative(TokenCursor& c, std::size_
         if (word.text == "message" || word.text == "picture") {
             const bool message = word.text == "message";
             MessagePicture& alternative = scene.alternatives[k];
-            if (auto p = byte_into(c, message ? "a message number" : "a picture number",
-                                   message ? alternative.message : alternative.picture))
-                return p;
+            auto v = message ? message_ref(c) : picture_ref(c);
+            if (!v.ok()) return v.problem();
+            (message ? alternative.message : alternative.picture) = v.value();
         } else if (word.text == "at") {
             if (auto p = position(c, scene.positions[k].x, scene.positions[k].y)) return p;
         } else {
@@ -330,7 +271,7 @@ std::optional<Problem> StoryParser::parse_alternative(TokenCursor& c, std::size_
 std::optional<Problem> StoryParser::parse_choice(TokenCursor& c, const Token& word) {
     SceneRecord& scene = out_.story.scenes[std::size_t(block_index_)];
     if (choices_ == 3) return c.problem_at(word, "a scene offers three choices at most");
-    out_.places["scene " + std::to_string(block_index_) + " choice " + std::to_string(choices_)] = {
+    out_.places["scene " + std::to_string(block_index_) + " choice " + std::to_string(choices_ + 1)] = {
         word.line, word.column};
     const auto j = std::size_t(choices_++);
     std::set<std::string> seen;
@@ -339,7 +280,9 @@ std::optional<Problem> StoryParser::parse_choice(TokenCursor& c, const Token& wo
         if (auto p = once(c, clause, seen)) return p;
         std::optional<Problem> p;
         if (clause.text == "message") {
-            p = byte_into(c, "a message number", scene.choice_messages[j]);
+            auto m = message_ref(c);
+            if (!m.ok()) return m.problem();
+            scene.choice_messages[j] = m.value();
         } else if (clause.text == "requires") {
             p = flag_list(c, scene.choice_required_flags[j], choice_clauses);
         } else if (clause.text == "sets") {
@@ -368,7 +311,8 @@ Result<std::uint8_t> StoryParser::flag_ref(TokenCursor& c) {
         return std::uint8_t(found->second);
     }
     if (!parse_number(t.text))
-        return c.problem_here("\"" + quote_input(t.text) + "\" is neither a flag number nor a flag's name");
+        return c.problem_here("\"" + quote_input(t.text) + "\" is neither a flag number nor a flag's name" +
+                              did_you_mean(t.text, names_of(flag_numbers_)));
     return byte(c, "a flag number");
 }
 
@@ -380,7 +324,8 @@ Result<std::uint8_t> StoryParser::actor_ref(TokenCursor& c) {
     }
     if (!parse_number(t.text))
         return c.problem_here("\"" + quote_input(t.text) +
-                              "\" is neither an actor number nor an actor's name");
+                              "\" is neither an actor number nor an actor's name" +
+                              did_you_mean(t.text, names_of(actor_numbers_)));
     return byte(c, "an actor number");
 }
 
@@ -404,7 +349,9 @@ std::optional<Problem> StoryParser::pair_list(TokenCursor& c, std::span<PagePair
         if (auto p = failed(c.expect(":"))) return p;
         std::uint8_t page = page_end_marker;
         if (!c.accept("end")) {
-            if (auto p = byte_into(c, "a page (or end)", page)) return p;
+            auto p = page_ref(c, a.value());
+            if (!p.ok()) return p.problem();
+            page = p.value();
         }
         out[i] = PagePair{a.value(), page};
     }
@@ -422,7 +369,9 @@ std::optional<Problem> StoryParser::position(TokenCursor& c, Le16& x, Le16& y) {
     return std::nullopt;
 }
 
-}  // namespace
+}  // namespace story_parsing
+
+using story_parsing::StoryParser;
 
 std::string StoryNames::flag(int n) const {
     const auto found = flags.find(n);
@@ -434,13 +383,16 @@ std::string StoryNames::actor(int n) const {
     return "actor " + std::to_string(n) + (found == actors.end() ? "" : " (" + found->second + ")");
 }
 
-Result<StorySource> parse_story_source(std::string_view source, const std::string& file) {
+Result<StorySource> parse_story_source(std::string_view source, const std::string& file,
+                                       const StoryContext& context) {
     auto lines = tokenize(source, file);
     if (!lines.ok()) return lines.problem();
-    StoryParser parser(file);
+    StoryParser parser(file, context);
     if (auto p = parser.collect_names(lines.value())) return *p;
     for (const TokenLine& line : lines.value())
         if (auto p = parser.parse(line)) return *p;
+    if (auto p = parser.check_named_pages()) return *p;
+    parser.check_page_moves();
     return parser.take_result();
 }
 
@@ -472,10 +424,10 @@ Result<StorySource> load_story(std::span<const std::uint8_t> bytes, const std::s
     if (lower.size() >= 4 && lower.substr(lower.size() - 4) == ".dat") {
         auto story = read_story_file(bytes, file);
         if (!story.ok()) return story.problem();
-        return StorySource{story.value(), {}, {}, {}, {}};
+        return StorySource{story.value(), {}, {}, {}, {}, {}};
     }
     return parse_story_source(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                              file);
+                              file, story_context_beside(file));
 }
 
 }  // namespace morvantis::kit

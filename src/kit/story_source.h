@@ -6,7 +6,8 @@
 //   image-set 50                         then lines: picture P at X,Y (up to five, in drawing order),
 //                                        count N (default: the pictures listed), spare B
 //   hotspot 7 at 280,92 to 304,123 actors keeper gull     [spare B]
-//   scene 5                              then lines:
+//   scene 5 harbour                      then lines (the name is for references: first-scene harbour,
+//                                        a page move keeper:harbour is the page that shows it):
 //     requires lamp_lit                  flags alternative 0 needs (up to five)
 //     show message 18 picture 9 at 50,50      alternative 0 (any of the three parts)
 //     otherwise message 17                    alternative 1, shown while a required flag is missing
@@ -32,6 +33,7 @@
 #include "game/record/story_records.h"
 #include "kit/data_file_writers.h"
 #include "kit/kit_result.h"
+#include "kit/story_context.h"
 
 namespace morvantis::kit {
 
@@ -46,6 +48,7 @@ struct ChapterStory {
 struct StoryNames {
     std::map<int, std::string> flags;
     std::map<int, std::string> actors;
+    std::map<int, std::string> scenes;
     std::string flag(int n) const;   // "flag 3 (lamp_lit)" or "flag 3"
     std::string actor(int n) const;  // "actor 1 (keeper)" or "actor 1"
 };
@@ -57,16 +60,21 @@ struct StorySource {
     std::set<int> dead_ends;           // the scenes marked dead-end
     // "scene 5 show", "scene 5 otherwise", "scene 5 choice 0" -> the line and column of its clause
     std::map<std::string, std::pair<int, int>> places;
+    // Page moves by number that lead to an empty scene or past the scene table, at the move.
+    std::vector<Problem> move_findings;
 };
 
-Result<StorySource> parse_story_source(std::string_view source, const std::string& file);
+// With a context, every message and picture the source names or numbers must be there and not empty.
+Result<StorySource> parse_story_source(std::string_view source, const std::string& file,
+                                       const StoryContext& context = {});
 Bytes story_bytes(const ChapterStory& story);
 // Exactly 8,164 bytes: the engine reads the four tables in that order.
 Result<ChapterStory> read_story_file(std::span<const std::uint8_t> bytes, const std::string& file);
 // The source that parses back to exactly `story`; numbers stand for flags and actors.
 std::string print_story_source(const ChapterStory& story);
 
-// A source or a story file, told apart by its name (".dat") or its bytes.
+// A source or a story file, told apart by its name (".dat") or its bytes; a source is read with the
+// messages and pictures beside it (story_context_beside).
 Result<StorySource> load_story(std::span<const std::uint8_t> bytes, const std::string& file);
 
 }  // namespace morvantis::kit

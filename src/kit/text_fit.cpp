@@ -139,55 +139,17 @@ std::string describe_overflow(const TextOverflow& o) {
     return "runs out of the text area (rows 18-23, columns 10-38) at " + where;
 }
 
-std::vector<Problem> messages_off_the_text_area(const MessageSet& set, const std::vector<int>& header_lines,
-                                                const std::string& file, std::string_view source) {
+std::vector<Problem> messages_off_the_text_area(const MessageSet& set, const std::string& file) {
     std::vector<Problem> found;
     for (std::size_t n = 0; n < set.messages.size(); ++n) {
         const Bytes& message = set.messages[n];
         const auto overflow = text_overflow(message, text_area_start());
         if (!overflow) continue;
         const std::string text = "message " + std::to_string(n + 1) + " " + describe_overflow(*overflow);
-        if (n < header_lines.size() && header_lines[n] > 0) {
-            const int line = header_lines[n] + 1 + overflow->line;
-            // The glyphs of the message's line before the byte that goes wrong, then as many characters
-            // of the source line outside markup: the column of that byte's character.
-            std::size_t line_start = overflow->byte;
-            while (line_start > 0 && message[line_start - 1] != code_newline) --line_start;
-            int glyphs = 0;
-            for (std::size_t i = line_start; i < overflow->byte;) {
-                const std::uint8_t b = message[i];
-                if (b != code_colour && b != code_move) ++glyphs;
-                i += b == code_colour ? 2 : b == code_move ? 3 : 1;
-            }
-            int column = 1;
-            std::size_t at = 0;
-            for (int l = 1; l < line && at != std::string_view::npos; ++l) {
-                at = source.find('\n', at);
-                if (at != std::string_view::npos) ++at;
-            }
-            if (!source.empty() && at != std::string_view::npos) {
-                const std::string_view source_line = source.substr(at, source.find('\n', at) - at);
-                int seen = 0;
-                bool markup = false;
-                int characters = 0;
-                for (std::size_t i = 0; i < source_line.size(); ++i) {
-                    const char ch = source_line[i];
-                    if ((static_cast<unsigned char>(ch) & 0xC0) == 0x80)
-                        continue;  // inside a UTF-8 character
-                    ++characters;
-                    if (ch == '{') markup = true;
-                    if (!markup) {
-                        if (seen == glyphs) {
-                            column = characters;
-                            break;
-                        }
-                        ++seen;
-                    }
-                    if (ch == '}') markup = false;
-                    column = characters + 1;
-                }
-            }
-            found.push_back(source_problem(file, line, column, text));
+        const std::vector<SourcePlace>* places = n < set.places.size() ? &set.places[n] : nullptr;
+        if (places && !places->empty()) {
+            const SourcePlace at = (*places)[std::min(overflow->byte, places->size() - 1)];
+            found.push_back(source_problem(file, at.line, at.column, text));
         } else {
             found.push_back(file_problem(file, text));
         }

@@ -48,10 +48,8 @@ std::optional<TextOverflow> text_overflow(const Bytes& message, const TextState&
 // "runs out of the text area at row 24, column 12" or "writes over its scene's text at row 20, column 10".
 std::string describe_overflow(const TextOverflow& overflow);
 
-// Every message of the set printed alone from text_area_start(), as source problems at the line of
-// the message's text in `file` (`header_lines[n - 1]` is the line of "[n]"; empty: no lines) and, with
-// the `source` text, the column of the character that goes wrong.
-std::vector<Problem> messages_off_the_text_area(const MessageSet& set, const std::vector<int>& header_lines,
-                                                const std::string& file, std::string_view source = {});
+// Every message of the set printed alone from text_area_start(), as problems at the source character of
+// the byte that goes wrong (a set read from a data file has no places: the file alone).
+std::vector<Problem> messages_off_the_text_area(const MessageSet& set, const std::string& file);
 
 }  // namespace morvantis::kit

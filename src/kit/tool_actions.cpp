@@ -85,22 +85,25 @@ std::string count_of(std::size_t n, const std::string& thing) {
 int messages_compile(const Invocation& in) {
     return transform_file(
         in, [&in](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
-            auto set = parse_message_source(as_text(source), file);
-            if (!set.ok()) return set.problem();
+            std::vector<Problem> all;
+            auto set = parse_message_source(as_text(source), file, &all);
+            if (!set.ok()) {
+                // Every problem is told; the last one is the command's.
+                for (std::size_t i = 0; i + 1 < all.size(); ++i) *in.err << all[i].describe() << "\n";
+                return all.back();
+            }
             // Every chapter shows its save and load prompts, and the titles one title a chapter: a file
             // without a message is never one the game can use (an empty file is also what an editor
             // leaves for a moment while it writes one in place).
-            if (set.value().messages.empty())
+            if (set.value().messages.empty()) {
                 return file_problem(file,
                                     "holds no message, and the game shows one from every message file (a "
                                     "chapter's save and load prompts, the titles)");
-            // Every text off the text area is told; the last one is the command's problem.
-            std::vector<Problem> off =
-                messages_off_the_text_area(set.value(), set.value().source_lines, file, as_text(source));
-            if (!off.empty()) {
-                for (std::size_t i = 0; i + 1 < off.size(); ++i) *in.err << off[i].describe() << "\n";
-                return off.back();
             }
+            // The game prints a text wherever its moves put it, so a text off the text area is told, not
+            // refused: whether it matters depends on the page that shows it, which build and check judge.
+            for (const Problem& p : messages_off_the_text_area(set.value(), file))
+                *in.err << "note: " << p.describe() << "\n";
             const Bytes out = message_set_file(set.value());
             what = count_of(set.value().messages.size(), "message") + ", " + std::to_string(out.size()) +
                    " bytes";
@@ -169,7 +172,7 @@ int music_render(const Invocation& in) {
 int story_compile(const Invocation& in) {
     return transform_file(
         in, [](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
-            auto story = parse_story_source(as_text(source), file);
+            auto story = parse_story_source(as_text(source), file, story_context_beside(file));
             if (!story.ok()) return story.problem();
             what = std::to_string(story_file_size) + " bytes";
             return story_bytes(story.value().story);
@@ -210,9 +213,13 @@ int story_check(const Invocation& in) {
     if (!story.ok()) return fail(in, story.problem());
     const std::vector<StoryFinding> found = check_story(story.value().story, story.value().names);
     std::size_t problems = 0;
+    for (const Problem& p : story.value().move_findings) {
+        *in.out << p.describe() << "\n";
+        ++problems;
+    }
     const auto& lines = story.value().lines;
     for (const StoryFinding& f : found) {
-        // "scene 5 choice 0 pass" is given on the line of "scene 5".
+        // "scene 5 choice 1 pass" is given on the line of "scene 5".
         const std::size_t second_word_end = f.record.find(' ', f.record.find(' ') + 1);
         const auto line = lines.find(f.record.substr(0, second_word_end));
         const std::string at = line == lines.end() ? "" : ":" + std::to_string(line->second);

@@ -6,6 +6,7 @@
 
 #include "common/directory_watch.h"
 #include "kit/comic_build.h"
+#include "kit/starter_comic.h"
 #include "kit/tool_actions_support.h"
 
 namespace morvantis::kit {
@@ -46,6 +47,17 @@ std::string names(const std::vector<std::string>& files) {
 }
 
 }  // namespace
+
+int new_comic(const Invocation& in) {
+    const auto written = write_starter_comic(in.arguments[0]);
+    if (!written.ok()) {
+        *in.err << written.problem().describe() << "\n";
+        return exit_problems;
+    }
+    *in.out << "wrote " << in.arguments[0] << ": a starter comic, " << written.value()
+            << " files; build it with morvantis-tool build " << in.arguments[0] << " DATA\n";
+    return exit_done;
+}
 
 int build_command(const Invocation& in) {
     const std::string& source = in.arguments[0];

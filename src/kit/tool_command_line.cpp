@@ -56,8 +56,10 @@ std::span<const options::Option> tool_options() {
          .value_name = "S",
          .low = 0,
          .high = 71,
-         .help = "the page's scene (0-71)",
-         .required = true},
+         .help = "the page's scene (0-71; default 0)"},
+        {.name = "--hotspots",
+         .help = "preview: the chapter's hotspots over its frame and panel, numbered, with what each does\n"
+                 "and a dot on every pointer cell that picks it"},
         {.name = "--alternative",
          .kind = options::Kind::number,
          .value_name = "K",
@@ -185,14 +187,16 @@ const std::vector<Command>& tool_commands() {
          picture_decode},
         {"bank",
          "build",
-         "OUT.bin IMAGE.png...",
+         "OUT.bin IMAGE.png...|DIR",
          2,
          any_number,
          {"--palette", "--chapter", "--colours", "--strict"},
          "a table bank of pictures 1..n, in the order given",
          "A chapter-opening bank (preseN.bin) is the frame (320 x 144) then the panel (drawn at row\n"
          "144); an image bank (imageN.bin) holds the portraits (picture k for actor k) and the scene\n"
-         "pictures by number. The PNGs are read as by \"picture encode\".\n",
+         "pictures by number. The PNGs are read as by \"picture encode\"; a - in their place is a blank\n"
+         "picture (one black cell, 8 x 8) that keeps the numbers of those after it. A folder in their place\n"
+         "gives each of its PNGs the number in its file name (07-owl.png is picture 7).\n",
          bank_build},
         {"bank",
          "extract",
@@ -202,7 +206,9 @@ const std::vector<Command>& tool_commands() {
          {"--palette", "--chapter", "--colours", "--screen"},
          "every picture of a table bank into DIR/picture001.png ...",
          "The pictures run from 1 to the last entry of the offset table that is not 0. The PNGs are\n"
-         "written as by \"picture decode\"; DIR is made if it is not there.\n",
+         "written as by \"picture decode\"; DIR is made if it is not there. Without --palette the\n"
+         "comic's own Palette.dat beside FILE is read when it is there, and without --chapter the\n"
+         "chapter is the digit of the bank's name (image3.bin: 3).\n",
          bank_extract},
         {"messages",
          "compile",
@@ -345,12 +351,24 @@ const std::vector<Command>& tool_commands() {
          "DATA OUT.png",
          2,
          2,
-         {"--chapter", "--scene", "--alternative", "--choice", "--actor", "--scale", "--aspect"},
+         {"--chapter", "--scene", "--alternative", "--choice", "--actor", "--hotspots", "--scale",
+          "--aspect"},
          "a page as the game shows it, without playing to it",
          "The engine opens the chapter of DATA and shows the page as after playing to it: the frame and\n"
          "panel, the actor's portrait, the page's picture, its message and the choice offered (the\n"
          "pointer is not drawn). Without --scale: the 640 x 200 screen, one PNG pixel per pixel.\n",
          preview_command},
+        {"new",
+         "",
+         "DIR",
+         1,
+         1,
+         {},
+         "a starter comic's sources, to change page by page",
+         "Writes into DIR (empty or not there) the whole source tree of a small comic, named\n"
+         "throughout: every chapter the game needs, chapter 0's stand-ins for its built-in tables\n"
+         "too. It builds, explores with no problem and plays to its ending: morvantis-tool build DIR DATA.\n",
+         new_comic},
         {"check",
          "",
          "DIR",

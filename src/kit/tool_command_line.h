@@ -85,6 +85,7 @@ int check_directory(const Invocation& in);
 int explore(const Invocation& in);
 int publish_comic_page(const Invocation& in);
 int build_command(const Invocation& in);    // tool_build_actions.cpp
+int new_comic(const Invocation& in);        // tool_build_actions.cpp
 int preview_command(const Invocation& in);  // tool_picture_actions.cpp
 
 }  // namespace morvantis::kit

@@ -82,7 +82,7 @@ Result<ExploreChapter> load_chapter(const std::string& directory, const std::str
         if (fs::exists(path)) {
             auto bytes = read_input(path);
             if (!bytes.ok()) return bytes.problem();
-            auto source = parse_story_source(as_text(bytes.value()), path);
+            auto source = parse_story_source(as_text(bytes.value()), path, story_context_beside(path));
             if (!source.ok()) return source.problem();
             if (story_bytes(source.value().story) != story_bytes(c.story))
                 return file_problem(path, "does not compile to the story file of chapter " + digit);

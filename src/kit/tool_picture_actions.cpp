@@ -6,6 +6,7 @@
 
 #include "game/display/dithered_drawing.h"
 #include "host/png_file.h"
+#include "kit/hotspot_map.h"
 #include "kit/output_files.h"
 #include "kit/page_preview.h"
 #include "kit/picture_files.h"
@@ -80,6 +81,75 @@ ColourChanges colour_changes(const host::RgbaImage& image, const SourcePicture& 
     return changes;
 }
 
+std::string rgb_text(std::uint32_t rgb) {
+    return "(" + std::to_string((rgb >> 16) & 0xFF) + "," + std::to_string((rgb >> 8) & 0xFF) + "," +
+           std::to_string(rgb & 0xFF) + ")";
+}
+
+std::string places_text(const std::vector<std::pair<int, int>>& places, std::size_t of, bool cells) {
+    std::string text;
+    for (const auto& [x, y] : places)
+        text += (text.empty() ? "" : ", ") +
+                (cells ? "x " + std::to_string(x) + "-" + std::to_string(x + 7) + ", y " + std::to_string(y)
+                       : "(" + std::to_string(x) + ", " + std::to_string(y) + ")");
+    return text + (of > places.size() ? ", ..." : "");
+}
+
+// What to mend where the quantiser changed a PNG: each colour that is none of the source colours'
+// values, with the nearest of them and where it is first drawn, and the cells that hold more than two
+// colours. One line each, in the order they first come in the picture.
+std::vector<std::string> colour_mends(const host::RgbaImage& image, const SourcePalette& palette) {
+    constexpr std::size_t shown_places = 3, shown_colours = 5;
+    struct Stray {
+        std::uint32_t rgb = 0;
+        std::size_t pixels = 0;
+        std::vector<std::pair<int, int>> first;
+    };
+    std::vector<Stray> strays;
+    std::size_t crowded = 0;
+    std::vector<std::pair<int, int>> first_crowded;
+    const std::size_t width = std::size_t(image.width);
+    for (std::size_t y = 0; y < std::size_t(image.height); ++y)
+        for (std::size_t x0 = 0; x0 < width; x0 += 8) {
+            std::vector<std::uint32_t> in_cell;
+            bool stray_in_cell = false;
+            for (std::size_t x = x0; x < x0 + 8; ++x) {
+                const std::uint32_t rgb = opaque_rgb(image.pixels[y * width + x]);
+                if (std::find(in_cell.begin(), in_cell.end(), rgb) == in_cell.end()) in_cell.push_back(rgb);
+                if (std::find(palette.begin(), palette.end(), rgb) != palette.end()) continue;
+                stray_in_cell = true;
+                auto found = std::find_if(strays.begin(), strays.end(),
+                                          [rgb](const Stray& s) { return s.rgb == rgb; });
+                if (found == strays.end()) found = strays.insert(strays.end(), Stray{rgb, 0, {}});
+                ++found->pixels;
+                if (found->first.size() < shown_places) found->first.emplace_back(int(x), int(y));
+            }
+            if (!stray_in_cell && in_cell.size() > 2) {
+                if (first_crowded.size() < shown_places) first_crowded.emplace_back(int(x0), int(y));
+                ++crowded;
+            }
+        }
+    std::vector<std::string> lines;
+    for (std::size_t k = 0; k < strays.size() && k < shown_colours; ++k) {
+        const Stray& s = strays[k];
+        std::size_t nearest = 0;
+        for (std::size_t c = 1; c < palette.size(); ++c)
+            if (colour_distance(s.rgb, palette[c]) < colour_distance(s.rgb, palette[nearest])) nearest = c;
+        lines.push_back("colour " + rgb_text(s.rgb) + " is none the table shows; the nearest is " +
+                        rgb_text(palette[nearest]) + ", source colour " + std::to_string(nearest) + "; " +
+                        std::to_string(s.pixels) + (s.pixels == 1 ? " pixel" : " pixels") + ", at " +
+                        places_text(s.first, s.pixels, false));
+    }
+    if (strays.size() > shown_colours)
+        lines.push_back("and " + std::to_string(strays.size() - shown_colours) +
+                        " more colours the table does not show");
+    if (crowded > 0)
+        lines.push_back(std::to_string(crowded) + (crowded == 1 ? " cell holds" : " cells hold") +
+                        " more than the two colours a cell can show, at " +
+                        places_text(first_crowded, crowded, true));
+    return lines;
+}
+
 // The picture's bytes; what the quantiser changed is told on `out`, and is the problem with `strict`.
 Result<Bytes> encode_png(const Invocation& in, const std::string& path, const SourcePalette& palette,
                          bool strict) {
@@ -99,11 +169,12 @@ Result<Bytes> encode_png(const Invocation& in, const std::string& path, const So
     if (!picture.ok()) return picture.problem();
     const ColourChanges changes = colour_changes(image, picture.value(), palette);
     if (changes.changed > 0) {
-        const std::string text = std::to_string(changes.changed) + " of " + std::to_string(changes.cells) +
-                                 " cells (8 x 1 pixels) cannot keep their colours through the chapter's "
-                                 "dithering table; the furthest from the PNG is at x " +
-                                 std::to_string(changes.worst_x) + "-" + std::to_string(changes.worst_x + 7) +
-                                 ", y " + std::to_string(changes.worst_y);
+        std::string text = std::to_string(changes.changed) + " of " + std::to_string(changes.cells) +
+                           " cells (8 x 1 pixels) cannot keep their colours through the chapter's "
+                           "dithering table; the furthest from the PNG is at x " +
+                           std::to_string(changes.worst_x) + "-" + std::to_string(changes.worst_x + 7) +
+                           ", y " + std::to_string(changes.worst_y);
+        for (const std::string& mend : colour_mends(image, palette)) text += "\n" + path + ": " + mend;
         if (strict) return file_problem(path, text);
         *in.out << path << ": " << text << "\n";
     }
@@ -151,9 +222,25 @@ int picture_decode(const Invocation& in) {
 int bank_build(const Invocation& in) {
     auto colours = picture_colours(in);
     if (!colours.ok()) return fail(in, colours.problem());
+    std::vector<std::string> pngs(in.arguments.begin() + 1, in.arguments.end());
+    std::error_code ec;
+    if (pngs.size() == 1 && std::filesystem::is_directory(pngs[0], ec)) {
+        // A folder: each picture by the number in its file name, so that none moves when another goes.
+        const PictureFolder folder = list_picture_folder(pngs[0]);
+        if (!folder.problems.empty()) {
+            for (std::size_t i = 0; i + 1 < folder.problems.size(); ++i)
+                *in.err << folder.problems[i].describe() << "\n";
+            return fail(in, folder.problems.back());
+        }
+        pngs = folder.bank_arguments();
+    }
     std::vector<Bytes> pictures;
-    for (std::size_t k = 1; k < in.arguments.size(); ++k) {
-        auto picture = encode_png(in, in.arguments[k], colours.value().palette, in.has("strict"));
+    for (const std::string& png : pngs) {
+        if (png == "-") {  // a number no picture has: it keeps the others' numbers
+            pictures.push_back(blank_bank_picture());
+            continue;
+        }
+        auto picture = encode_png(in, png, colours.value().palette, in.has("strict"));
         if (!picture.ok()) return fail(in, picture.problem());
         pictures.push_back(std::move(picture).value());
     }
@@ -165,7 +252,31 @@ int bank_build(const Invocation& in) {
         std::to_string(pictures.size()) + " pictures, " + std::to_string(file.value().size()) + " bytes");
 }
 
-int bank_extract(const Invocation& in) {
+// The bank's own comic: the Palette.dat of its data directory and the chapter its name gives, unless the
+// options say otherwise, so that the PNGs show as the game shows them.
+Invocation with_comic_colours(const Invocation& in) {
+    Invocation own = in;
+    const std::filesystem::path bank = in.arguments[0];
+    std::error_code ec;
+    if (!in.has("palette") && !in.has("colours"))
+        for (const auto& entry :
+             std::filesystem::directory_iterator(bank.parent_path().empty() ? "." : bank.parent_path(), ec)) {
+            std::string name = entry.path().filename().string();
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            if (name == "palette.dat" && entry.is_regular_file(ec)) {
+                own.options["palette"] = entry.path().string();
+                break;
+            }
+        }
+    const std::string name = bank.filename().string();
+    if (!in.has("chapter") && name.size() >= 6 && std::isdigit(static_cast<unsigned char>(name[5])))
+        own.options["chapter"] = name.substr(5, 1);
+    return own;
+}
+
+int bank_extract(const Invocation& given) {
+    const Invocation in = with_comic_colours(given);
     auto colours = picture_colours(in);
     if (!colours.ok()) return fail(in, colours.problem());
     const std::string& file = in.arguments[0];
@@ -226,7 +337,8 @@ int preview_command(const Invocation& in) {
     page.alternative = number("alternative", 0);
     page.choice = number("choice", 1);
     if (in.has("actor")) page.actor = number("actor", 1);
-    auto screen = preview_page(in.arguments[0], page);
+    auto screen = in.has("hotspots") ? preview_hotspots(in.arguments[0], page.chapter)
+                                     : preview_page(in.arguments[0], page);
     if (!screen.ok()) return fail(in, screen.problem());
     int width = machine::Ega::width_pixels, height = machine::Ega::height_pixels;
     std::vector<std::uint8_t> pixels = std::move(screen).value();

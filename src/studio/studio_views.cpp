@@ -214,9 +214,7 @@ Answer fit_messages(std::string_view source, const std::string& file) {
     for (std::size_t round = 0; round < most_fit_findings; ++round) {
         auto set = kit::parse_message_source(text, file);
         if (set.ok()) {
-            for (const kit::Problem& p :
-                 kit::messages_off_the_text_area(set.value(), set.value().source_lines, file, text))
-                add(p);
+            for (const kit::Problem& p : kit::messages_off_the_text_area(set.value(), file)) add(p);
             break;
         }
         const kit::Problem& p = set.problem();

@@ -44,20 +44,63 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     }
 }
 
-// --start CHAPTER[:ACTOR[:PAGE]] and --flags N,N,...: each value within the story's limits.
-std::optional<CommandLineError> read_start(CommandLine& c, std::string_view start, std::string_view flags) {
+// A name rather than a number (an empty value is a number left out, which the limits refuse).
+bool is_name(std::string_view text) {
+    return text.find_first_not_of("0123456789") != std::string_view::npos;
+}
+
+std::string names_file_note() {
+    return std::string(" (the names are in the data directory's ") + start_names_file +
+           ", which morvantis-tool build writes)";
+}
+
+}  // namespace
+
+// --start CHAPTER[:ACTOR[:PAGE]] and --flags N,N,...: each value within the story's limits. The actor,
+// the page (as the scene it shows) and the flags may be the story's names; without `names` such a start
+// is left for later (start_needs_names), when the data directory is known.
+std::optional<CommandLineError> read_start(CommandLine& c, const StartNames* names) {
+    const std::string_view start = c.start_text, flags = c.flags_text;
     const std::vector<std::string_view> parts = split(start, ':');
     if (parts.size() > 3)
         return CommandLineError{"--start takes CHAPTER[:ACTOR[:PAGE]], not \"" + quote_input(start) + "\""};
+    bool named = false;
+    for (std::size_t k = 1; k < parts.size(); ++k) named = named || is_name(parts[k]);
+    if (!flags.empty())
+        for (const std::string_view f : split(flags, ',')) named = named || is_name(f);
+    if (named && !names) {
+        c.start_needs_names = true;
+        return std::nullopt;
+    }
     struct Part {
         const char* name;
         long low, high;
     };
     const Part limits[] = {{"chapter", 0, last_chapter}, {"actor", 1, actor_count}, {"page", 1, scene_count}};
     long values[3] = {0, 0, 1};
+    int first_scene = 0;
     for (std::size_t k = 0; k < parts.size(); ++k) {
-        const std::optional<long> n = whole_number(parts[k]);
         const Part& p = limits[k];
+        if (k > 0 && is_name(parts[k])) {
+            const std::pair key{int(values[0]), std::string(parts[k])};
+            if (k == 1 && names->actors.count(key)) {
+                values[k] = names->actors.at(key).number;
+                first_scene = names->actors.at(key).first_scene;
+                continue;
+            }
+            if (k == 2 && names->scenes.count(key)) {
+                values[k] = names->scenes.at(key) - first_scene + 1;
+                if (values[k] < 1 || values[k] > scene_count)
+                    return CommandLineError{"--start: scene \"" + std::string(parts[k]) +
+                                            "\" is not in the actor's thread, which begins at scene " +
+                                            std::to_string(first_scene)};
+                continue;
+            }
+            return CommandLineError{"--start: chapter " + std::to_string(values[0]) + " has no " +
+                                    (k == 1 ? "actor" : "scene") + " named \"" + std::string(parts[k]) +
+                                    "\"" + names_file_note()};
+        }
+        const std::optional<long> n = whole_number(parts[k]);
         if (!n || *n < p.low || *n > p.high || (k == 0 && !is_played_chapter(std::uint16_t(*n))))
             return CommandLineError{"--start: " + std::string(p.name) + " \"" + quote_input(parts[k]) +
                                     "\" is outside the story's limits (" +
@@ -72,6 +115,15 @@ std::optional<CommandLineError> read_start(CommandLine& c, std::string_view star
     point.page = std::uint8_t(values[2]);
     if (!flags.empty()) {
         for (const std::string_view f : split(flags, ',')) {
+            if (is_name(f)) {
+                const auto found = names->flags.find({int(values[0]), std::string(f)});
+                if (found == names->flags.end())
+                    return CommandLineError{"--flags: chapter " + std::to_string(values[0]) +
+                                            " has no flag named \"" + std::string(f) + "\"" +
+                                            names_file_note()};
+                point.flags.push_back(std::uint8_t(found->second));
+                continue;
+            }
             const std::optional<long> n = whole_number(f);
             if (!n || *n < 1 || *n >= flag_count)
                 return CommandLineError{"--flags: flag \"" + quote_input(f) +
@@ -81,8 +133,11 @@ std::optional<CommandLineError> read_start(CommandLine& c, std::string_view star
         }
     }
     c.start = point;
+    c.start_needs_names = false;
     return std::nullopt;
 }
+
+namespace {
 
 // Two outputs that name one file (or standard output) would each spoil the other.
 std::optional<CommandLineError> output_named_twice(const CommandLine& c) {
@@ -184,12 +239,13 @@ const std::vector<Setting>& settings() {
           .kind = Kind::text,
           .value_name = "C[:A[:P]]",
           .help = "begin at chapter C's opening instead of the title; with an actor A, at A's page P\n"
-                  "(default 1) as a loaded game shows it: A started and current, an actor chosen."},
+                  "(default 1) as a loaded game shows it: A started and current, an actor chosen.\n"
+                  "A and P may be names: the actor's, and the scene's that the page shows."},
          [](CommandLine& c, const Value& v) { c.start_text = v.text; }},
         {{.name = "--flags",
           .kind = Kind::text,
           .value_name = "N,N,...",
-          .help = "with --start: the story flags (1-255) set when the run begins."},
+          .help = "with --start: the story flags (1-255, or their names) set when the run begins."},
          [](CommandLine& c, const Value& v) { c.flags_text = v.text; }},
         {{.name = "--frames-on",
           .kind = Kind::choice,
@@ -296,8 +352,7 @@ std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const s
     if (!command_line.flags_text.empty() && command_line.start_text.empty())
         return CommandLineError{"--flags needs --start"};
     if (!command_line.start_text.empty())
-        if (auto error = read_start(command_line, command_line.start_text, command_line.flags_text))
-            return *error;
+        if (auto error = read_start(command_line, nullptr)) return *error;
 
     // These record the speaker and the screen over virtual time, which only the headless runner has.
     if (!command_line.headless) {

@@ -12,6 +12,7 @@
 #include "common/version.h"
 #include "game/driver/main_loop.h"
 #include "host/window.h"
+#include "programs/morvantis/start_names.h"
 
 namespace morvantis {
 
@@ -44,6 +45,7 @@ struct CommandLine {
     std::string start_text;                         // --start as written
     std::string flags_text;                         // --flags as written
     std::optional<StartPoint> start;                // read from both
+    bool start_needs_names = false;                 // they use the story's names: read_start with them
     bool reload = false;                            // window: reload_directory is the data directory
     host::WindowOptions window;
     bool help = false;
@@ -56,6 +58,9 @@ struct CommandLineError {
 
 // `arguments` without the program's own name.
 std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const std::string_view> arguments);
+
+// Reads start_text and flags_text into `start`; see command_line.cpp.
+std::optional<CommandLineError> read_start(CommandLine& c, const StartNames* names);
 
 // The options as the parser reads them and the help lists them.
 std::span<const options::Option> command_line_options();

@@ -252,6 +252,14 @@ int run(CommandLine options) {
         return usage_error("the data directory \"" + quote_input(options.data_directory, quoted_path_chars) +
                            "\" is not a directory");
 
+    if (options.start_needs_names) {
+        const std::optional<StartNames> names = read_start_names(options.data_directory);
+        if (!names)
+            return usage_error("--start and --flags use the story's names, but the data directory has no " +
+                               std::string(start_names_file) + " (morvantis-tool build writes it)");
+        if (const auto error = read_start(options, &*names)) return usage_error(error->message);
+    }
+
     machine::Machine machine(options.data_directory, options.memory_kb * 1024u);
     if (const std::optional<std::string> saves = save_directory_for(options.data_directory))
         machine.dos.set_write_directory(*saves);

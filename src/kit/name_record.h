@@ -1,0 +1,16 @@
+#pragma once
+// The names of a comic's story sources, kept in its data directory for the game's --start and --flags:
+// one line per name, "CHAPTER actor N NAME FIRST_SCENE", "CHAPTER flag N NAME", "CHAPTER scene N NAME".
+#include <string>
+
+namespace morvantis::kit {
+
+inline constexpr const char* name_record_name = ".morvantis-names";
+
+// The record of the tree at `source`: every chapter's story.txt that reads (chapter 0 has none).
+std::string comic_name_record(const std::string& source);
+
+// Writes it into `data` when it differs from what is there; a problem's text, or "".
+std::string write_name_record(const std::string& source, const std::string& data);
+
+}  // namespace morvantis::kit

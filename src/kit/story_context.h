@@ -1,0 +1,28 @@
+#pragma once
+// What a story source refers to outside itself: the chapter's messages and pictures, by number and by
+// name, so that a reference to one that is not there, or is empty, is an error at the reference.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/message_source.h"
+#include "kit/picture_files.h"
+
+namespace morvantis::kit {
+
+struct StoryContext {
+    std::optional<MessageSet> messages;  // the chapter's messages.txt, when it reads
+    std::string messages_file;
+    std::optional<PictureFolder> pictures;  // the chapter's pictures/, when it is there
+    std::string pictures_folder;
+};
+
+// The messages.txt and pictures/ beside a story source (chapterN/story.txt); what is not there, or does
+// not read, is left out (its own build step names its problems).
+StoryContext story_context_beside(const std::string& story_file);
+
+// "; did you mean harbour?" for the known name nearest `name` (at most a third of it differs), or "".
+std::string did_you_mean(std::string_view name, const std::vector<std::string>& known);
+
+}  // namespace morvantis::kit

@@ -1,0 +1,109 @@
+// The number traps of a story source, each caught at the reference that is wrong: messages, pictures
+// and scenes referred to by number or by name, checked against the chapter's messages.txt and
+// pictures/ beside the story.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/test_rig.h"
+#include "support/tool_run.h"
+
+namespace morvantis::kit {
+namespace {
+
+using testing::run_tool_here;
+
+// A chapter folder: messages 1-5 (4 named harbour, 5 named storm; 3 left empty), pictures 1 (keeper)
+// and 3 (lamp), and a story whose scene lines are the test's own.
+struct Chapter {
+    explicit Chapter(const std::string& scenes) {
+        write("messages.txt", "[1]\nTitle\n[2]\nDone\n[4 harbour]\nThe harbour.\n[storm]\nA storm.\n");
+        std::filesystem::create_directory(dir.path() / "pictures");
+        write("pictures/01-keeper.png", "not read here");
+        write("pictures/03-lamp.png", "not read here");
+        write("story.txt",
+              "actor 1 keeper first-scene 0\nactor 2 owl first-scene 10\n"
+              "hotspot 5 at 8,144 to 65,193\nhotspot 7 at 144,24 to 159,103 actors keeper\n"
+              "scene 0 quay\n  show message harbour picture keeper\n"
+              "scene 10 nest\n  show message storm\n" +
+                  scenes);
+    }
+    void write(const std::string& name, const std::string& text) const {
+        dir.write(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+    std::string story() const { return dir.file("story.txt"); }
+    testing::TempDir dir;
+};
+
+TEST(NumberTraps, EachMistakeIsToldAtTheReferenceThatIsWrong) {
+    const struct {
+        std::string mistake;
+        std::string scenes;  // from line 9 of story.txt
+        std::string where;   // line:column
+        std::string message;
+    } cases[] = {
+        {"a message that was never written", "scene 1\n  show message 17\n", "10:16",
+         "message 17 is not in MESSAGES, which ends at message 5"},
+        {"a message left empty", "scene 1\n  show message 3\n", "10:16", "message 3 is empty in MESSAGES"},
+        {"a message's name mistyped", "scene 1\n  show message harbor\n", "10:16",
+         "no message is named \"harbor\" in MESSAGES; did you mean harbour?"},
+        {"a picture whose file was taken out", "scene 1\n  show message 1 picture 2\n", "10:26",
+         "picture 2 is not in PICTURES: no file name there gives the number 2"},
+        {"a picture's name mistyped", "scene 1\n  show picture lamb\n", "10:16",
+         "no picture is named \"lamb\" in PICTURES; did you mean lamp?"},
+        {"a scene's name mistyped", "scene 1\n  choice pass keeper:neat\n", "10:22",
+         "no scene is named \"neat\" (a page is a number, end or a scene's name); did you mean nest?"},
+        {"a scene out of the actor's thread", "scene 1\n  choice pass owl:quay\n", "10:19",
+         "scene quay (0) is not in the thread of actor 2 (owl), which begins at scene 10"},
+        {"an actor's name mistyped", "scene 1\n  choice pass kepper:1\n", "10:15",
+         "\"kepper\" is neither an actor number nor an actor's name; did you mean keeper?"},
+        {"a page named by a scene that is empty", "scene 1\n  choice pass keeper:hold\nscene 3 hold\n",
+         "10:22", "scene hold (3) is empty: the page would show nothing"},
+        {"a first scene's name mistyped", "actor 3 first-scene quai\n", "9:21",
+         "no scene is named \"quai\"; did you mean quay?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mistake);
+        const Chapter chapter(c.scenes);
+        const auto run = run_tool_here({"story", "compile", chapter.story(), chapter.dir.file("str1.dat")});
+        EXPECT_EQ(run.status, 1);
+        std::string expected = chapter.story() + ":" + c.where + ": " + c.message + "\n";
+        for (const auto& [word, path] : {std::pair{std::string("MESSAGES"), chapter.dir.file("messages.txt")},
+                                         {std::string("PICTURES"), chapter.dir.file("pictures")}})
+            for (std::size_t at; (at = expected.find(word)) != std::string::npos;)
+                expected.replace(at, word.size(), path);
+        EXPECT_EQ(run.err, expected);
+    }
+}
+
+TEST(NumberTraps, NamesAndNumbersCompileToTheSameStory) {
+    const Chapter named(
+        "scene 1 deck\n  show message storm picture lamp\n"
+        "  choice message harbour pass keeper:deck owl:nest fail owl:end\n");
+    const Chapter numbered(
+        "scene 1\n  show message 5 picture 3\n"
+        "  choice message 4 pass 1:2 2:1 fail 2:end\n");
+    for (const Chapter* c : {&named, &numbered}) {
+        const auto run = run_tool_here({"story", "compile", c->story(), c->dir.file("str1.dat")});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    EXPECT_EQ(named.dir.read("str1.dat"), numbered.dir.read("str1.dat"));
+}
+
+TEST(NumberTraps, APageMoveToAnEmptySceneIsToldAtTheMoveByStoryCheck) {
+    // Page 11 of owl's thread is scene 20, not scene 11.
+    const Chapter chapter("scene 1\n  show message 1\n  choice pass owl:11\nscene 11\n  show message 1\n");
+    const auto run = run_tool_here({"story", "check", chapter.story()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find(chapter.story() +
+                           ":11:19: actor 2 (owl) page 11 is scene 20 (first-scene 10 + page - 1), which is "
+                           "empty; a page counts from the actor's first scene\n"),
+              std::string::npos)
+        << run.out;
+}
+
+}  // namespace
+}  // namespace morvantis::kit

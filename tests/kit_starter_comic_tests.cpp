@@ -1,0 +1,55 @@
+// morvantis-tool new: the starter comic builds with no problem, explores with no problem and plays from
+// the title to the ending; it is written only into an empty folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/demo_data.h"
+#include "support/headless_run.h"
+#include "support/test_rig.h"
+
+namespace morvantis::testing {
+namespace {
+
+#if defined(MORVANTIS_BINARY) && defined(MORVANTIS_TOOL_BINARY)
+
+TEST(StarterComic, BuildsExploresAndPlaysToTheEnding) {
+    TempDir scratch, data;
+    const std::string source = scratch.file("comic");
+    const CommandResult made = run_command({MORVANTIS_TOOL_BINARY, "new", source}, scratch);
+    ASSERT_EQ(made.exit_status, 0) << made.output;
+
+    const CommandResult built =
+        run_command({MORVANTIS_TOOL_BINARY, "build", source, data.path().string()}, scratch);
+    ASSERT_EQ(built.exit_status, 0) << built.output;
+    EXPECT_NE(built.output.find("48 files rebuilt, 0 unchanged; no problems"), std::string::npos)
+        << built.output;
+    EXPECT_EQ(built.output.find("cannot keep their colours"), std::string::npos) << built.output;
+
+    const std::string walkthrough = scratch.file("walkthrough.keys");
+    // With the named sources beside: the explorer and the check read every name.
+    const CommandResult explored = run_command({MORVANTIS_TOOL_BINARY, "explore", data.path().string(),
+                                                "--source", source, "--walkthrough", walkthrough},
+                                               scratch);
+    EXPECT_EQ(explored.exit_status, 0) << explored.output;
+    EXPECT_NE(explored.output.find(": 0 problems,"), std::string::npos) << explored.output;
+
+    const CommandResult checked =
+        run_command({MORVANTIS_TOOL_BINARY, "check", data.path().string(), "--source", source}, scratch);
+    EXPECT_EQ(checked.exit_status, 0) << checked.output;
+
+    const RunResult run = run_headless(data, read_text_file(walkthrough));
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.state().at("end").get<std::string>(), "ending");
+
+    // Never over an author's files.
+    const CommandResult again = run_command({MORVANTIS_TOOL_BINARY, "new", source}, scratch);
+    EXPECT_EQ(again.exit_status, 1);
+    EXPECT_NE(again.output.find("is not empty"), std::string::npos) << again.output;
+}
+
+#endif
+
+}  // namespace
+}  // namespace morvantis::testing
