@@ -42,6 +42,32 @@ void select_write_plane(machine::Ega& ega, int p) {
                         std::uint16_t(((1 << p) << 8) | machine::sequencer_map_mask));
 }
 
+// Plane p of the ring over `under`, the four planes' bytes under the cell, 8 bytes at a time: each
+// operand is taken from memory the same way, so the order of the bytes in a word does not matter.
+[[gnu::always_inline]] inline void draw_ring(machine::Ega& ega, std::size_t at,
+                                             const std::array<std::uint8_t, 64>& under, int p,
+                                             const std::array<std::uint8_t, 16>& ink) {
+    select_write_plane(ega, p);
+    std::array<std::uint8_t, cell_bytes> drawn;
+    for (std::size_t i = 0; i < cell_bytes; i += 8) {
+        std::uint64_t bytes, mask, shape;
+        std::memcpy(&bytes, under.data() + std::size_t(p) * cell_bytes + i, 8);
+        std::memcpy(&mask, pointer_mask.data() + i, 8);
+        std::memcpy(&shape, ink.data() + i, 8);
+        bytes = (bytes & mask) | shape;
+        std::memcpy(drawn.data() + i, &bytes, 8);
+    }
+    ega.write_rows(at, drawn.data(), cell_width, cell_rows, screen_stride);
+}
+
+// Plane p of the restore copy back under the cell. Inline, so that each plane's call has its own
+// plane and map mask fixed.
+[[gnu::always_inline]] inline void erase_plane(machine::Ega& ega, std::size_t at,
+                                               const std::array<std::uint8_t, 64>& restore, int p) {
+    select_write_plane(ega, p);
+    ega.write_rows(at, restore.data() + std::size_t(p) * cell_bytes, cell_width, cell_rows, screen_stride);
+}
+
 void step(Game& g, std::uint16_t& coordinate, int delta) {
     pointer_erase(g);
     coordinate = std::uint16_t(coordinate + delta);
@@ -61,33 +87,20 @@ void pointer_place(Game& g) {
     }
     // The ring over the bytes just saved, which the blend copy is given last: a copy made at once would
     // wait for the saving's stores.
-    for (int p = 3; p >= 0; --p) {
-        select_write_plane(ega, p);
-        const auto& ink = p != 0 ? pointer_shape : no_shape;
-        const std::uint8_t* under = g.pointer.restore_copy.data() + std::size_t(p) * cell_bytes;
-        std::array<std::uint8_t, cell_bytes> drawn;
-        for (std::size_t i = 0; i < cell_bytes; i += 8) {
-            // Eight bytes at a time, each operand taken from memory the same way.
-            std::uint64_t bytes, mask, shape;
-            std::memcpy(&bytes, under + i, 8);
-            std::memcpy(&mask, pointer_mask.data() + i, 8);
-            std::memcpy(&shape, ink.data() + i, 8);
-            bytes = (bytes & mask) | shape;
-            std::memcpy(drawn.data() + i, &bytes, 8);
-        }
-        ega.write_rows(at, drawn.data(), cell_width, cell_rows, screen_stride);
-    }
+    draw_ring(ega, at, g.pointer.restore_copy, 3, pointer_shape);
+    draw_ring(ega, at, g.pointer.restore_copy, 2, pointer_shape);
+    draw_ring(ega, at, g.pointer.restore_copy, 1, pointer_shape);
+    draw_ring(ega, at, g.pointer.restore_copy, 0, no_shape);
     g.pointer.blend_copy = g.pointer.restore_copy;
 }
 
 void pointer_erase(Game& g) {
     machine::Ega& ega = g.machine.ega;
     const std::size_t at = cell_offset(g);
-    for (int p = 3; p >= 0; --p) {
-        select_write_plane(ega, p);
-        ega.write_rows(at, g.pointer.restore_copy.data() + std::size_t(p) * cell_bytes, cell_width, cell_rows,
-                       screen_stride);
-    }
+    erase_plane(ega, at, g.pointer.restore_copy, 3);
+    erase_plane(ega, at, g.pointer.restore_copy, 2);
+    erase_plane(ega, at, g.pointer.restore_copy, 1);
+    erase_plane(ega, at, g.pointer.restore_copy, 0);
 }
 
 void pointer_show(Game& g) {
