@@ -187,7 +187,7 @@ struct TwoGames {
 // A pointer cell: mostly inside rows 1-23 and columns 1-38, often at their edges, and now and then one
 // the game never sets (row 0, rows past the screen, columns past the row, the last row running off the
 // planes' end), where the writes are clipped byte by byte.
-std::pair<std::uint16_t, std::uint16_t> random_pointer_cell(std::mt19937& random) {
+PointerCell random_pointer_cell(std::mt19937& random) {
     constexpr std::array<std::uint16_t, 6> rows = {1, 23, 0, 24, 25, 31};
     constexpr std::array<std::uint16_t, 7> columns = {1, 38, 0, 39, 40, 41, 79};
     const auto pick = random() % 10;
@@ -208,10 +208,10 @@ TEST(ScreenRows, PointerPlaceEraseAndMoveWriteWhatTheByteWritesWrite) {
     for (int n = 0; n < 150; ++n) {
         SCOPED_TRACE("case " + std::to_string(n));
         TwoGames games(random);
-        const auto [row, column] = random_pointer_cell(random);
+        const PointerCell cell = random_pointer_cell(random);
         games.both([&](Game& g) {
-            g.pointer.row = row;
-            g.pointer.column = column;
+            g.pointer.row = cell.row;
+            g.pointer.column = cell.column;
             g.pointer.visible = 1;
         });
         for (int step = 0; step < 12; ++step) {
@@ -256,16 +256,16 @@ TEST(ScreenRows, GlyphsWriteWhatTheByteWritesWrite) {
         TwoGames games(random);
         // The pointer up half the time, now and then over the cell the glyphs go into.
         const bool pointer_up = random() % 2 == 0;
-        const auto [pointer_row, pointer_column] = random_pointer_cell(random);
+        const PointerCell pointer = random_pointer_cell(random);
         const std::uint16_t text_row = random() % 8 == 0   ? std::uint16_t(25 + random() % 3)
-                                       : random() % 4 == 0 ? pointer_row
+                                       : random() % 4 == 0 ? pointer.row
                                                            : std::uint16_t(random() % 25);
         const std::uint16_t text_column = random() % 8 == 0   ? std::uint16_t(40 + random() % 40)
-                                          : random() % 4 == 0 ? pointer_column
+                                          : random() % 4 == 0 ? pointer.column
                                                               : std::uint16_t(random() % 40);
         games.both([&](Game& g) {
-            g.pointer.row = pointer_row;
-            g.pointer.column = pointer_column;
+            g.pointer.row = pointer.row;
+            g.pointer.column = pointer.column;
             g.text.row = text_row;
             g.text.column = text_column;
         });
