@@ -109,6 +109,18 @@ class Ega final {
         if (!rows_inside(offset, width, rows, stride))
             return read_rows_clipped(offset, destination, width, rows, stride);
         const std::uint8_t* plane = planes_[read_map_].data() + offset;
+        if (std::endian::native == std::endian::little && width == 2 && rows == 8) {
+            // A cell's 8 rows gathered into two words and stored as such: its reader loads it in words,
+            // and a load that spans several smaller stores waits until they have all gone out.
+            std::uint64_t words[2] = {0, 0};
+            for (std::size_t r = 0; r < 8; ++r) {
+                std::uint16_t run;
+                std::memcpy(&run, plane + r * stride, 2);
+                words[r / 4] |= std::uint64_t(run) << (16 * (r % 4));
+            }
+            std::memcpy(destination, words, 16);
+            return;
+        }
         for (std::size_t r = 0; r < rows; ++r)
             std::memcpy(destination + r * width, plane + r * stride, width);
     }
