@@ -4,25 +4,6 @@
 
 namespace morvantis::machine {
 
-void Ega::out(std::uint16_t port, std::uint8_t value) {
-    switch (port) {
-        case port_sequencer_index:
-            sequencer_index_ = value;
-            break;
-        case port_sequencer_data:
-            if (sequencer_index_ == sequencer_map_mask) map_mask_ = value & 0x0F;
-            break;
-        case port_graphics_index:
-            graphics_index_ = value;
-            break;
-        case port_graphics_data:
-            if (graphics_index_ == graphics_read_map_select) read_map_ = value & 0x03;
-            break;
-        default:
-            break;
-    }
-}
-
 std::uint8_t Ega::in(std::uint16_t port) const {
     switch (port) {
         case port_sequencer_index:
@@ -43,6 +24,28 @@ void Ega::write_block(std::size_t offset, const std::uint8_t* source, std::size_
     if (count > plane_bytes - offset) count = plane_bytes - offset;
     for (int p = 0; p < plane_count; ++p)
         if (map_mask_ & (1u << p)) std::memcpy(planes_[p].data() + offset, source, count);
+}
+
+void Ega::write_rows_clipped(std::size_t offset, const std::uint8_t* source, std::size_t width,
+                             std::size_t rows, std::size_t stride) {
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t k = 0; k < width; ++k) write(offset + r * stride + k, source[r * width + k]);
+}
+
+void Ega::write_rows_over_cleared_clipped(std::size_t offset, const std::uint8_t* source, std::size_t width,
+                                          std::size_t rows, std::size_t stride) {
+    const std::uint8_t mask = map_mask_;
+    map_mask_ = 0x0F;
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t k = 0; k < width; ++k) write(offset + r * stride + k, 0);
+    map_mask_ = mask;
+    write_rows_clipped(offset, source, width, rows, stride);
+}
+
+void Ega::read_rows_clipped(std::size_t offset, std::uint8_t* destination, std::size_t width,
+                            std::size_t rows, std::size_t stride) const {
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t k = 0; k < width; ++k) destination[r * width + k] = read(offset + r * stride + k);
 }
 
 void Ega::set_mode(VideoMode mode) {

@@ -10,8 +10,10 @@
 // Write mode 0 with every bit of the bit mask enabled and no set/reset is the only mode modelled: the
 // game never leaves it. Offsets past a plane's 16,000 bytes are ignored (reads give 0).
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace morvantis::machine {
 
@@ -42,7 +44,25 @@ class Ega final {
     static constexpr int height_pixels = 200;
     using Plane = std::array<std::uint8_t, plane_bytes>;
 
-    void out(std::uint16_t port, std::uint8_t value);
+    // Inline: the pointer and the text select planes a dozen times for a few dozen bytes.
+    void out(std::uint16_t port, std::uint8_t value) {
+        switch (port) {
+            case port_sequencer_index:
+                sequencer_index_ = value;
+                break;
+            case port_sequencer_data:
+                if (sequencer_index_ == sequencer_map_mask) map_mask_ = value & 0x0F;
+                break;
+            case port_graphics_index:
+                graphics_index_ = value;
+                break;
+            case port_graphics_data:
+                if (graphics_index_ == graphics_read_map_select) read_map_ = value & 0x03;
+                break;
+            default:
+                break;
+        }
+    }
     std::uint8_t in(std::uint16_t port) const;
 
     // A processor write into video memory: reaches every plane enabled in the map mask.
@@ -55,18 +75,54 @@ class Ega final {
     void write_block(std::size_t offset, const std::uint8_t* source, std::size_t count);
     // `rows` runs of `width` bytes from consecutive source bytes, `stride` bytes apart on the screen (a
     // REP MOVSB per screen row, as a glyph cell is written). Inline, so that a caller's fixed cell size
-    // unrolls the loops.
+    // unrolls the loops; a run that lies wholly inside the planes is copied without a test per byte.
     void write_rows(std::size_t offset, const std::uint8_t* source, std::size_t width, std::size_t rows,
                     std::size_t stride) {
-        for (int p = 0; p < plane_count; ++p) {
-            if ((map_mask_ & (1u << p)) == 0) continue;
-            std::uint8_t* plane = planes_[p].data();
-            for (std::size_t r = 0; r < rows; ++r) {
-                const std::size_t at = offset + r * stride;
-                for (std::size_t k = 0; k < width; ++k)
-                    if (at + k < plane_bytes) plane[at + k] = source[r * width + k];
+        if (!rows_inside(offset, width, rows, stride))
+            return write_rows_clipped(offset, source, width, rows, stride);
+        for (unsigned planes = map_mask_; planes != 0; planes &= planes - 1) {
+            std::uint8_t* plane = planes_[std::size_t(std::countr_zero(planes))].data() + offset;
+            for (std::size_t r = 0; r < rows; ++r) std::memcpy(plane + r * stride, source + r * width, width);
+        }
+    }
+    // What clearing the runs with every plane enabled and then `write_rows` leave: the source in the
+    // planes of the map mask, 0 in the others. One pass over the planes instead of two, as a glyph's cell
+    // is cleared and drawn; the map mask is the second pass's.
+    void write_rows_over_cleared(std::size_t offset, const std::uint8_t* source, std::size_t width,
+                                 std::size_t rows, std::size_t stride) {
+        if (!rows_inside(offset, width, rows, stride))
+            return write_rows_over_cleared_clipped(offset, source, width, rows, stride);
+        for (unsigned p = 0; p < plane_count; ++p) {
+            std::uint8_t* plane = planes_[p].data() + offset;
+            if (map_mask_ & (1u << p)) {
+                for (std::size_t r = 0; r < rows; ++r)
+                    std::memcpy(plane + r * stride, source + r * width, width);
+            } else {
+                for (std::size_t r = 0; r < rows; ++r) std::memset(plane + r * stride, 0, width);
             }
         }
+    }
+    // The reads of `write_rows`' runs into consecutive bytes of `destination`, from the plane of the read
+    // map select; what lies past the plane's end reads as 0.
+    void read_rows(std::size_t offset, std::uint8_t* destination, std::size_t width, std::size_t rows,
+                   std::size_t stride) const {
+        if (!rows_inside(offset, width, rows, stride))
+            return read_rows_clipped(offset, destination, width, rows, stride);
+        const std::uint8_t* plane = planes_[read_map_].data() + offset;
+        if (std::endian::native == std::endian::little && width == 2 && rows == 8) {
+            // A cell's 8 rows gathered into two words and stored as such: its reader loads it in words,
+            // and a load that spans several smaller stores waits until they have all gone out.
+            std::uint64_t words[2] = {0, 0};
+            for (std::size_t r = 0; r < 8; ++r) {
+                std::uint16_t run;
+                std::memcpy(&run, plane + r * stride, 2);
+                words[r / 4] |= std::uint64_t(run) << (16 * (r % 4));
+            }
+            std::memcpy(destination, words, 16);
+            return;
+        }
+        for (std::size_t r = 0; r < rows; ++r)
+            std::memcpy(destination + r * width, plane + r * stride, width);
     }
     // Plane p's memory, for a writer that forms whole rows in place, plane after plane, as a run of
     // block writes with that plane alone in the map mask would leave them.
@@ -94,6 +150,22 @@ class Ega final {
     void colour_numbers(std::array<std::uint8_t, width_pixels * height_pixels>& out) const;
 
   private:
+    // The same runs where some of their bytes lie past a plane's end, one byte at a time.
+    void write_rows_clipped(std::size_t offset, const std::uint8_t* source, std::size_t width,
+                            std::size_t rows, std::size_t stride);
+    void write_rows_over_cleared_clipped(std::size_t offset, const std::uint8_t* source, std::size_t width,
+                                         std::size_t rows, std::size_t stride);
+    void read_rows_clipped(std::size_t offset, std::uint8_t* destination, std::size_t width, std::size_t rows,
+                           std::size_t stride) const;
+    // Whether every byte of the runs lies inside a plane, so that no byte needs its own test.
+    static bool rows_inside(std::size_t offset, std::size_t width, std::size_t rows, std::size_t stride) {
+        if (rows == 0) return true;
+        if (width > plane_bytes || offset > plane_bytes - width) return false;
+        // How far past `offset` the last run may start.
+        const std::size_t room = plane_bytes - width - offset;
+        return stride == 0 || rows - 1 <= room / stride;
+    }
+
     std::array<Plane, plane_count> planes_{};
     std::uint8_t sequencer_index_ = 0;
     std::uint8_t graphics_index_ = 0;

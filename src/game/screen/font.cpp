@@ -59,10 +59,29 @@ constexpr std::array<Glyph, font_glyph_count> make_font() {
 
 constexpr std::array<Glyph, font_glyph_count> font = make_font();
 
+constexpr std::array<GlyphCell, font_glyph_count> make_cells() {
+    std::array<GlyphCell, font_glyph_count> cells{};
+    for (std::size_t g = 0; g < font.size(); ++g)
+        for (std::size_t row = 0; row < 8; ++row) {
+            unsigned doubled = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                if (font[g][row] & (1u << bit)) doubled |= 3u << (2 * bit);
+            cells[g][2 * row] = std::uint8_t(doubled >> 8);
+            cells[g][2 * row + 1] = std::uint8_t(doubled & 0xFF);
+        }
+    return cells;
+}
+
+constexpr std::array<GlyphCell, font_glyph_count> cells = make_cells();
+
 }  // namespace
 
 const std::array<Glyph, font_glyph_count>& font_glyphs() {
     return font;
+}
+
+const std::array<GlyphCell, font_glyph_count>& font_cells() {
+    return cells;
 }
 
 }  // namespace morvantis

@@ -11,4 +11,9 @@ using Glyph = std::array<std::uint8_t, 8>;
 
 const std::array<Glyph, font_glyph_count>& font_glyphs();
 
+// A glyph as its screen cell takes it, every pixel doubled across: 8 rows of 2 bytes, the left byte of
+// a row first (font bit 7 fills pixels 0 and 1 of the 16, and so on).
+using GlyphCell = std::array<std::uint8_t, 16>;
+const std::array<GlyphCell, font_glyph_count>& font_cells();
+
 }  // namespace morvantis

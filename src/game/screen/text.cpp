@@ -26,20 +26,7 @@ constexpr std::size_t text_area_end_row = 192;
 constexpr std::size_t text_area_first_byte = 20;
 constexpr std::size_t text_area_bytes = 58;
 
-// A font row with every pixel doubled across: bit 7 fills pixels 0 and 1 of the 16, and so on.
-constexpr std::array<std::uint16_t, 256> make_doubled_rows() {
-    std::array<std::uint16_t, 256> rows{};
-    for (unsigned v = 0; v < 256; ++v) {
-        unsigned doubled = 0;
-        for (int bit = 0; bit < 8; ++bit)
-            if (v & (1u << bit)) doubled |= 3u << (2 * bit);
-        rows[v] = std::uint16_t(doubled);
-    }
-    return rows;
-}
-constexpr std::array<std::uint16_t, 256> doubled_rows = make_doubled_rows();
-
-constexpr Glyph blank_glyph{};
+constexpr GlyphCell blank_cell{};
 
 void select_write_planes(Game& g, std::uint16_t mask) {
     write_register_pair(g, machine::port_sequencer_index,
@@ -79,22 +66,15 @@ void set_colour(Game& g, std::uint16_t index) {
 }
 
 void put_glyph(Game& g, std::uint8_t glyph_code) {
-    const Glyph& glyph = glyph_code < font_glyph_count ? font_glyphs()[glyph_code] : blank_glyph;
+    const GlyphCell& pixels = glyph_code < font_glyph_count ? font_cells()[glyph_code] : blank_cell;
     const std::size_t cell = std::size_t(8 * g.text.row) * bytes_per_row + std::size_t(2 * g.text.column);
 
     if (g.pointer.visible == 1) pointer_erase(g);
     // The cell's background becomes colour 0 in all planes, then the glyph's pixels go into the text
-    // colour's planes; with the adapter's plain write mode that leaves them in the text colour.
-    std::array<std::uint8_t, 16> rows{};
-    select_write_planes(g, 0x0F);
-    g.machine.ega.write_rows(cell, rows.data(), 2, 8, bytes_per_row);
-    for (std::size_t k = 0; k < 8; ++k) {
-        const std::uint16_t pixels = doubled_rows[glyph[k]];
-        rows[2 * k] = std::uint8_t(pixels >> 8);
-        rows[2 * k + 1] = std::uint8_t(pixels & 0xFF);
-    }
+    // colour's planes; with the adapter's plain write mode that leaves them in the text colour. The
+    // adapter does both passes in one, the map mask left at the text colour's planes.
     select_write_planes(g, g.text.text_colour);
-    g.machine.ega.write_rows(cell, rows.data(), 2, 8, bytes_per_row);
+    g.machine.ega.write_rows_over_cleared(cell, pixels.data(), 2, 8, bytes_per_row);
     if (g.pointer.visible == 1) pointer_place(g);
 
     if (++g.text.column >= text_columns) {
