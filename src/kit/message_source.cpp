@@ -197,9 +197,9 @@ MessageSet parse_messages(std::string_view source, const std::string& file, std:
                 }
                 const auto v = parse_number(tokens.tokens[k].text);
                 if (!v || *v < 0 || *v > 255) {
-                    found.push_back(
-                        source_problem(file, line.number, tokens.tokens[k].column + 7,
-                                       "a header byte is 0 to 255, not " + quote_input(tokens.tokens[k].text)));
+                    found.push_back(source_problem(
+                        file, line.number, tokens.tokens[k].column + 7,
+                        "a header byte is 0 to 255, not " + quote_input(tokens.tokens[k].text)));
                     return set;
                 }
                 header[k] = std::uint8_t(*v);

@@ -50,8 +50,8 @@ std::optional<Bytes> markup_bytes(std::string_view inside, std::string& error) {
                                 ? std::nullopt
                                 : parse_number(trim(std::string_view(argument).substr(comma + 1)));
         if (!row || !column || *row < 0 || *row >= text_rows || *column < 0 || *column >= text_columns) {
-            error =
-                "{at R,C} needs a row 0-24 and a column 0-39" + (argument.empty() ? "" : ", not " + quote_input(argument));
+            error = "{at R,C} needs a row 0-24 and a column 0-39" +
+                    (argument.empty() ? "" : ", not " + quote_input(argument));
             return std::nullopt;
         }
         return Bytes{code_move, std::uint8_t(row_base + *row), std::uint8_t(column_base + *column)};
