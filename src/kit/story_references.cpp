@@ -119,6 +119,8 @@ std::optional<Problem> StoryParser::check_named_pages() const {
 
 void StoryParser::check_page_moves() {
     for (const PageMove& m : page_moves_) {
+        // A move to no actor (0, or past the table) shows no page of a thread: the limits check tells it.
+        if (m.actor < 1 || std::size_t(m.actor) > out_.story.actors.size()) continue;
         const auto first = first_scenes_.find(m.actor);
         const int first_scene = first == first_scenes_.end()
                                     ? int(out_.story.actors[std::size_t(m.actor - 1)].first_scene)

@@ -78,6 +78,7 @@ class Ega final {
     // unrolls the loops; a run that lies wholly inside the planes is copied without a test per byte.
     void write_rows(std::size_t offset, const std::uint8_t* source, std::size_t width, std::size_t rows,
                     std::size_t stride) {
+        if (width == 0 || rows == 0) return;  // nothing to write, and perhaps no buffer to write from
         if (!rows_inside(offset, width, rows, stride))
             return write_rows_clipped(offset, source, width, rows, stride);
         for (unsigned planes = map_mask_; planes != 0; planes &= planes - 1) {
@@ -90,6 +91,7 @@ class Ega final {
     // is cleared and drawn; the map mask is the second pass's.
     void write_rows_over_cleared(std::size_t offset, const std::uint8_t* source, std::size_t width,
                                  std::size_t rows, std::size_t stride) {
+        if (width == 0 || rows == 0) return;  // nothing to write, and perhaps no buffer to write from
         if (!rows_inside(offset, width, rows, stride))
             return write_rows_over_cleared_clipped(offset, source, width, rows, stride);
         for (unsigned p = 0; p < plane_count; ++p) {
@@ -106,6 +108,7 @@ class Ega final {
     // map select; what lies past the plane's end reads as 0.
     void read_rows(std::size_t offset, std::uint8_t* destination, std::size_t width, std::size_t rows,
                    std::size_t stride) const {
+        if (width == 0 || rows == 0) return;  // nothing to read, and perhaps no buffer to read into
         if (!rows_inside(offset, width, rows, stride))
             return read_rows_clipped(offset, destination, width, rows, stride);
         const std::uint8_t* plane = planes_[read_map_].data() + offset;
