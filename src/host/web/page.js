@@ -67,8 +67,19 @@
   const touchShown = query.has('touch') || matchMedia('(pointer: coarse)').matches;
   // Two rows of buttons under the picture, or two columns beside it when the tab is wider than it.
   const barThickness = 104;
+  let barAtSide = false;
+  let barShows = 'keys'; // the set of buttons shown: 'keys', 'slot' or 'quit'
+
   function showBarButtons(set) {
-    for (const button of touchBar.querySelectorAll('button')) button.hidden = (button.dataset.on || 'keys') !== set;
+    let shown = 0;
+    for (const button of touchBar.querySelectorAll('button')) {
+      button.hidden = (button.dataset.on || 'keys') !== set;
+      if (!button.hidden) shown += 1;
+    }
+    // Under the picture one row of them, or two rows of the eleven slot keys; beside it one column of
+    // them, or two of the slot keys.
+    const columns = shown <= 6 ? (barAtSide ? 1 : shown) : barAtSide ? 2 : Math.ceil(shown / 2);
+    touchBar.style.gridTemplateColumns = 'repeat(' + columns + ', 1fr)';
   }
   touchBar.addEventListener('pointerdown', (e) => {
     const button = e.target.closest('button');
@@ -76,10 +87,10 @@
     e.preventDefault();
     startAudio();
     push({ type: 1, code: button.dataset.code, key: button.dataset.key, modifiers: 0, repeat: false });
-    showBarButtons(button.dataset.then || 'keys');
+    barShows = button.dataset.then || 'keys';
+    showBarButtons(barShows);
   });
   touchBar.addEventListener('contextmenu', (e) => e.preventDefault());
-  showBarButtons('keys');
 
   // The canvas fills the tab in the display's shape: 4:3, or 640 x 400 with square pixels, with the
   // touch bar beside it where it is shown. The room is the viewport the page is laid out in (the
@@ -90,7 +101,7 @@
     const room = document.documentElement;
     const roomWidth = room.clientWidth;
     const roomHeight = room.clientHeight;
-    const barAtSide = roomWidth / roomHeight > shape;
+    barAtSide = roomWidth / roomHeight > shape;
     const bar = touchShown ? barThickness : 0;
     let width = roomWidth - (barAtSide ? bar : 0);
     let height = width / shape;
@@ -107,10 +118,9 @@
     if (touchShown) {
       touchBar.classList.add('shown');
       Object.assign(touchBar.style, barAtSide
-        ? { left: left + width + 'px', top: top + 'px', width: bar + 'px', height: height + 'px',
-            gridTemplateColumns: '1fr 1fr' }
-        : { left: left + 'px', top: top + height + 'px', width: width + 'px', height: bar + 'px',
-            gridTemplateColumns: 'repeat(6, 1fr)' });
+        ? { left: left + width + 'px', top: top + 'px', width: bar + 'px', height: height + 'px' }
+        : { left: left + 'px', top: top + height + 'px', width: width + 'px', height: bar + 'px' });
+      showBarButtons(barShows);
     }
     placeOutline();
   }
