@@ -1,6 +1,6 @@
 // The page around the game (the web build's window, src/host/web/web_window_emscripten.cpp): it loads
-// the comic's data files and the engine, shows the planes on the canvas, hands the keyboard's and the
-// pointer's events to the engine, plays the speaker's samples through WebAudio, keeps the clock the
+// the comic's data files and the engine, shows the planes on the canvas, hands the keyboard's, the
+// touch bar's, the pointer's and the game pads' events to the engine, plays the speaker's samples through WebAudio, keeps the clock the
 // ticks run on, and keeps the saved games in the browser's storage.
 //
 // The game's time runs only while the tab can be seen: hidden, the clock stands still and the tune

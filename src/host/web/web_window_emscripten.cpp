@@ -1,9 +1,11 @@
 // The game in a browser tab, the window of the web build. The page (page.js) owns the canvas, the
-// keyboard, the pointer events, WebAudio and the browser's storage; this side turns them into what the
-// machine knows: key bytes through the key funnel the window shares (host/key_funnel.h: the script,
-// the typed-ahead keys, the mouse's walk), timer ticks, and the speaker's samples through the shared
-// renderer. A save the game commits goes to the page's storage before it takes its slot's place, and
-// one the storage refuses fails there as on a full disk.
+// keyboard, the touch bar, the pointer events, the Gamepad API, WebAudio and the browser's storage;
+// this side turns them into what the machine knows: key bytes through the key funnel the window
+// shares (host/key_funnel.h: the script, the typed-ahead keys, the pad's keys, the mouse's walk),
+// timer ticks, and the speaker's samples through the shared renderer. H outlines the hotspot under
+// the pointer as in the window (host/hotspot_hints.h); the page draws the outline over the canvas.
+// A save the game commits goes to the page's storage before it takes its slot's place, and one the
+// storage refuses fails there as on a full disk.
 //
 // There is one thread. The game runs until it waits for a key; the wait suspends it (Asyncify) until
 // the page reports an event or the next tick falls due, so due ticks run only while the game waits, as
