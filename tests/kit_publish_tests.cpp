@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/tool_command_line.h"
@@ -34,6 +37,36 @@ std::vector<std::uint8_t> bytes(const std::string& text) {
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// The files of a page's data/comic.bin, read by its layout ("MVCA", a count, then each file's name and
+// bytes, every number 32-bit little-endian) and in its order; empty when the archive is not whole.
+std::vector<std::pair<std::string, std::string>> archived_files(const std::string& path) {
+    const std::string archive = testing::read_text_file(path);
+    std::size_t at = 4;
+    const auto number = [&]() -> std::size_t {
+        if (at + 4 > archive.size()) return archive.size() + 1;
+        std::size_t n = 0;
+        for (int i = 3; i >= 0; --i) n = n << 8 | static_cast<unsigned char>(archive[at + std::size_t(i)]);
+        at += 4;
+        return n;
+    };
+    const auto text = [&]() -> std::optional<std::string> {
+        const std::size_t n = number();
+        if (n > archive.size() - at) return std::nullopt;
+        at += n;
+        return archive.substr(at - n, n);
+    };
+    std::vector<std::pair<std::string, std::string>> files;
+    if (archive.substr(0, 4) != "MVCA") return {};
+    for (std::size_t count = number(); count > 0 && count <= archive.size(); --count) {
+        const auto name = text();
+        const auto contents = text();
+        if (!name || !contents) return {};
+        files.emplace_back(*name, *contents);
+    }
+    if (at != archive.size()) return {};
+    return files;
 }
 
 class Publish : public ::testing::Test {
@@ -71,21 +104,23 @@ TEST_F(Publish, AFolderHoldsThePageTheEngineAndEveryDataFileButTheSaves) {
     for (const char* name : {"page.js", "morvantis.js", "morvantis.wasm"})
         EXPECT_EQ(testing::read_text_file(folder + "/" + name), testing::read_text_file(engine.file(name)))
             << name;
-    std::size_t data_files = 0;
+    // The data files come in one archive, fetched in one request.
+    EXPECT_EQ(testing::files_in(folder + "/data"), std::vector<std::string>{"comic.bin"});
+    EXPECT_TRUE(contains(page, "\"archive\": \"comic.bin\"")) << page;
+    std::vector<std::string> data_files;
     for (const auto& entry : fs::directory_iterator(data.path())) {
         const std::string name = entry.path().filename().string();
-        const bool published = fs::exists(folder + "/data/" + name);
-        if (name == "qavo3" || name == ".hidden") {
-            EXPECT_FALSE(published) << name;
-            continue;
-        }
-        ++data_files;
-        EXPECT_TRUE(contains(page, "\"" + name + "\"")) << name;
-        EXPECT_EQ(testing::read_text_file(folder + "/data/" + name),
-                  testing::read_text_file(entry.path().string()))
-            << name;
+        if (name != "qavo3" && name != ".hidden") data_files.push_back(name);
     }
-    EXPECT_GT(data_files, 40u);
+    std::sort(data_files.begin(), data_files.end());
+    std::vector<std::string> archived_names;
+    for (const auto& [name, contents] : archived_files(folder + "/data/comic.bin")) {
+        archived_names.push_back(name);
+        EXPECT_TRUE(contains(page, "\"" + name + "\"")) << name;
+        EXPECT_EQ(contents, testing::read_text_file(data.file(name))) << name;
+    }
+    EXPECT_EQ(archived_names, data_files);
+    EXPECT_GT(data_files.size(), 40u);
 }
 
 TEST_F(Publish, OneFileEmbedsTheEngineAndTheDataAndNoEarlyScriptEnd) {
@@ -290,12 +325,14 @@ TEST_F(Publish, HostileInputsGiveAClearErrorOrAWholePageAsTheTemplateHasIt) {
             continue;
         }
         EXPECT_EQ(comic.at("files").get<std::vector<std::string>>(), comic_names);
-        // Every file the page lists is there, as DATA has it, and nothing else is.
-        EXPECT_EQ(testing::files_in(out_path + "/data"), comic_names);
-        for (const std::string& name : comic_names)
-            EXPECT_EQ(testing::read_text_file(out_path + "/data/" + name),
-                      testing::read_text_file(hostile_data.file(name)))
-                << name;
+        // Every file the page lists is in its archive, as DATA has it, and nothing else is.
+        EXPECT_EQ(testing::files_in(out_path + "/data"), std::vector<std::string>{"comic.bin"});
+        std::vector<std::string> archived_names;
+        for (const auto& [name, contents] : archived_files(out_path + "/data/comic.bin")) {
+            archived_names.push_back(name);
+            EXPECT_EQ(contents, testing::read_text_file(hostile_data.file(name))) << name;
+        }
+        EXPECT_EQ(archived_names, comic_names);
     }
 }
 

@@ -89,5 +89,68 @@ TEST(WebKeys, BrowserEventsTypeTheWindowsBytes) {
     EXPECT_EQ(bytes_of("ShiftLeft", "Shift", {.shift = true}), (B{}));
 }
 
+// Every key the game reads (a byte or the page's own key) is kept from the browser; what it cannot read,
+// or reads as any key at most where the browser has a use for it, is left to the browser.
+TEST(WebKeys, ThePageKeepsTheGamesKeysAndLeavesTheBrowsersOwn) {
+    const struct {
+        const char* code;
+        const char* key;
+        KeyModifiers modifiers;
+        bool kept;
+    } cases[] = {
+        {"Space", " ", {}, true},
+        {"Enter", "Enter", {}, true},
+        {"Escape", "Escape", {}, true},
+        {"KeyS", "s", {}, true},
+        {"Digit3", "3", {}, true},
+        {"ArrowUp", "ArrowUp", {}, true},
+        {"Numpad3", "PageDown", {}, true},
+        {"F1", "F1", {}, true},
+        {"F2", "F2", {}, true},
+        {"KeyH", "h", {}, true},                   // the outlines
+        {"KeyM", "m", {.ctrl = true}, true},       // mute
+        {"Semicolon", "m", {.ctrl = true}, true},  // mute where the layout puts m there
+        {"F12", "F12", {}, true},                  // screenshot
+        {"Enter", "Enter", {.alt = true}, true},   // fullscreen
+        {"KeyD", "d", {.alt = true}, true},        // Alt+D gives 0 and its scan code
+        {"Digit2", "\xC3\xA9", {}, true},          // AZERTY's é
+        {"KeyQ", "@", {.alt_gr = true}, true},     // a layout's third level
+        {"F5", "F5", {}, false},                   // the window's reload; the page's is the browser's
+        {"KeyR", "r", {.ctrl = true}, false},
+        {"KeyR", "R", {.shift = true, .ctrl = true}, false},
+        {"KeyL", "l", {.ctrl = true}, false},
+        {"Minus", "-", {.ctrl = true}, false},
+        {"Equal", "=", {.ctrl = true}, false},
+        {"Digit0", "0", {.ctrl = true}, false},
+        {"NumpadAdd", "+", {.ctrl = true}, false},
+        {"F11", "F11", {}, false},
+        {"Tab", "Tab", {}, false},
+        {"Tab", "Tab", {.shift = true}, false},
+        {"ShiftLeft", "Shift", {.shift = true}, false},
+        {"ControlLeft", "Control", {.ctrl = true}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.key);
+        const KeyPress press{key_position_from_code(c.code), character_of_key_name(c.key), c.modifiers,
+                             false};
+        EXPECT_EQ(page_keeps_key(press), c.kept);
+    }
+}
+
+// The Gamepad API's standard numbering is not SDL's (which has Back 4 and Start 6): the page's pad
+// gives the window's mapping the buttons it names.
+TEST(WebPads, TheStandardMappingsButtonsAreTheWindowsPadButtons) {
+    EXPECT_EQ(pad_button_from_standard(0), PadButton::a);
+    EXPECT_EQ(pad_button_from_standard(3), PadButton::y);
+    EXPECT_EQ(pad_button_from_standard(4), PadButton::left_shoulder);
+    EXPECT_EQ(pad_button_from_standard(8), PadButton::back);
+    EXPECT_EQ(pad_button_from_standard(9), PadButton::start);
+    EXPECT_EQ(pad_button_from_standard(12), PadButton::dpad_up);
+    EXPECT_EQ(pad_button_from_standard(15), PadButton::dpad_right);
+    EXPECT_EQ(pad_button_from_standard(6), std::nullopt);  // the triggers stand for no key
+    EXPECT_EQ(pad_button_from_standard(17), std::nullopt);
+    EXPECT_EQ(pad_button_from_standard(-1), std::nullopt);
+}
+
 }  // namespace
 }  // namespace morvantis::host

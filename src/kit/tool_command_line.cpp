@@ -404,10 +404,11 @@ const std::vector<Command>& tool_commands() {
          {"--single-file", "--title", "--engine"},
          "the comic in DATA as a web page that plays it",
          "OUT becomes a folder for any static web server: index.html, the engine (page.js, morvantis.js,\n"
-         "morvantis.wasm) and data/ with the comic's files of DATA, the ones the game opens (no saved\n"
-         "game, no other file). With --single-file, OUT is one HTML file holding all of it, which also\n"
-         "plays opened straight from the disk. OUT may not lie inside DATA nor hold it. The page keeps\n"
-         "the player's saved games in the browser.\n",
+         "morvantis.wasm) and data/comic.bin, one file holding the comic's files of DATA, the ones the\n"
+         "game opens (no saved game, no other file), which the page fetches in one request. With\n"
+         "--single-file, OUT is one HTML file holding all of it, which also plays opened straight from\n"
+         "the disk. OUT may not lie inside DATA nor hold it. The page keeps the player's saved games in\n"
+         "the browser.\n",
          publish_comic_page},
     };
     return table;

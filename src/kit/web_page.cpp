@@ -109,7 +109,8 @@ std::string comic_json(const PageContent& content) {
             comic += (i ? ", " : "") + json_string(files[i].name) + ": \"" + base64(files[i].bytes) + "\"";
         return comic + "}, \"wasm\": \"" + base64(content.wasm) + "\"}";
     }
-    comic += ", \"folder\": \"data/\", \"files\": [";
+    comic +=
+        ", \"folder\": \"data/\", \"archive\": \"" + std::string(comic_archive_name) + "\", \"files\": [";
     for (std::size_t i = 0; i < files.size(); ++i) comic += (i ? ", " : "") + json_string(files[i].name);
     return comic + "]}";
 }

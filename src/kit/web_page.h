@@ -20,10 +20,14 @@ namespace morvantis::kit {
 
 using DataFile = ComicFile;
 
+// The one file beside a page that holds the comic's data files (kit/comic_archive.h), in its folder.
+inline constexpr std::string_view comic_archive_name = "comic.bin";
+
 struct PageContent {
     std::string title;  // UTF-8 text without control characters
     std::string id;
-    std::vector<DataFile> files;  // listed by name; in one file their bytes are embedded too
+    std::vector<DataFile> files;  // listed by name; in one file their bytes are embedded too, beside
+                                  // the page they are in the archive
     bool single_file = false;
     // The engine, inlined in one file.
     std::string engine_script;

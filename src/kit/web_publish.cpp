@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "common/quote_input.h"
+#include "kit/comic_archive.h"
 #include "kit/output_files.h"
 
 namespace morvantis::kit {
@@ -112,6 +113,8 @@ Result<std::vector<std::string>> publish_comic(const PublishRequest& request) {
         content.page_script = text_of(engine[1]);
         content.wasm = engine[3];
     }
+    // Beside the page the comic's files go in one archive, fetched in one request.
+    const Bytes archive = request.single_file ? Bytes{} : comic_archive(content.files);
     const Result<std::string> made = comic_page(text_of(engine[0]), content);
     if (!made.ok()) return made.problem();
     const std::string& page = made.value();
@@ -125,8 +128,7 @@ Result<std::vector<std::string>> publish_comic(const PublishRequest& request) {
         files.emplace_back((out / "index.html").string(), bytes_of(page));
         for (std::size_t i = 1; i < engine.size(); ++i)
             files.emplace_back((out / engine_files[i]).string(), engine[i]);
-        for (const DataFile& file : content.files)
-            files.emplace_back((out / "data" / file.name).string(), file.bytes);
+        files.emplace_back((out / "data" / comic_archive_name).string(), archive);
         std::error_code ec;
         fs::create_directories(out / "data", ec);
         if (ec) return file_problem(request.out, "cannot make the folder: " + ec.message());

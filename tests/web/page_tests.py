@@ -11,6 +11,7 @@ Usage: page_tests.py NATIVE_GAME SITE_DIR SINGLE_FILE_PAGE DATA_DIR WALKTHROUGH 
 (Debian's python3 with python3-selenium, chromium and chromium-driver; see tests/web/run.)
 """
 import base64
+import json
 import functools
 import http.server
 import os
@@ -85,8 +86,13 @@ def headless_screen(data_dir, tokens, scratch):
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    served = []  # (path, status) of every request answered, in order
+
     def log_message(self, *args):
         pass
+
+    def log_request(self, code="-", size="-"):
+        QuietHandler.served.append((self.path, int(code)))
 
 
 class Page(unittest.TestCase):
@@ -172,6 +178,21 @@ class Page(unittest.TestCase):
         actions.pointer_action.pointer_down().pointer_up()
         actions.perform()
 
+    def tap_button(self, label):
+        """A finger on the touch bar's button of that label."""
+        button = self.browser.find_element("xpath", "//div[@id='touch']/button[text()='%s']" % label)
+        self.assertTrue(button.is_displayed(), label)
+        read = self.progress("bytesRead")
+        actions = ActionBuilder(self.browser, mouse=PointerInput(interaction.POINTER_TOUCH, "finger"))
+        actions.pointer_action.move_to(button).pointer_down().pointer_up()
+        actions.perform()
+        return read
+
+    def phone(self, width, height):
+        self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True})
+        self.browser.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True})
+
     def progress(self, name):
         return self.browser.execute_script("return window.morvantisPage." + name)
 
@@ -211,9 +232,7 @@ class Page(unittest.TestCase):
 
     def test_the_whole_canvas_is_seen_on_a_phone_held_either_way(self):
         for width, height in ((390, 844), (844, 390)):
-            self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-                "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True})
-            self.browser.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True})
+            self.phone(width, height)
             self.open(self.url)
             box = self.browser.execute_script(
                 "const r = document.getElementById('screen').getBoundingClientRect();"
@@ -225,6 +244,51 @@ class Page(unittest.TestCase):
             # The 4:3 shape, filling the viewport's narrower side.
             self.assertAlmostEqual((right - left) / (bottom - top), 4 / 3, places=2)
             self.assertAlmostEqual(max(right - left, (bottom - top) * 4 / 3), min(width, height * 4 / 3), delta=1)
+            # The touch bar is on the screen too, and covers none of the picture.
+            bar = self.browser.execute_script("return document.getElementById('touch').getBoundingClientRect().toJSON()")
+            self.assertTrue(bar["width"] > 0 and bar["height"] > 0, bar)
+            self.assertTrue(bar["left"] >= 0 and bar["top"] >= 0 and bar["right"] <= width + 0.5
+                            and bar["bottom"] <= height + 0.5, bar)
+            self.assertTrue(bar["left"] >= right - 0.5 or bar["top"] >= bottom - 0.5, (bar, box))
+
+    def test_the_touch_bar_saves_restores_and_quits_as_the_keys_do(self):
+        # A few pages in by the keys, saved into slot 3 by the bar, on a page further, restored from
+        # slot 3 and quit by the bar: the game ends in the state of the same keys typed headless (but
+        # for the clock's readings: the page's ticks ran in real time) and shows the same picture.
+        self.phone(390, 844)
+        first = self.walkthrough[:self.walkthrough.index("Enter") + 1]
+        further = self.walkthrough[len(first):self.walkthrough.index("Enter", len(first)) + 1]
+        self.open(self.url + "?record")
+        self.assertFalse(self.browser.find_element("xpath", "//div[@id='touch']/button[text()='3']").is_displayed())
+        self.type_in_pieces(first)
+        for labels, keys in ((["Save", "3"], ["s", "3"]), (None, further), (["Restore", "3"], ["c", "3"]),
+                             (["Music"], ["F1"]), (["Quit", "No"], ["Esc", "n"])):
+            if labels is None:
+                self.type_in_pieces(keys)
+                continue
+            for label in labels:
+                read = self.tap_button(label)
+                self.wait_for("window.morvantisPage.bytesRead > %d" % read)
+        self.tap_button("Quit")
+        self.tap_button("Yes")
+        self.wait_for("window.morvantisPage.ended && window.morvantisPage.recorded('state') !== null")
+        keys = first + ["s", "3"] + further + ["c", "3", "F1", "Esc", "n", "Esc", "y"]
+        data = self.data_copy("touch")
+        expected_screen = headless_screen(data, keys, self.scratch)
+        self.assert_same_screen(self.canvas_rgb(), expected_screen)
+        state_path = os.path.join(self.scratch, "touch.json")
+        subprocess.run([GAME, "--headless", "--data", self.data_copy("touch-state"), "--keys",
+                        os.path.join(self.scratch, "keys"), "--state-json", state_path], check=True)
+        with open(state_path, encoding="utf-8") as f:
+            expected = json.load(f)
+        state = json.loads(self.browser.execute_script("return window.morvantisPage.recorded('state')"))
+        self.assertEqual(state["end"], "quit")
+        # The tune's place and the ticks follow the clock; that the music is off is the keys' doing.
+        for timed in (state, expected):
+            del timed["ticks"]
+            timed["music"] = {"enabled": timed["music"]["enabled"]}
+        self.maxDiff = None
+        self.assertEqual(state, expected)
 
     def test_the_tune_reaches_the_audio_output_once_a_key_is_pressed(self):
         self.open(self.url)
@@ -337,6 +401,95 @@ class Page(unittest.TestCase):
                 self.mouse_to(*cell, click=True)
                 self.wait_for_screen(headless_screen(self.data_copy("pick-" + name), keys, self.scratch))
                 self.assertEqual(self.progress("bytesRead"), as_webdriver_keys(keys)[1])
+
+    def test_a_game_pad_plays_the_walkthroughs_first_pick_as_its_keys(self):
+        # A virtual pad in the standard mapping, as the Gamepad API gives it: A leaves the title (Enter),
+        # the d-pad's down and right together step the diagonal (PgDn), right alone Right, and A picks.
+        # Each press is held until the game has read its key and let go before the next.
+        first_pick = self.walkthrough[:self.walkthrough.index("Enter") + 1]
+        self.open(self.url)
+        self.browser.execute_script(
+            "window.virtualPad = { id: 'virtual', index: 0, connected: true, mapping: 'standard', timestamp: 0,"
+            "  axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };"
+            "Object.defineProperty(navigator, 'getGamepads', { value: () => [window.virtualPad], configurable: true });"
+            "dispatchEvent(new Event('gamepadconnected'));")
+        A, DOWN, RIGHT = 0, 13, 15
+        presses = [[A]] + [[DOWN, RIGHT] if key == "PgDn" else [RIGHT] if key == "Right" else [A]
+                           for key in first_pick[1:]]
+        self.assertEqual(first_pick[1:], ["PgDn" if p == [DOWN, RIGHT] else "Right" if p == [RIGHT] else "Enter"
+                                          for p in presses[1:]])
+        keys = ["Enter"] + first_pick[1:]
+        for buttons, key in zip(presses, keys):
+            read = self.progress("bytesRead")
+            self.set_pad_buttons(buttons, True)
+            self.wait_for("window.morvantisPage.bytesRead >= %d" % (read + as_webdriver_keys([key])[1]))
+            self.set_pad_buttons(buttons, False)
+        self.wait_for_screen(headless_screen(self.data_copy("pad"), keys, self.scratch))
+        self.assertEqual(self.progress("bytesRead"), as_webdriver_keys(keys)[1])
+
+    def set_pad_buttons(self, buttons, pressed):
+        """The virtual pad's buttons pressed or let go, once the page has looked at the pad since."""
+        looks = self.browser.execute_script(
+            "for (const b of arguments[0]) { virtualPad.buttons[b].pressed = arguments[1]; virtualPad.buttons[b].value = arguments[1] ? 1 : 0; }"
+            "return window.morvantisPage.padLooks;", buttons, pressed)
+        self.wait_for("window.morvantisPage.padLooks >= %d" % (looks + 2))
+
+    def test_h_outlines_the_hotspot_under_the_pointer_over_the_canvas_alone(self):
+        # After the walkthrough's walk to its first pick the pointer stands on a hotspot: H outlines it
+        # over the canvas, the game reads no byte of it and the canvas keeps the game's pixels.
+        walk = self.walkthrough[:self.walkthrough.index("Enter")]
+        self.open(self.url)
+        self.type_in_pieces(walk)
+        read = self.progress("bytesRead")
+        outline = "getComputedStyle(document.getElementById('outline')).display"
+        self.assertEqual(self.browser.execute_script("return " + outline), "none")
+        ActionChains(self.browser).send_keys("h").perform()
+        self.wait_for(outline + " === 'block'")
+        box = self.browser.execute_script(
+            "const o = document.getElementById('outline').getBoundingClientRect();"
+            "const c = document.getElementById('screen').getBoundingClientRect();"
+            "return [o.left - c.left, o.top - c.top, o.width, o.height, c.width, c.height];")
+        left, top, width, height, canvas_width, canvas_height = box
+        self.assertTrue(left >= 0 and top >= 0 and width > 10 and height > 10, box)
+        self.assertTrue(left + width <= canvas_width + 0.5 and top + height <= canvas_height + 0.5, box)
+        self.assertEqual(self.progress("bytesRead"), read)
+        self.assert_same_screen(self.canvas_rgb(), headless_screen(self.data_copy("hints"), walk, self.scratch))
+        ActionChains(self.browser).send_keys("h").perform()
+        self.wait_for(outline + " === 'none'")
+
+    def test_the_browsers_own_keys_stay_the_browsers(self):
+        # Keys the game cannot read go to the browser untouched (not prevented) and reach no game wait;
+        # the game's own keys are the page's.
+        self.open(self.url)
+        self.browser.execute_script(
+            "window.passed = []; document.addEventListener('keydown', (e) => {"
+            "  if (!e.defaultPrevented && e.key !== 'Control') passed.push(e.key); });")
+        browsers = [(Keys.F5,), (Keys.CONTROL, "r"), (Keys.CONTROL, "l"), (Keys.CONTROL, "-"), (Keys.CONTROL, "0"),
+                    (Keys.F11,), (Keys.TAB,)]
+        for chord in browsers:
+            chain = ActionChains(self.browser)
+            for key in chord[:-1]:
+                chain.key_down(key)
+            chain.send_keys(chord[-1])
+            for key in reversed(chord[:-1]):
+                chain.key_up(key)
+            chain.perform()
+        passed = self.browser.execute_script("return window.passed")
+        self.assertEqual(len(passed), len(browsers), passed)
+        self.assertEqual(self.progress("bytesRead"), 0)
+        self.type(["Space"])  # the game's keys are still the page's
+        self.assertEqual(len(self.browser.execute_script("return window.passed")), len(browsers))
+
+    def test_the_page_loads_in_five_requests_with_none_failing(self):
+        QuietHandler.served.clear()
+        self.open(self.url)
+        self.type(["Space"])
+        resources = self.browser.execute_script(
+            "return performance.getEntriesByType('resource').map(e => new URL(e.name).pathname)")
+        self.assertEqual(sorted(resources), ["/data/comic.bin", "/morvantis.js", "/morvantis.wasm", "/page.js"])
+        served = [(path.split("?")[0], status) for path, status in QuietHandler.served]
+        self.assertEqual(sorted(served), [("/data/comic.bin", 200), ("/index.html", 200), ("/morvantis.js", 200),
+                                          ("/morvantis.wasm", 200), ("/page.js", 200)])
 
     def test_moving_the_mouse_leaves_the_quit_prompt_up_for_its_answer(self):
         for answer in ("n", "Esc"):
@@ -461,7 +614,7 @@ class Page(unittest.TestCase):
             with self.subTest(name):
                 copy = os.path.join(self.scratch, "site-" + str(len(self.servers)))
                 shutil.copytree(site, copy)
-                os.remove(os.path.join(copy, "data", missing))
+                # The archive still holds the file: the page gives the game only the files it lists.
                 index = os.path.join(copy, "index.html")
                 with open(index, encoding="utf-8") as f:
                     page = f.read()

@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "host/hotspot_hints.h"
 #include "host/key_funnel.h"
 #include "host/reload_watch.h"
 #include "host/screen_dump.h"
@@ -58,7 +59,7 @@ KeyPress key_press_from(const SDL_KeyboardEvent& event) {
 class SdlWindowHost final : public WindowHost, private KeyClock {
   public:
     SdlWindowHost(const WindowOptions& options, KeyScript scripted)
-        : options_(options), keys_(std::move(scripted)) {}
+        : options_(options), keys_(std::move(scripted)), hints_(options.hints) {}
     ~SdlWindowHost() override {
         shut_down();
         SDL_Quit();
@@ -86,7 +87,6 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     void handle(const SDL_Event& event);
     void handle_window(const SDL_WindowEvent& event);
     void handle_mouse(int x, int y, bool clicked);
-    void show_hints();
     void front_end_key(FrontEndKey key);
     void show_title();
     machine::KeyWait deliver(std::uint8_t byte);
@@ -114,7 +114,7 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
 
     bool cursor_hidden_ = false;
     std::optional<std::pair<int, int>> mouse_at_;  // on the desktop, when last seen
-    bool hints_ = false;
+    HotspotHints hints_;
 };
 
 void SdlWindowHost::reload_if_asked() {
@@ -167,7 +167,6 @@ bool SdlWindowHost::start(std::string& error) {
         };
         if (!watch_.start(options_.reload_directory, announce, error)) return false;
     }
-    hints_ = options_.hints;
     tick_->open_audio();
     pads_->start(*tick_);
     show_title();
@@ -207,9 +206,7 @@ machine::KeyWait SdlWindowHost::deliver(std::uint8_t byte) {
 machine::KeyWait SdlWindowHost::wait_key_byte() {
     tick_->gate().game_waits();
     latency_.presenting();
-    const PointerView& view = keys_.pointer_view();
-    const bool outline_changed =
-        hints_ && view.hotspot_box ? screen_->set_outline(view.hotspot_box()) : false;
+    const bool outline_changed = hints_.follow(keys_.pointer_view()) && screen_->set_outline(hints_.shown());
     const bool presented = screen_->show(machine_->ega);
     if (!presented && outline_changed) screen_->redraw();
     latency_.game_waits(presented, keys_.inside_key());
@@ -320,12 +317,6 @@ void SdlWindowHost::handle_mouse(int x, int y, bool clicked) {
     if (pixel && (moved || clicked)) keys_.mouse(pixel->first, pixel->second, clicked);
 }
 
-void SdlWindowHost::show_hints() {
-    const PointerView& view = keys_.pointer_view();
-    const std::optional<ScreenBox> box = hints_ && view.hotspot_box ? view.hotspot_box() : std::nullopt;
-    if (screen_->set_outline(box)) screen_->redraw();
-}
-
 void SdlWindowHost::front_end_key(FrontEndKey key) {
     switch (key) {
         case FrontEndKey::toggle_fullscreen:
@@ -349,8 +340,8 @@ void SdlWindowHost::front_end_key(FrontEndKey key) {
             reload_by_hand_ = true;
             break;
         case FrontEndKey::toggle_hints:
-            hints_ = !hints_;
-            show_hints();
+            hints_.toggle(keys_.pointer_view());
+            if (screen_->set_outline(hints_.shown())) screen_->redraw();
             break;
         case FrontEndKey::none:
             break;

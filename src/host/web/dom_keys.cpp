@@ -105,4 +105,28 @@ char32_t character_of_key_name(std::string_view key) {
     return c;
 }
 
+bool page_keeps_key(const KeyPress& press) {
+    const KeyModifiers& m = press.modifiers;
+    const KeyPosition p = press.position;
+    KeyTranslator translator;
+    const KeyDownResult result = translator.key_down(press);
+    if (result.front_end != FrontEndKey::none) return result.front_end != FrontEndKey::reload;
+    if (p == P::tab) return false;
+    const bool chord_key = (int(p) >= int(P::a) && int(p) <= int(P::digit_0)) || p == P::minus ||
+                           p == P::equals || p == P::keypad_minus || p == P::keypad_plus;
+    if (m.ctrl && !m.alt && !m.alt_gr && chord_key) return false;
+    // A character key types through the text it gives, which comes after the key.
+    return result.key.count > 0 || press.layout_character != 0;
+}
+
+std::optional<PadButton> pad_button_from_standard(int index) {
+    using B = PadButton;
+    constexpr std::array<std::optional<PadButton>, 17> standard = {
+        B::a,         B::b,         B::x,         B::y,          B::left_shoulder, B::right_shoulder,
+        std::nullopt, std::nullopt, B::back,      B::start,      B::left_stick,    B::right_stick,
+        B::dpad_up,   B::dpad_down, B::dpad_left, B::dpad_right, B::guide};
+    if (index < 0 || index >= int(standard.size())) return std::nullopt;
+    return standard[std::size_t(index)];
+}
+
 }  // namespace morvantis::host

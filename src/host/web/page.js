@@ -1,14 +1,14 @@
 // The page around the game (the web build's window, src/host/web/web_window_emscripten.cpp): it loads
-// the comic's data files and the engine, shows the planes on the canvas, hands the keyboard's and the
-// pointer's events to the engine, plays the speaker's samples through WebAudio, keeps the clock the
+// the comic's data files and the engine, shows the planes on the canvas, hands the keyboard's, the
+// touch bar's, the pointer's and the game pads' events to the engine, plays the speaker's samples through WebAudio, keeps the clock the
 // ticks run on, and keeps the saved games in the browser's storage.
 //
 // The game's time runs only while the tab can be seen: hidden, the clock stands still and the tune
 // stops, and shown again the game goes on from where it stood.
 //
 // window.morvantisComic, written by `morvantis-tool publish`, says what to load: { title, id, folder,
-// files } for a folder beside the page, or { title, id, embedded: { name: base64 }, wasm: base64 } for a
-// page that holds everything. window.morvantisPage shows the game's progress to the page's own tests.
+// archive, files } for a folder beside the page (the archive there holds the files), or { title, id,
+// embedded: { name: base64 }, wasm: base64 } for a page that holds everything. window.morvantisPage shows the game's progress to the page's own tests.
 (function () {
   'use strict';
 
@@ -39,6 +39,7 @@
     loudest: 0, // the largest of them, as a share of full scale
     ended: false,
     error: null,
+    padLooks: 0, // times the page has looked at the game pads
     get audio() {
       return audio ? audio.context.state : 'none'; // 'running' while the tune can be heard
     },
@@ -57,24 +58,84 @@
   let volume = 1;
   let muted = false;
 
-  // The canvas fills the tab in the display's shape: 4:3, or 640 x 400 with square pixels. The room is
-  // the viewport the page is laid out in (the root's client size), not innerWidth: on a phone held
-  // upright innerWidth grows to the canvas's own 640 pixels, so sizing by it would never fit.
+  // ---- the touch bar: on a touch screen (or with ?touch) buttons that type the keys a finger has no
+  // other way to type, as the keyboard types them: each press is a key event of the keyboard's own
+  // kind, so it reaches the game through the same key funnel as a key (host/key_funnel.h). After Save
+  // or Restore the bar offers the slot digits and Esc, after Quit the answers Yes and No.
+  const touchBar = document.getElementById('touch');
+  const outline = document.getElementById('outline');
+  const touchShown = query.has('touch') || matchMedia('(pointer: coarse)').matches;
+  // Two rows of buttons under the picture, or two columns beside it when the tab is wider than it.
+  const barThickness = 104;
+  let barAtSide = false;
+  let barShows = 'keys'; // the set of buttons shown: 'keys', 'slot' or 'quit'
+
+  function showBarButtons(set) {
+    let shown = 0;
+    for (const button of touchBar.querySelectorAll('button')) {
+      button.hidden = (button.dataset.on || 'keys') !== set;
+      if (!button.hidden) shown += 1;
+    }
+    // Under the picture one row of them, or two rows of the eleven slot keys; beside it one column of
+    // them, or two of the slot keys.
+    const columns = shown <= 6 ? (barAtSide ? 1 : shown) : barAtSide ? 2 : Math.ceil(shown / 2);
+    touchBar.style.gridTemplateColumns = 'repeat(' + columns + ', 1fr)';
+  }
+  touchBar.addEventListener('pointerdown', (e) => {
+    const button = e.target.closest('button');
+    if (!button) return;
+    e.preventDefault();
+    startAudio();
+    push({ type: 1, code: button.dataset.code, key: button.dataset.key, modifiers: 0, repeat: false });
+    barShows = button.dataset.then || 'keys';
+    showBarButtons(barShows);
+  });
+  touchBar.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // The canvas fills the tab in the display's shape: 4:3, or 640 x 400 with square pixels, with the
+  // touch bar beside it where it is shown. The room is the viewport the page is laid out in (the
+  // root's client size), not innerWidth: on a phone held upright innerWidth grows to the canvas's own
+  // 640 pixels, so sizing by it would never fit.
   function layout() {
     const shape = square ? 640 / 400 : 4 / 3;
     const room = document.documentElement;
     const roomWidth = room.clientWidth;
     const roomHeight = room.clientHeight;
-    let width = roomWidth;
+    barAtSide = roomWidth / roomHeight > shape;
+    const bar = touchShown ? barThickness : 0;
+    let width = roomWidth - (barAtSide ? bar : 0);
     let height = width / shape;
-    if (height > roomHeight) {
-      height = roomHeight;
+    if (height > roomHeight - (barAtSide ? 0 : bar)) {
+      height = roomHeight - (barAtSide ? 0 : bar);
       width = height * shape;
     }
+    const left = (roomWidth - width - (barAtSide ? bar : 0)) / 2;
+    const top = (roomHeight - height - (barAtSide ? 0 : bar)) / 2;
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
-    canvas.style.left = (roomWidth - width) / 2 + 'px';
-    canvas.style.top = (roomHeight - height) / 2 + 'px';
+    canvas.style.left = left + 'px';
+    canvas.style.top = top + 'px';
+    if (touchShown) {
+      touchBar.classList.add('shown');
+      Object.assign(touchBar.style, barAtSide
+        ? { left: left + width + 'px', top: top + 'px', width: bar + 'px', height: height + 'px' }
+        : { left: left + 'px', top: top + height + 'px', width: width + 'px', height: bar + 'px' });
+      showBarButtons(barShows);
+    }
+    placeOutline();
+  }
+
+  // ---- the H outline of the hotspot under the pointer, drawn over the canvas, never into it.
+  let outlined = null; // { x1, y1, x2, y2 } in screen pixels, edges inclusive
+  function placeOutline() {
+    outline.style.display = outlined ? 'block' : 'none';
+    if (!outlined) return;
+    const across = parseFloat(canvas.style.width) / 640;
+    const down = parseFloat(canvas.style.height) / 200;
+    outline.style.left = parseFloat(canvas.style.left) + outlined.x1 * across + 'px';
+    outline.style.top = parseFloat(canvas.style.top) + outlined.y1 * down + 'px';
+    outline.style.width = (outlined.x2 + 1 - outlined.x1) * across + 'px';
+    outline.style.height = (outlined.y2 + 1 - outlined.y1) * down + 'px';
   }
   addEventListener('resize', layout);
   layout();
@@ -167,13 +228,33 @@
     return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (alt ? 4 : 0) | (altGr ? 8 : 0) |
       (e.getModifierState('NumLock') ? 16 : 0);
   }
+  // Whether the game has a use for a key (host/web/dom_keys.h): a key it cannot read (F5, F11, Ctrl+R,
+  // the zoom, Tab) stays the browser's. Before the engine is there to ask, only F11 is.
+  // The engine is asked directly, with the strings on its stack: ccall would answer with a promise
+  // while the game sleeps in its key wait.
+  function keptForTheGame(e, mods) {
+    if (!engine) return e.key !== 'F11';
+    const top = engine.stackSave();
+    try {
+      const text = (s) => {
+        const size = engine.lengthBytesUTF8(s) + 1;
+        const at = engine.stackAlloc(size);
+        engine.stringToUTF8(s, at, size);
+        return at;
+      };
+      return engine._morvantis_page_keeps_key(text(e.code), text(e.key), mods) === 1;
+    } finally {
+      engine.stackRestore(top);
+    }
+  }
   document.addEventListener('keydown', (e) => {
     if (e.code in altHeld) altHeld[e.code] = true;
     startAudio();
-    // The system's own keys stay the browser's: Meta combinations and F11 (which the game never saw).
-    if (e.metaKey || e.key === 'F11') return;
+    // The system's own keys stay the browser's: Meta combinations, and what the game has no use for.
+    const mods = modifiers(e);
+    if (e.metaKey || !keptForTheGame(e, mods)) return;
     e.preventDefault();
-    push({ type: 1, code: e.code, key: e.key, modifiers: modifiers(e), repeat: e.repeat });
+    push({ type: 1, code: e.code, key: e.key, modifiers: mods, repeat: e.repeat });
   });
   document.addEventListener('keyup', (e) => {
     if (e.code in altHeld) altHeld[e.code] = false;
@@ -210,6 +291,40 @@
     push({ type: 3, ...canvasPoint(e) });
   });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // ---- game pads, through the Gamepad API: the first pad's buttons (in the standard mapping's
+  // numbers) and its left stick go to the engine as they change, and the window's pad mapping turns
+  // them into keys (host/pad_input.h). The browser tells of a pad only when it is looked at, so while
+  // one is connected the page looks at every frame's pace.
+  const padLookMs = 16;
+  let padTimer = null;
+  let padSeen = null; // { buttons: [pressed], axes: [value] } as last sent
+  function lookAtPads() {
+    progress.padLooks += 1;
+    const pads = navigator.getGamepads ? Array.from(navigator.getGamepads()).filter((p) => p && p.connected) : [];
+    if (pads.length === 0) {
+      clearInterval(padTimer);
+      padTimer = null;
+      if (padSeen) push({ type: 6 });
+      padSeen = null;
+      return;
+    }
+    const pad = pads[0];
+    if (!padSeen) padSeen = { buttons: [], axes: [0, 0] };
+    pad.buttons.forEach((button, i) => {
+      const pressed = !!(button && button.pressed);
+      if (pressed !== !!padSeen.buttons[i]) push({ type: 4, x: i, y: pressed ? 1 : 0 });
+      padSeen.buttons[i] = pressed;
+    });
+    for (let axis = 0; axis < 2; ++axis) {
+      const value = Math.max(-32768, Math.min(32767, Math.round((pad.axes[axis] || 0) * 32767)));
+      if (value !== padSeen.axes[axis]) push({ type: 5, x: axis, y: value });
+      padSeen.axes[axis] = value;
+    }
+  }
+  addEventListener('gamepadconnected', () => {
+    if (padTimer === null) padTimer = setInterval(lookAtPads, padLookMs);
+  });
 
   // ---- saved games: the slot files of the DOS directory, kept in localStorage under the comic's id.
   // Each save is kept as the game commits it (keepFile below), so storage that refuses it fails the
@@ -342,6 +457,10 @@
       progress.bytesRead = bytesRead;
     },
     keepFile,
+    outline(box) {
+      outlined = box;
+      placeOutline();
+    },
     frontEndKey(key) {
       if (key === 1) {
         if (document.fullscreenElement) document.exitFullscreen();
@@ -363,6 +482,9 @@
       progress.ended = true;
       // Back at DOS: the last picture stays in the planes, dimmed under the way to play again.
       canvas.style.opacity = '0.3';
+      outlined = null;
+      placeOutline();
+      touchBar.classList.remove('shown');
       canvas.style.cursor = 'auto';
       status.style.bottom = '45%';
       status.textContent = 'The game has ended. Reload the page to play again.';
@@ -390,21 +512,46 @@
     status.appendChild(link);
   }
 
+  // The comic's files beside the page come in one archive (kit/comic_archive.h): "MVCA", a count, and
+  // each file's name and bytes, every number 32-bit little-endian. Of it the page takes the files its
+  // description lists.
+  function splitArchive(buffer, url) {
+    const view = new DataView(buffer);
+    const bytes = new Uint8Array(buffer);
+    const broken = () => new Error(url + ' is no archive of the comic');
+    if (bytes.length < 8 || new TextDecoder().decode(bytes.subarray(0, 4)) !== 'MVCA') throw broken();
+    const files = {};
+    let at = 8;
+    const take = () => {
+      if (at + 4 > bytes.length) throw broken();
+      const length = view.getUint32(at, true);
+      at += 4;
+      if (at + length > bytes.length) throw broken();
+      at += length;
+      return bytes.subarray(at - length, at);
+    };
+    for (let count = view.getUint32(4, true); count > 0; --count) {
+      const name = new TextDecoder().decode(take());
+      files[name] = take();
+    }
+    return files;
+  }
+
   async function loadFiles() {
     const files = {};
     if (comic.embedded) {
       for (const name of Object.keys(comic.embedded)) files[name] = fromBase64(comic.embedded[name]);
       return files;
     }
-    await Promise.all(
-      comic.files.map(async (name) => {
-        // A name is a path segment of its URL, whatever characters it holds.
-        const url = comic.folder + encodeURIComponent(name);
-        const response = await fetch(url);
-        if (!response.ok) throw new Error('cannot load ' + url + ' (' + response.status + ')');
-        files[name] = new Uint8Array(await response.arrayBuffer());
-      })
-    );
+    // A name is a path segment of its URL, whatever characters it holds.
+    const url = comic.folder + encodeURIComponent(comic.archive);
+    const response = await fetch(url);
+    if (!response.ok) throw new Error('cannot load ' + url + ' (' + response.status + ')');
+    const archived = splitArchive(await response.arrayBuffer(), url);
+    for (const name of comic.files) {
+      if (!(name in archived)) throw new Error(url + ' does not hold ' + name);
+      files[name] = archived[name];
+    }
     return files;
   }
 

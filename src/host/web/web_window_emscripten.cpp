@@ -1,9 +1,11 @@
 // The game in a browser tab, the window of the web build. The page (page.js) owns the canvas, the
-// keyboard, the pointer events, WebAudio and the browser's storage; this side turns them into what the
-// machine knows: key bytes through the key funnel the window shares (host/key_funnel.h: the script,
-// the typed-ahead keys, the mouse's walk), timer ticks, and the speaker's samples through the shared
-// renderer. A save the game commits goes to the page's storage before it takes its slot's place, and
-// one the storage refuses fails there as on a full disk.
+// keyboard, the touch bar, the pointer events, the Gamepad API, WebAudio and the browser's storage;
+// this side turns them into what the machine knows: key bytes through the key funnel the window
+// shares (host/key_funnel.h: the script, the typed-ahead keys, the pad's keys, the mouse's walk),
+// timer ticks, and the speaker's samples through the shared renderer. H outlines the hotspot under
+// the pointer as in the window (host/hotspot_hints.h); the page draws the outline over the canvas.
+// A save the game commits goes to the page's storage before it takes its slot's place, and one the
+// storage refuses fails there as on a full disk.
 //
 // There is one thread. The game runs until it waits for a key; the wait suspends it (Asyncify) until
 // the page reports an event or the next tick falls due, so due ticks run only while the game waits, as
@@ -23,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/hotspot_hints.h"
 #include "host/key_funnel.h"
 #include "host/speaker_renderer.h"
 #include "host/web/canvas_pixels.h"
@@ -47,8 +50,10 @@ EM_JS(double, morvantis_page_ms_to_tick, (double tick), {
 EM_JS(void, morvantis_page_play, (const std::int16_t* samples, int count, double first_sample), {
     Module.page.play(HEAP16.subarray(samples >> 1, (samples >> 1) + count), first_sample);
 });
-// An event: 0 none, 1 key down, 2 pointer moved, 3 pointer pressed. fields: modifiers (bit 0 Shift,
-// 1 Ctrl, 2 Alt, 3 AltGr, 4 Num Lock), repeat, x, y (canvas pixels).
+// An event: 0 none, 1 key down, 2 pointer moved, 3 pointer pressed, 4 a pad's button, 5 a pad's left
+// stick, 6 the last pad gone. fields: modifiers (bit 0 Shift, 1 Ctrl, 2 Alt, 3 AltGr, 4 Num Lock),
+// repeat, x, y (canvas pixels; for a button its standard number and 1 down, 0 up; for the stick the
+// axis, 0 x or 1 y, and its value of -32768 to 32767).
 EM_JS(int, morvantis_page_next_event, (int* fields, char* code, int code_size, char* key, int key_size), {
     const e = Module.page.nextEvent();
     if (!e) return 0;
@@ -69,6 +74,10 @@ EM_JS(void, morvantis_page_game_waits, (double bytes_read), {
 EM_JS(void, morvantis_page_front_end_key, (int key), {
     Module.page.frontEndKey(key);
 });
+// The hotspot to outline (screen pixels, edges inclusive), or none when `shown` is 0.
+EM_JS(void, morvantis_page_outline, (int shown, int x1, int y1, int x2, int y2), {
+    Module.page.outline(shown !== 0 ? { x1, y1, x2, y2 } : null);
+});
 EM_JS(void, morvantis_page_game_ended, (), {
     Module.page.gameEnded();
 });
@@ -82,12 +91,33 @@ namespace morvantis::host {
 
 namespace {
 
-enum EventType { no_event = 0, key_down_event = 1, pointer_move_event = 2, pointer_press_event = 3 };
+enum EventType {
+    no_event = 0,
+    key_down_event = 1,
+    pointer_move_event = 2,
+    pointer_press_event = 3,
+    pad_button_event = 4,
+    pad_stick_event = 5,
+    pad_removed_event = 6,
+};
+
+KeyPress key_press_from(const std::array<int, 4>& fields, const char* code, const char* key) {
+    KeyPress press;
+    press.position = key_position_from_code(code);
+    press.layout_character = character_of_key_name(key);
+    press.modifiers.shift = (fields[0] & 1) != 0;
+    press.modifiers.ctrl = (fields[0] & 2) != 0;
+    press.modifiers.alt = (fields[0] & 4) != 0;
+    press.modifiers.alt_gr = (fields[0] & 8) != 0;
+    press.modifiers.num_lock = (fields[0] & 16) != 0;
+    press.repeat = fields[1] != 0;
+    return press;
+}
 
 class WebWindowHost final : public WindowHost, private KeyClock {
   public:
     WebWindowHost(const WindowOptions& options, KeyScript scripted)
-        : options_(options), keys_(std::move(scripted)) {}
+        : options_(options), keys_(std::move(scripted)), hints_(options.hints) {}
     ~WebWindowHost() override { shut_down(); }
 
     void attach(machine::Machine& machine) override;
@@ -110,6 +140,8 @@ class WebWindowHost final : public WindowHost, private KeyClock {
     void render_sound();
     void take_events();
     void present();
+    void show_outline();
+    void front_end_key(FrontEndKey key);
     machine::KeyWait deliver(std::uint8_t byte);
 
     WindowOptions options_;
@@ -121,6 +153,7 @@ class WebWindowHost final : public WindowHost, private KeyClock {
     std::vector<std::int16_t> samples_;
     CanvasPixels canvas_;
     bool screen_changed_ = true;
+    HotspotHints hints_;
 
     double bytes_read_ = 0;
 };
@@ -178,7 +211,23 @@ machine::KeyWait WebWindowHost::deliver(std::uint8_t byte) {
     return machine::KeyWait{machine::KeyWait::Kind::byte, byte};
 }
 
+void WebWindowHost::show_outline() {
+    const std::optional<ScreenBox>& box = hints_.shown();
+    morvantis_page_outline(box ? 1 : 0, box ? box->x1 : 0, box ? box->y1 : 0, box ? box->x2 : 0,
+                           box ? box->y2 : 0);
+}
+
+void WebWindowHost::front_end_key(FrontEndKey key) {
+    if (key == FrontEndKey::toggle_hints) {
+        hints_.toggle(keys_.pointer_view());
+        show_outline();
+    } else if (key != FrontEndKey::none) {
+        morvantis_page_front_end_key(int(key));
+    }
+}
+
 machine::KeyWait WebWindowHost::wait_key_byte() {
+    if (hints_.follow(keys_.pointer_view())) show_outline();
     for (;;) {
         run_due_ticks();
         take_events();
@@ -211,22 +260,39 @@ void WebWindowHost::take_events() {
             if (options_.mouse) keys_.mouse(fields[2], fields[3], type == pointer_press_event);
             continue;
         }
-        KeyPress press;
-        press.position = key_position_from_code(code.data());
-        press.layout_character = character_of_key_name(key.data());
-        press.modifiers.shift = (fields[0] & 1) != 0;
-        press.modifiers.ctrl = (fields[0] & 2) != 0;
-        press.modifiers.alt = (fields[0] & 4) != 0;
-        press.modifiers.alt_gr = (fields[0] & 8) != 0;
-        press.modifiers.num_lock = (fields[0] & 16) != 0;
-        press.repeat = fields[1] != 0;
-        const FrontEndKey front_end = keys_.key_down(press);
-        if (front_end != FrontEndKey::none) morvantis_page_front_end_key(int(front_end));
+        const std::uint64_t now = std::uint64_t(emscripten_get_now());
+        if (type == pad_button_event) {
+            if (const std::optional<PadButton> button = pad_button_from_standard(fields[2]))
+                keys_.pad_button(*button, fields[3] != 0, now);
+            continue;
+        }
+        if (type == pad_stick_event) {
+            keys_.pad_stick_axis(fields[2] == 1, fields[3], now);
+            continue;
+        }
+        if (type == pad_removed_event) {
+            keys_.pad_removed();
+            continue;
+        }
+        const KeyPress press = key_press_from(fields, code.data(), key.data());
+        front_end_key(keys_.key_down(press));
         if (press.layout_character != 0) keys_.text_input(key.data());
     }
 }
 
 }  // namespace
+
+}  // namespace morvantis::host
+
+// Asked by the page as a key goes down, before the browser acts on it: 1 when the page keeps the key
+// for the game (host/web/dom_keys.h), 0 when it leaves it to the browser.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvantis_page_keeps_key(const char* code, const char* key,
+                                                             int modifiers) {
+    using namespace morvantis::host;
+    return page_keeps_key(key_press_from({modifiers, 0, 0, 0}, code, key)) ? 1 : 0;
+}
+
+namespace morvantis::host {
 
 std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, KeyScript scripted_keys,
                                              std::string&) {
