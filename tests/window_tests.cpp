@@ -313,6 +313,47 @@ TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
     EXPECT_GE(integer(parse_state(read_text_file(work_.file("square.json"))).at("ticks")), 3);
 }
 
+// Xvfb runs no window manager, so nothing but the window itself covers the display when it goes
+// fullscreen: the picture fills the 1280 x 1024 screen, centred, and leaving puts it back.
+TEST_F(Window, FullscreenCoversTheDisplayWithoutAWindowManagerAndLeavingRestoresTheWindow) {
+    auto game = start({"--fullscreen"});
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    const RunResult headless = run_headless(data_, "Space");
+    press({"space"});
+    const host::PixelRect whole = host::picture_rect({1280, 1024}, host::WindowAspect::four_three, false);
+    const auto fills_the_display = [&](const host::RgbaImage& shot) {
+        return shot.width == 1280 && shot.height == 1024 &&
+               differing(scaled_back(shot, host::WindowAspect::four_three), headless.screen) == 0 &&
+               all_black_outside(shot, whole);
+    };
+    const auto screen_when = [&](const std::function<bool(const host::RgbaImage&)>& holds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        host::RgbaImage shot = x_->screen_image();
+        while (!holds(shot) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            shot = x_->screen_image();
+        }
+        return shot;
+    };
+    EXPECT_TRUE(fills_the_display(screen_when(fills_the_display)));
+
+    // Back in a window: 960 x 720 again, the picture in it, the rest of the display the server's.
+    press({"alt+Return"});
+    const host::RgbaImage windowed = shot_when(*x_, window_, [&](const host::RgbaImage& shot) {
+        return shot.width == 960 && shot.height == 720 &&
+               differing(scaled_back(shot, host::WindowAspect::four_three), headless.screen) == 0;
+    });
+    EXPECT_EQ(windowed.width, 960);
+    EXPECT_EQ(windowed.height, 720);
+    EXPECT_EQ(differing(scaled_back(windowed, host::WindowAspect::four_three), headless.screen), 0u);
+    EXPECT_FALSE(fills_the_display(x_->screen_image()));
+
+    press({"alt+Return"});
+    EXPECT_TRUE(fills_the_display(screen_when(fills_the_display)));
+    press({"Escape", "y"});
+    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
+}
+
 // The state JSON but for the tick count and the tune's place, which depend on how long a player took.
 std::string untimed(const std::string& state) {
     std::istringstream lines(state);

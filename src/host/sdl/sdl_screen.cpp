@@ -25,8 +25,7 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const WindowOptions& options, std::st
     PixelSize room{};
     if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) room = PixelSize{desktop.w, desktop.h};
     const PixelSize size = starting_window_size(options.scale, options.aspect, room);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     screen->window_ = SDL_CreateWindow("Morvantis", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        size.width, size.height, flags);
     if (screen->window_ == nullptr) {
@@ -52,6 +51,7 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const WindowOptions& options, std::st
         return nullptr;
     }
     SDL_SetTextureScaleMode(screen->texture_, SDL_ScaleModeNearest);
+    if (options.fullscreen) screen->set_fullscreen(true);
     screen->redraw();
     return screen;
 }
@@ -135,9 +135,38 @@ std::optional<std::pair<int, int>> SdlScreen::screen_pixel_at(int window_x, int 
 }
 
 void SdlScreen::toggle_fullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    set_fullscreen(!fullscreen());
     redraw();
+}
+
+bool SdlScreen::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlScreen::set_fullscreen(bool full) {
+    if (full == fullscreen()) return;
+    // A window manager makes a window fullscreen when asked; without one nobody does, and SDL still
+    // reports the display's size, so the picture would be drawn for a screen the window does not
+    // cover. The window is therefore also made borderless and moved over the whole display first,
+    // which a window manager's fullscreen then keeps, and given its place back on leaving.
+    if (full) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        }
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    if (windowed_.w > 0 && windowed_.h > 0) {
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
 }
 
 void SdlScreen::set_title(const std::string& title) {

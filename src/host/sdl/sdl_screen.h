@@ -34,6 +34,8 @@ class SdlScreen final {
     // Presents the last picture again (after the window was uncovered, resized or changed mode).
     void redraw();
     void toggle_fullscreen();
+    bool fullscreen() const;
+    void set_fullscreen(bool full);
     // The outline drawn over the presented picture, never into the planes; returns whether it changed
     // (the caller then presents again, unless it presents new planes anyway).
     bool set_outline(std::optional<ScreenBox> box);
@@ -53,6 +55,9 @@ class SdlScreen final {
     WindowAspect aspect_ = WindowAspect::four_three;
     bool integer_scaling_ = false;
     bool anything_shown_ = false;
+    struct {
+        int x = 0, y = 0, w = 0, h = 0;
+    } windowed_;  // where the window was before it went fullscreen
     std::optional<ScreenBox> outline_;
     std::array<machine::Ega::Plane, machine::Ega::plane_count> shown_{};
     std::unique_ptr<ScreenColourNumbers> numbers_ = std::make_unique<ScreenColourNumbers>();

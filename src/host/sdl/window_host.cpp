@@ -289,6 +289,10 @@ void SdlWindowHost::handle_window(const SDL_WindowEvent& event) {
     if (event.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
     if (event.event == SDL_WINDOWEVENT_EXPOSED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         redraw_needed_ = true;
+    // The window's position as SDL reports it may lag behind a move or resize it has just made (going
+    // fullscreen or back): the mouse's next place is taken afresh, not as a move of the player's.
+    if (event.event == SDL_WINDOWEVENT_MOVED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        mouse_at_.reset();
     if (event.event == SDL_WINDOWEVENT_LEAVE && cursor_hidden_) {
         SDL_ShowCursor(SDL_ENABLE);
         cursor_hidden_ = false;
@@ -330,6 +334,7 @@ void SdlWindowHost::front_end_key(FrontEndKey key) {
     switch (key) {
         case FrontEndKey::toggle_fullscreen:
             screen_->toggle_fullscreen();
+            mouse_at_.reset();
             break;
         case FrontEndKey::screenshot: {
             if (machine_ == nullptr) break;
