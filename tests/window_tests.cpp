@@ -135,6 +135,10 @@ class Window : public ::testing::Test {
         arguments.insert(arguments.end(), options.begin(), options.end());
         std::vector<std::string> variables = environment;
         variables.push_back("DISPLAY=" + x_->display());
+        // The player's folders are the test's own: the settings and the screenshots go there.
+        variables.push_back("HOME=" + home_.path().string());
+        variables.push_back("XDG_CONFIG_HOME=" + home_.file("config"));
+        variables.push_back("XDG_DATA_HOME=" + home_.file("data"));
         variables.push_back(audio ? "SDL_AUDIODRIVER=dummy" : "SDL_AUDIODRIVER=no-such-driver");
         auto game = std::make_unique<ChildProcess>(arguments, variables, work_.path().string(),
                                                    work_.file("output.txt"));
@@ -202,31 +206,37 @@ class Window : public ::testing::Test {
         return image;
     }
 
-    // The one screenshot F12 wrote into the working directory, as the EGA colour of every pixel; empty
-    // (so it differs from any screen) when there is not exactly one or it is not the 640 x 200 planes.
-    std::vector<std::uint8_t> f12_screenshot_colours() {
+    // The one screenshot F12 wrote into `folder`, scaled back to the 640 x 200 screen as EGA colour
+    // numbers; empty (so it differs from any screen) when there is not exactly one or it is not the
+    // shape shown: 640 x 480 at 4:3, 640 x 400 with square pixels.
+    std::vector<std::uint8_t> f12_screenshot_colours(
+        const std::string& folder, host::WindowAspect aspect = host::WindowAspect::four_three) {
         std::vector<std::string> shots;
-        for (const auto& entry : std::filesystem::directory_iterator(work_.path()))
-            if (entry.path().filename().string().starts_with("morvantis-"))
-                shots.push_back(entry.path().string());
+        if (std::filesystem::is_directory(folder))
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                if (entry.path().filename().string().starts_with("morvantis-"))
+                    shots.push_back(entry.path().string());
         if (shots.size() != 1) {
-            ADD_FAILURE() << shots.size() << " screenshots, not one";
+            ADD_FAILURE() << shots.size() << " screenshots in " << folder << ", not one";
             return {};
         }
         host::RgbaImage f12;
         std::string error;
-        if (!host::read_png_rgba(shots[0], f12, error) || f12.width * f12.height != 128'000) {
-            ADD_FAILURE() << "F12's screenshot is not the 640 x 200 planes: " << error;
+        const int height = aspect == host::WindowAspect::square ? 400 : 480;
+        if (!host::read_png_rgba(shots[0], f12, error, {.max_width = 640, .max_height = 480}) ||
+            f12.width != 640 || f12.height != height) {
+            ADD_FAILURE() << "F12's screenshot is not 640 x " << height << ": " << f12.width << " x "
+                          << f12.height << " " << error;
             return {};
         }
-        std::vector<std::uint8_t> colours;
-        for (const std::uint32_t rgba : f12.pixels)
-            for (std::size_t c = 0; c < 16; ++c)
-                if (machine::ega_palette_rgb[c] == rgba >> 8) colours.push_back(std::uint8_t(c));
-        return colours;
+        return scaled_back(f12, aspect);
     }
 
+    // Where screenshots go when the desktop names no pictures folder.
+    std::string data_screenshots() const { return home_.file("data") + "/morvantis/screenshots"; }
+
     TempDir screen_;
+    TempDir home_;
     std::unique_ptr<Xvfb> x_;
     TempDir data_;
     TempDir work_;
@@ -271,7 +281,7 @@ TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
     EXPECT_EQ(differing(scaled_back(full, host::WindowAspect::four_three), headless.screen), 0u);
     EXPECT_TRUE(
         all_black_outside(full, host::picture_rect({1280, 1024}, host::WindowAspect::four_three, false)));
-    EXPECT_EQ(differing(f12_screenshot_colours(), headless.screen), 0u);
+    EXPECT_EQ(differing(f12_screenshot_colours(data_screenshots()), headless.screen), 0u);
 
     press({"Escape", "y"});
     EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
@@ -292,6 +302,9 @@ TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
 TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
     // The title comes from a script, whose wait the timer's ticks end; the rest from the keyboard.
     std::ofstream(work_.file("title.keys")) << "Space wait:3\n";
+    std::filesystem::create_directories(home_.file("config"));
+    std::ofstream(home_.file("config/user-dirs.dirs")) << "# written by xdg-user-dirs-update\n"
+                                                       << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
     auto game = start({"--scale", "3", "--aspect", "square", "--integer-scaling", "--keys",
                        work_.file("title.keys"), "--state-json", work_.file("square.json")},
                       /*audio=*/false);
@@ -307,6 +320,20 @@ TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
     ASSERT_EQ(r, (host::PixelRect{160, 100, 640, 400}));
     EXPECT_TRUE(all_black_outside(shot, r));
     EXPECT_EQ(differing(scaled_back(shot, host::WindowAspect::square, true), headless.screen), 0u);
+    // F12 keeps the picture at the shape shown, in the pictures folder the desktop names, and says so
+    // over the game, which it leaves as it was.
+    press({"F12"});
+    const host::RgbaImage noticed = shot_when(*x_, window_, [&](const host::RgbaImage& now) {
+        return differing(scaled_back(now, host::WindowAspect::square, true), headless.screen) > 0;
+    });
+    EXPECT_GT(differing(scaled_back(noticed, host::WindowAspect::square, true), headless.screen), 0u);
+    EXPECT_EQ(differing(f12_screenshot_colours(home_.file("Bilder/Morvantis"), host::WindowAspect::square),
+                        headless.screen),
+              0u);
+    EXPECT_EQ(differing(scaled_back(shows(headless.screen, host::WindowAspect::square, true),
+                                    host::WindowAspect::square, true),
+                        headless.screen),
+              0u);
     game->signal(SIGTERM);
     EXPECT_EQ(game->wait(10), 0);
     EXPECT_NE(read_text_file(work_.file("output.txt")).find("no sound"), std::string::npos);
@@ -438,7 +465,7 @@ TEST_F(Window, HintsOutlineTheHotspotOnTheWindowOnlyAndHSwitchesThem) {
     const std::string raw = read_text_file(work_.file("hints.raw"));
     const RunResult quit = run_headless(data_, script + "Esc y");
     EXPECT_EQ(differing(std::vector<std::uint8_t>(raw.begin(), raw.end()), quit.screen), 0u);
-    EXPECT_EQ(differing(f12_screenshot_colours(), headless.screen), 0u);
+    EXPECT_EQ(differing(f12_screenshot_colours(data_screenshots()), headless.screen), 0u);
 }
 
 // A press of the pad, and the key script token it stands for.

@@ -57,6 +57,7 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const WindowOptions& options, std::st
 }
 
 SdlScreen::~SdlScreen() {
+    if (overlay_ != nullptr) SDL_DestroyTexture(overlay_);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -87,6 +88,7 @@ void SdlScreen::redraw() {
         const SDL_Rect target{r.x, r.y, r.width, r.height};
         SDL_RenderCopy(renderer_, texture_, nullptr, &target);
         if (outline_) draw_outline(r);
+        if (overlay_shown_ && overlay_ != nullptr) SDL_RenderCopy(renderer_, overlay_, nullptr, &target);
     }
     SDL_RenderPresent(renderer_);
 }
@@ -167,6 +169,24 @@ void SdlScreen::set_fullscreen(bool full) {
         SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
         SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     }
+}
+
+void SdlScreen::set_overlay(const OverlayLayer* layer) {
+    overlay_shown_ = layer != nullptr;
+    if (layer != nullptr) {
+        int width = 0, height = 0;
+        if (overlay_ != nullptr) SDL_QueryTexture(overlay_, nullptr, nullptr, &width, &height);
+        if (width != layer->width() || height != layer->height()) {
+            if (overlay_ != nullptr) SDL_DestroyTexture(overlay_);
+            overlay_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         layer->width(), layer->height());
+            if (overlay_ != nullptr) SDL_SetTextureBlendMode(overlay_, SDL_BLENDMODE_BLEND);
+        }
+        if (overlay_ != nullptr)
+            SDL_UpdateTexture(overlay_, nullptr, layer->pixels().data(),
+                              layer->width() * int(sizeof(std::uint32_t)));
+    }
+    redraw();
 }
 
 void SdlScreen::set_title(const std::string& title) {

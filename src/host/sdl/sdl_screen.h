@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/display_palette.h"
+#include "host/overlay.h"
 #include "host/screen_layout.h"
 #include "host/window.h"
 #include "machine/ega.h"
@@ -42,6 +43,9 @@ class SdlScreen final {
     // The screen pixel (640 x 200) under a point of the window, in the window's own coordinates;
     // nullopt outside the picture.
     std::optional<std::pair<int, int>> screen_pixel_at(int window_x, int window_y) const;
+    // The window's own layer laid over the picture (host/overlay.h), or none; presents again.
+    void set_overlay(const OverlayLayer* layer);
+    bool overlay_shown() const { return overlay_shown_; }
     void set_title(const std::string& title);
     std::uint32_t window_id() const;
 
@@ -52,6 +56,8 @@ class SdlScreen final {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    SDL_Texture* overlay_ = nullptr;
+    bool overlay_shown_ = false;
     WindowAspect aspect_ = WindowAspect::four_three;
     bool integer_scaling_ = false;
     bool anything_shown_ = false;

@@ -10,13 +10,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/key_funnel.h"
+#include "host/overlay.h"
+#include "host/player_places.h"
 #include "host/reload_watch.h"
 #include "host/screen_dump.h"
 #include "host/sdl/latency_probe.h"
@@ -91,6 +95,9 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     void show_title();
     machine::KeyWait deliver(std::uint8_t byte);
     void reload_if_asked();
+    // A notice over the game for a few seconds (host/overlay.h).
+    void notify(std::string text);
+    void show_overlay();
 
     WindowOptions options_;
     KeyFunnel keys_;
@@ -115,7 +122,29 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     bool cursor_hidden_ = false;
     std::optional<std::pair<int, int>> mouse_at_;  // on the desktop, when last seen
     bool hints_ = false;
+
+    OverlayLayer layer_{options_.aspect};
+    std::string notice_;
+    std::optional<Uint64> notice_until_;
 };
+
+constexpr Uint64 notice_ms = 3000;
+
+void SdlWindowHost::notify(std::string text) {
+    notice_ = std::move(text);
+    notice_until_ = SDL_GetTicks64() + notice_ms;
+    show_overlay();
+}
+
+void SdlWindowHost::show_overlay() {
+    layer_.clear();
+    bool anything = false;
+    if (!notice_.empty()) {
+        draw_notice(layer_, notice_);
+        anything = true;
+    }
+    if (anything || screen_->overlay_shown()) screen_->set_overlay(anything ? &layer_ : nullptr);
+}
 
 void SdlWindowHost::reload_if_asked() {
     if (!(reload_by_hand_ || reload_announced_) || !reload_ || keys_.inside_key()) return;
@@ -235,6 +264,7 @@ void SdlWindowHost::flush_keys() {
 
 void SdlWindowHost::wait_for_events(bool until_tick, std::optional<Uint64> until_ms) {
     tick_->wake_on_tick(until_tick);
+    if (notice_until_ && (!until_ms || *notice_until_ < *until_ms)) until_ms = notice_until_;
     SDL_Event event;
     int got = 0;
     if (until_ms) {
@@ -249,6 +279,11 @@ void SdlWindowHost::wait_for_events(bool until_tick, std::optional<Uint64> until
         while (SDL_PollEvent(&event)) handle(event);
     }
     tick_->wake_on_tick(false);
+    if (notice_until_ && SDL_GetTicks64() >= *notice_until_) {
+        notice_until_.reset();
+        notice_.clear();
+        show_overlay();
+    }
     if (redraw_needed_) {
         redraw_needed_ = false;
         screen_->redraw();
@@ -338,12 +373,15 @@ void SdlWindowHost::front_end_key(FrontEndKey key) {
             break;
         case FrontEndKey::screenshot: {
             if (machine_ == nullptr) break;
-            const std::string name = free_screenshot_name();
             std::string error;
-            if (write_screen_png(machine_->ega, name, error))
-                std::fprintf(stderr, "morvantis: screenshot %s\n", name.c_str());
-            else
+            const std::string path = free_screenshot_path(screenshot_folder(std::getenv), error);
+            if (!path.empty() && write_shown_png(machine_->ega, options_.aspect, path, error)) {
+                std::fprintf(stderr, "morvantis: screenshot %s\n", path.c_str());
+                notify("Screenshot: " + path);
+            } else {
                 std::fprintf(stderr, "morvantis: %s\n", error.c_str());
+                notify("No screenshot: " + error);
+            }
             break;
         }
         case FrontEndKey::toggle_mute:
