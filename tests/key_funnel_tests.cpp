@@ -121,3 +121,24 @@ TEST(KeyFunnel, TheMouseWalksAStepAtItsPaceAndAKeyEndsTheWalk) {
 
 }  // namespace
 }  // namespace morvantis::host
+
+namespace morvantis::host {
+namespace {
+
+TEST(KeyFunnel, ARemappedKeyTypesItsPcKeyAndNotItsOwnTextUnlessHeldWithCtrlOrAlt) {
+    SetClock clock;
+    KeyFunnel keys = funnel_for("");
+    keys.set_remaps({{KeyPosition::q, pc_keys::esc.bytes()}, {KeyPosition::f3, pc_keys::f1.bytes()}});
+    keys.key_down(KeyPress{KeyPosition::q, U'q', {}, false});
+    keys.text_input("q");
+    keys.key_down(pressed(KeyPosition::f3));
+    keys.key_down(KeyPress{KeyPosition::w, U'w', {}, false});
+    keys.text_input("w");
+    EXPECT_EQ(drain(keys, clock), "27 0 59 119 event");
+    // Alt+Q stays Alt+Q (0, its scan code), as the game's own keys with Alt do.
+    keys.key_down(KeyPress{KeyPosition::q, U'q', {.alt = true}, false});
+    EXPECT_EQ(drain(keys, clock), "0 16 event");
+}
+
+}  // namespace
+}  // namespace morvantis::host

@@ -381,6 +381,47 @@ TEST_F(Window, FullscreenCoversTheDisplayWithoutAWindowManagerAndLeavingRestores
     EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
 }
 
+// What the player changes in the window is kept for the next run, which starts with it; a line of the
+// file the window cannot read is named and left out; a headless run never reads the file.
+TEST_F(Window, AChoiceMadeInOneRunIsInForceInTheNext) {
+    const std::string settings = home_.file("config/morvantis/settings");
+    std::filesystem::create_directories(home_.file("config/morvantis"));
+    std::ofstream(settings) << "colour = blue\naspect = square\n";
+    auto first = start({});
+    ASSERT_TRUE(first) << read_text_file(work_.file("output.txt"));
+    EXPECT_EQ(screenshot().height, 600);
+    press({"ctrl+m"});
+    EXPECT_TRUE(title_says("muted"));
+    first->signal(SIGTERM);
+    EXPECT_EQ(first->wait(10), 0);
+    EXPECT_NE(read_text_file(work_.file("output.txt")).find(settings + ": line 1 ignored: colour = blue"),
+              std::string::npos)
+        << read_text_file(work_.file("output.txt"));
+    EXPECT_NE(read_text_file(settings).find("mute = on"), std::string::npos) << read_text_file(settings);
+
+    // The command line overrides the kept shape for this run only.
+    auto second = start({"--aspect", "4:3"});
+    ASSERT_TRUE(second) << read_text_file(work_.file("output.txt"));
+    EXPECT_TRUE(title_says("muted"));
+    EXPECT_EQ(screenshot().height, 720);
+    // A choice made now is kept beside the kept shape, which the override does not replace.
+    press({"h"});
+    for (int look = 0; look < 500 && read_text_file(settings).find("hints = on") == std::string::npos; ++look)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(read_text_file(settings).find("hints = on"), std::string::npos) << read_text_file(settings);
+    second->signal(SIGTERM);
+    EXPECT_EQ(second->wait(10), 0);
+    EXPECT_NE(read_text_file(settings).find("aspect = square"), std::string::npos)
+        << read_text_file(settings);
+
+    std::ofstream(settings) << "colour = blue\n";
+    const RunResult headless = run_program(
+        {MORVANTIS_BINARY, "--headless", "--data", data_.path().string(), "--keys", "-"}, "Esc y\n",
+        "env HOME=" + home_.path().string() + " XDG_CONFIG_HOME=" + home_.file("config"));
+    EXPECT_EQ(headless.err.find("ignored"), std::string::npos) << headless.err;
+    EXPECT_EQ(read_text_file(settings), "colour = blue\n");
+}
+
 // The state JSON but for the tick count and the tune's place, which depend on how long a player took.
 std::string untimed(const std::string& state) {
     std::istringstream lines(state);

@@ -28,6 +28,7 @@
 #include "host/sdl/sdl_screen.h"
 #include "host/sdl/sdl_tick.h"
 #include "host/window.h"
+#include "host/window_settings.h"
 #include "machine/machine.h"
 
 namespace morvantis::host {
@@ -98,6 +99,8 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     // A notice over the game for a few seconds (host/overlay.h).
     void notify(std::string text);
     void show_overlay();
+    // Keeps a choice the player made in the window for the next run.
+    void keep(void (*change)(WindowOptions&, bool), bool value);
 
     WindowOptions options_;
     KeyFunnel keys_;
@@ -123,6 +126,8 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     std::optional<std::pair<int, int>> mouse_at_;  // on the desktop, when last seen
     bool hints_ = false;
 
+    WindowOptions kept_;  // the settings file's choices, as the player leaves them
+
     OverlayLayer layer_{options_.aspect};
     std::string notice_;
     std::optional<Uint64> notice_until_;
@@ -134,6 +139,15 @@ void SdlWindowHost::notify(std::string text) {
     notice_ = std::move(text);
     notice_until_ = SDL_GetTicks64() + notice_ms;
     show_overlay();
+}
+
+void SdlWindowHost::keep(void (*change)(WindowOptions&, bool), bool value) {
+    if (options_.settings_file.empty()) return;
+    change(kept_, value);
+    std::string error;
+    if (!save_window_settings(options_.settings_file, kept_, error))
+        std::fprintf(stderr, "morvantis: settings not kept: %s: %s\n", options_.settings_file.c_str(),
+                     error.c_str());
 }
 
 void SdlWindowHost::show_overlay() {
@@ -197,6 +211,11 @@ bool SdlWindowHost::start(std::string& error) {
         if (!watch_.start(options_.reload_directory, announce, error)) return false;
     }
     hints_ = options_.hints;
+    keys_.set_remaps(options_.keys);
+    if (!options_.settings_file.empty()) {
+        std::vector<std::string> warnings;  // said when the program read the file
+        kept_ = load_window_settings(options_.settings_file, {}, warnings);
+    }
     tick_->open_audio();
     pads_->start(*tick_);
     show_title();
@@ -370,6 +389,7 @@ void SdlWindowHost::front_end_key(FrontEndKey key) {
         case FrontEndKey::toggle_fullscreen:
             screen_->toggle_fullscreen();
             mouse_at_.reset();
+            keep([](WindowOptions& o, bool on) { o.fullscreen = on; }, screen_->fullscreen());
             break;
         case FrontEndKey::screenshot: {
             if (machine_ == nullptr) break;
@@ -386,6 +406,7 @@ void SdlWindowHost::front_end_key(FrontEndKey key) {
         }
         case FrontEndKey::toggle_mute:
             tick_->toggle_mute();
+            keep([](WindowOptions& o, bool on) { o.mute = on; }, tick_->muted());
             show_title();
             break;
         case FrontEndKey::reload:
@@ -393,6 +414,7 @@ void SdlWindowHost::front_end_key(FrontEndKey key) {
             break;
         case FrontEndKey::toggle_hints:
             hints_ = !hints_;
+            keep([](WindowOptions& o, bool on) { o.hints = on; }, hints_);
             show_hints();
             break;
         case FrontEndKey::none:
