@@ -102,7 +102,7 @@ TEST(KeyFunnel, TheMouseWalksAStepAtItsPaceAndAKeyEndsTheWalk) {
                                       [](int x, int y) {
                                           return PointerCell{y, x};
                                       },
-                                      nullptr});
+                                      nullptr, nullptr});
     keys.mouse(7, 6, /*clicked=*/true);             // one row down, two columns right, then Enter
     EXPECT_EQ(drain(keys, clock), "0 81 ms:1030");  // PgDn, then not before the pace allows
     pointer = {6, 6};

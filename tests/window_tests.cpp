@@ -432,6 +432,43 @@ std::string untimed(const std::string& state) {
     return kept;
 }
 
+// F10 lays the window's help over the game, and the key that closes it (Esc here, which would
+// otherwise ask to quit) is the window's alone; F1 reaches the game, and the window says what became
+// of the tune. The game ends as a run without any of it does.
+TEST_F(Window, TheHelpComesAndGoesWithoutAKeyReachingTheGameAndTheMusicSaysWhenItSwitches) {
+    auto game = start({"--state-json", work_.file("help.json")});
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    const RunResult title = run_headless(data_, "Space");
+    press({"space"});
+    shows(title.screen);
+    const auto over_the_game = [&](const host::RgbaImage& shot) {
+        return !shot.pixels.empty() &&
+               differing(scaled_back(shot, host::WindowAspect::four_three), title.screen) > 10'000;
+    };
+    press({"F10"});
+    EXPECT_TRUE(over_the_game(shot_when(*x_, window_, over_the_game)));
+    press({"Escape"});
+    EXPECT_EQ(differing(scaled_back(shows(title.screen), host::WindowAspect::four_three), title.screen), 0u);
+
+    const RunResult music_off = run_headless(data_, "Space F1");
+    press({"F1"});
+    const auto noticed = [&](const host::RgbaImage& shot) {
+        const std::size_t off =
+            differing(scaled_back(shot, host::WindowAspect::four_three), music_off.screen);
+        return off > 0 && off < 10'000;
+    };
+    EXPECT_TRUE(noticed(shot_when(*x_, window_, noticed)));
+    EXPECT_EQ(
+        differing(scaled_back(shows(music_off.screen), host::WindowAspect::four_three), music_off.screen),
+        0u);
+    press({"Escape", "y"});
+    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
+    const RunResult without = run_headless(data_, "Space F1 Esc y");
+    const std::string state = read_text_file(work_.file("help.json"));
+    EXPECT_EQ(parse_state(state).at("end").get<std::string>(), "quit");
+    EXPECT_EQ(untimed(state), untimed(without.json));
+}
+
 TEST_F(Window, AMouseClickWalksThePointerAndPicksAsTheCursorKeysAndEnterDo) {
     auto game = start({"--record", work_.file("mouse.keys"), "--state-json", work_.file("mouse.json"),
                        "--screen-raw", work_.file("mouse.raw")});

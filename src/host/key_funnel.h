@@ -64,6 +64,8 @@ class KeyFunnel final {
     // A key went down: its bytes are typed ahead, and a key the front end keeps for itself is
     // returned for it to act on. A key ends the mouse's walk.
     FrontEndKey key_down(const KeyPress& press);
+    // The key pressed last was the front end's (it closed the help): its text is dropped.
+    void drop_text() { translator_.drop_text(); }
     // The text the key pressed last typed in the player's layout.
     void text_input(std::string_view utf8);
     // A pad's button or its left stick's axes (each -32768 to 32767, y down) moved at `now_ms`.

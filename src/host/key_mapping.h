@@ -59,7 +59,8 @@ enum class FrontEndKey : std::uint8_t {
     screenshot,
     toggle_mute,
     reload,
-    toggle_hints
+    toggle_hints,
+    help,  // F10: the window's help over the game
 };
 
 struct KeyDownResult {

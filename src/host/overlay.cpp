@@ -12,6 +12,7 @@ constexpr std::uint32_t panel_colour = 0xE0000000u;  // nearly opaque black
 constexpr std::uint32_t edge_colour = 0xFF55FFFFu;   // the EGA's light cyan
 constexpr std::uint32_t ink_colour = 0xFFFFFFFFu;
 constexpr int panel_margin = 4;
+constexpr int line_pitch = overlay_cell_height + 3;  // a little room between lines
 
 }  // namespace
 
@@ -49,21 +50,55 @@ int OverlayLayer::text_width(std::string_view line, int size) {
 int OverlayLayer::panel(int x, int y, const std::vector<std::string>& lines, int width) {
     if (width == 0)
         for (const std::string& line : lines) width = std::max(width, text_width(line) + 2 * panel_margin);
-    const int height = int(lines.size()) * overlay_cell_height + 2 * panel_margin;
+    const int height = int(lines.size()) * line_pitch + 2 * panel_margin;
     fill(x, y, width, height, edge_colour);
     fill(x + 1, y + 1, width - 2, height - 2, panel_colour);
     int at = y + panel_margin;
     for (const std::string& line : lines) {
         text(x + panel_margin, at, line, ink_colour);
-        at += overlay_cell_height;
+        at += line_pitch;
     }
     return height;
 }
 
 void draw_notice(OverlayLayer& layer, const std::string& text) {
-    const int height = overlay_cell_height + 2 * panel_margin;
     const int width = std::min(layer.width() - 8, OverlayLayer::text_width(text) + 2 * panel_margin);
-    layer.panel(4, layer.height() - height - 4, {text}, width);
+    layer.panel(4, 4, {text}, width);
+}
+
+void draw_help(OverlayLayer& layer, const WindowOptions& options, bool muted, bool hints) {
+    const auto on_off = [](bool on) { return on ? std::string("on") : std::string("off"); };
+    std::vector<std::string> lines = {
+        "MORVANTIS - KEYS",
+        "",
+        "The game's:",
+        "  Arrows, keypad   move the pointer       Enter   pick",
+        "  S / C            save / continue a game, then a slot 0-9",
+        "  F1 / F2          music off / on         Esc     quit (asks first)",
+        "",
+        "The window's:",
+        "  Mouse            walk the pointer, click to pick",
+        "  H                outline what lies under the pointer",
+        "  Alt+Enter        fullscreen             Ctrl+M  mute",
+        "  F12              screenshot             F5      read the files again",
+        "  F10              this help",
+        "",
+        "Now: " + std::string(options.aspect == WindowAspect::square ? "square pixels" : "4:3") +
+            (options.integer_scaling ? ", whole scale factors" : "") + ", volume " +
+            std::to_string(options.volume_percent) + "%, sound " + on_off(!muted) + ", hints " +
+            on_off(hints) + ", speech " + on_off(options.speak),
+    };
+    if (!options.settings_file.empty()) {
+        lines.push_back("Kept in " + options.settings_file);
+        lines.push_back("  with any 'key NAME = PCKEY' lines, a key of yours typing another");
+    }
+    lines.push_back("");
+    lines.push_back("Any key goes back to the game.");
+    int width = 0;
+    for (const std::string& line : lines) width = std::max(width, OverlayLayer::text_width(line));
+    width = std::min(layer.width() - 8, width + 2 * panel_margin);
+    const int height = int(lines.size()) * line_pitch + 2 * panel_margin;
+    layer.panel((layer.width() - width) / 2, std::max(4, (layer.height() - height) / 2), lines, width);
 }
 
 }  // namespace morvantis::host

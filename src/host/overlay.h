@@ -39,7 +39,10 @@ class OverlayLayer {
     std::vector<std::uint32_t> pixels_;
 };
 
-// The notice, in the layer's bottom left corner.
+// The notice, in the layer's top left corner, off the game's command line.
 void draw_notice(OverlayLayer& layer, const std::string& text);
+
+// The window's help: its keys, the game's, and the choices in force, centred; any key closes it.
+void draw_help(OverlayLayer& layer, const WindowOptions& options, bool muted, bool hints);
 
 }  // namespace morvantis::host

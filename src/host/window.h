@@ -76,6 +76,7 @@ struct PointerView {
     std::function<std::optional<PointerCell>()> cell;       // nullopt while the pointer is not shown
     std::function<PointerCell(int x, int y)> cell_at;       // the cell nearest a screen pixel
     std::function<std::optional<ScreenBox>()> hotspot_box;  // the hotspot under the pointer, if any
+    std::function<bool()> music_on;                         // the game's tune is switched on
 };
 
 // A text the game printed, as the program reads it for the window to speak (--speak). The window

@@ -131,6 +131,9 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     OverlayLayer layer_{options_.aspect};
     std::string notice_;
     std::optional<Uint64> notice_until_;
+    bool help_ = false;             // the help is over the game until a key goes down
+    bool music_key_given_ = false;  // F1 or F2 reached the game: its tune may have switched
+    std::uint8_t last_byte_given_ = 0xFF;
 };
 
 constexpr Uint64 notice_ms = 3000;
@@ -153,6 +156,10 @@ void SdlWindowHost::keep(void (*change)(WindowOptions&, bool), bool value) {
 void SdlWindowHost::show_overlay() {
     layer_.clear();
     bool anything = false;
+    if (help_) {
+        draw_help(layer_, options_, tick_->muted(), hints_);
+        anything = true;
+    }
     if (!notice_.empty()) {
         draw_notice(layer_, notice_);
         anything = true;
@@ -248,6 +255,8 @@ void SdlWindowHost::show_title() {
 }
 
 machine::KeyWait SdlWindowHost::deliver(std::uint8_t byte) {
+    if (last_byte_given_ == 0 && (byte == 59 || byte == 60)) music_key_given_ = true;
+    last_byte_given_ = byte;
     tick_->gate().game_works();
     return machine::KeyWait{machine::KeyWait::Kind::byte, byte};
 }
@@ -256,6 +265,10 @@ machine::KeyWait SdlWindowHost::wait_key_byte() {
     tick_->gate().game_waits();
     latency_.presenting();
     const PointerView& view = keys_.pointer_view();
+    if (music_key_given_ && view.music_on) {
+        music_key_given_ = false;
+        notify(view.music_on() ? "Music on" : "Music off");
+    }
     const bool outline_changed =
         hints_ && view.hotspot_box ? screen_->set_outline(view.hotspot_box()) : false;
     const bool presented = screen_->show(machine_->ega);
@@ -322,10 +335,22 @@ void SdlWindowHost::handle(const SDL_Event& event) {
             if (event.motion.which != SDL_TOUCH_MOUSEID) handle_mouse(event.motion.x, event.motion.y, false);
             break;
         case SDL_MOUSEBUTTONDOWN:
+            if (help_) {
+                help_ = false;
+                show_overlay();
+                break;
+            }
             if (event.button.button == SDL_BUTTON_LEFT) handle_mouse(event.button.x, event.button.y, true);
             break;
         case SDL_KEYDOWN: {
             latency_.key_event();
+            if (help_) {
+                // The key that closes the help is the window's: nothing of it reaches the game.
+                help_ = false;
+                keys_.drop_text();
+                show_overlay();
+                break;
+            }
             const FrontEndKey front_end = keys_.key_down(key_press_from(event.key));
             if (front_end != FrontEndKey::none) front_end_key(front_end);
             break;
@@ -416,6 +441,10 @@ void SdlWindowHost::front_end_key(FrontEndKey key) {
             hints_ = !hints_;
             keep([](WindowOptions& o, bool on) { o.hints = on; }, hints_);
             show_hints();
+            break;
+        case FrontEndKey::help:
+            help_ = true;
+            show_overlay();
             break;
         case FrontEndKey::none:
             break;
