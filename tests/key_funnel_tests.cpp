@@ -102,7 +102,7 @@ TEST(KeyFunnel, TheMouseWalksAStepAtItsPaceAndAKeyEndsTheWalk) {
                                       [](int x, int y) {
                                           return PointerCell{y, x};
                                       },
-                                      nullptr});
+                                      nullptr, nullptr});
     keys.mouse(7, 6, /*clicked=*/true);             // one row down, two columns right, then Enter
     EXPECT_EQ(drain(keys, clock), "0 81 ms:1030");  // PgDn, then not before the pace allows
     pointer = {6, 6};
@@ -117,6 +117,27 @@ TEST(KeyFunnel, TheMouseWalksAStepAtItsPaceAndAKeyEndsTheWalk) {
     keys.key_down(pressed(KeyPosition::escape));
     clock.ms = 2000;
     EXPECT_EQ(drain(keys, clock), "27 event");
+}
+
+}  // namespace
+}  // namespace morvantis::host
+
+namespace morvantis::host {
+namespace {
+
+TEST(KeyFunnel, ARemappedKeyTypesItsPcKeyAndNotItsOwnTextUnlessHeldWithCtrlOrAlt) {
+    SetClock clock;
+    KeyFunnel keys = funnel_for("");
+    keys.set_remaps({{KeyPosition::q, pc_keys::esc.bytes()}, {KeyPosition::f3, pc_keys::f1.bytes()}});
+    keys.key_down(KeyPress{KeyPosition::q, U'q', {}, false});
+    keys.text_input("q");
+    keys.key_down(pressed(KeyPosition::f3));
+    keys.key_down(KeyPress{KeyPosition::w, U'w', {}, false});
+    keys.text_input("w");
+    EXPECT_EQ(drain(keys, clock), "27 0 59 119 event");
+    // Alt+Q stays Alt+Q (0, its scan code), as the game's own keys with Alt do.
+    keys.key_down(KeyPress{KeyPosition::q, U'q', {.alt = true}, false});
+    EXPECT_EQ(drain(keys, clock), "0 16 event");
 }
 
 }  // namespace

@@ -80,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"keypad Enter", key(P::keypad_enter), "", "Enter"},
         // Function keys, alone and with Shift, Ctrl and Alt.
         KeyCase{"F1", key(P::f1), "", "F1"}, KeyCase{"F2", key(P::f2), "", "F2"},
-        KeyCase{"F10", key(P::f10), "", "F10"}, KeyCase{"Shift+F1", key(P::f1, 0, shift), "", "0x00 0x54"},
+        KeyCase{"F10", key(P::f10), "", "", FrontEndKey::help},
+        KeyCase{"Shift+F10", key(P::f10, 0, shift), "", "0x00 0x5d"},
+        KeyCase{"Shift+F1", key(P::f1, 0, shift), "", "0x00 0x54"},
         KeyCase{"Ctrl+F6", key(P::f6, 0, ctrl), "", "0x00 0x63"},
         KeyCase{"Alt+F2", key(P::f2, 0, alt), "", "0x00 0x69"}, KeyCase{"F11", key(P::f11), "", ""},
         // The BIOS's Alt and Ctrl combinations.

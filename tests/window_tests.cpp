@@ -135,6 +135,10 @@ class Window : public ::testing::Test {
         arguments.insert(arguments.end(), options.begin(), options.end());
         std::vector<std::string> variables = environment;
         variables.push_back("DISPLAY=" + x_->display());
+        // The player's folders are the test's own: the settings and the screenshots go there.
+        variables.push_back("HOME=" + home_.path().string());
+        variables.push_back("XDG_CONFIG_HOME=" + home_.file("config"));
+        variables.push_back("XDG_DATA_HOME=" + home_.file("data"));
         variables.push_back(audio ? "SDL_AUDIODRIVER=dummy" : "SDL_AUDIODRIVER=no-such-driver");
         auto game = std::make_unique<ChildProcess>(arguments, variables, work_.path().string(),
                                                    work_.file("output.txt"));
@@ -202,31 +206,37 @@ class Window : public ::testing::Test {
         return image;
     }
 
-    // The one screenshot F12 wrote into the working directory, as the EGA colour of every pixel; empty
-    // (so it differs from any screen) when there is not exactly one or it is not the 640 x 200 planes.
-    std::vector<std::uint8_t> f12_screenshot_colours() {
+    // The one screenshot F12 wrote into `folder`, scaled back to the 640 x 200 screen as EGA colour
+    // numbers; empty (so it differs from any screen) when there is not exactly one or it is not the
+    // shape shown: 640 x 480 at 4:3, 640 x 400 with square pixels.
+    std::vector<std::uint8_t> f12_screenshot_colours(
+        const std::string& folder, host::WindowAspect aspect = host::WindowAspect::four_three) {
         std::vector<std::string> shots;
-        for (const auto& entry : std::filesystem::directory_iterator(work_.path()))
-            if (entry.path().filename().string().starts_with("morvantis-"))
-                shots.push_back(entry.path().string());
+        if (std::filesystem::is_directory(folder))
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                if (entry.path().filename().string().starts_with("morvantis-"))
+                    shots.push_back(entry.path().string());
         if (shots.size() != 1) {
-            ADD_FAILURE() << shots.size() << " screenshots, not one";
+            ADD_FAILURE() << shots.size() << " screenshots in " << folder << ", not one";
             return {};
         }
         host::RgbaImage f12;
         std::string error;
-        if (!host::read_png_rgba(shots[0], f12, error) || f12.width * f12.height != 128'000) {
-            ADD_FAILURE() << "F12's screenshot is not the 640 x 200 planes: " << error;
+        const int height = aspect == host::WindowAspect::square ? 400 : 480;
+        if (!host::read_png_rgba(shots[0], f12, error, {.max_width = 640, .max_height = 480}) ||
+            f12.width != 640 || f12.height != height) {
+            ADD_FAILURE() << "F12's screenshot is not 640 x " << height << ": " << f12.width << " x "
+                          << f12.height << " " << error;
             return {};
         }
-        std::vector<std::uint8_t> colours;
-        for (const std::uint32_t rgba : f12.pixels)
-            for (std::size_t c = 0; c < 16; ++c)
-                if (machine::ega_palette_rgb[c] == rgba >> 8) colours.push_back(std::uint8_t(c));
-        return colours;
+        return scaled_back(f12, aspect);
     }
 
+    // Where screenshots go when the desktop names no pictures folder.
+    std::string data_screenshots() const { return home_.file("data") + "/morvantis/screenshots"; }
+
     TempDir screen_;
+    TempDir home_;
     std::unique_ptr<Xvfb> x_;
     TempDir data_;
     TempDir work_;
@@ -271,7 +281,7 @@ TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
     EXPECT_EQ(differing(scaled_back(full, host::WindowAspect::four_three), headless.screen), 0u);
     EXPECT_TRUE(
         all_black_outside(full, host::picture_rect({1280, 1024}, host::WindowAspect::four_three, false)));
-    EXPECT_EQ(differing(f12_screenshot_colours(), headless.screen), 0u);
+    EXPECT_EQ(differing(f12_screenshot_colours(data_screenshots()), headless.screen), 0u);
 
     press({"Escape", "y"});
     EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
@@ -292,6 +302,9 @@ TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
 TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
     // The title comes from a script, whose wait the timer's ticks end; the rest from the keyboard.
     std::ofstream(work_.file("title.keys")) << "Space wait:3\n";
+    std::filesystem::create_directories(home_.file("config"));
+    std::ofstream(home_.file("config/user-dirs.dirs")) << "# written by xdg-user-dirs-update\n"
+                                                       << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
     auto game = start({"--scale", "3", "--aspect", "square", "--integer-scaling", "--keys",
                        work_.file("title.keys"), "--state-json", work_.file("square.json")},
                       /*audio=*/false);
@@ -307,10 +320,106 @@ TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
     ASSERT_EQ(r, (host::PixelRect{160, 100, 640, 400}));
     EXPECT_TRUE(all_black_outside(shot, r));
     EXPECT_EQ(differing(scaled_back(shot, host::WindowAspect::square, true), headless.screen), 0u);
+    // F12 keeps the picture at the shape shown, in the pictures folder the desktop names, and says so
+    // over the game, which it leaves as it was.
+    press({"F12"});
+    const host::RgbaImage noticed = shot_when(*x_, window_, [&](const host::RgbaImage& now) {
+        return differing(scaled_back(now, host::WindowAspect::square, true), headless.screen) > 0;
+    });
+    EXPECT_GT(differing(scaled_back(noticed, host::WindowAspect::square, true), headless.screen), 0u);
+    EXPECT_EQ(differing(f12_screenshot_colours(home_.file("Bilder/Morvantis"), host::WindowAspect::square),
+                        headless.screen),
+              0u);
+    EXPECT_EQ(differing(scaled_back(shows(headless.screen, host::WindowAspect::square, true),
+                                    host::WindowAspect::square, true),
+                        headless.screen),
+              0u);
     game->signal(SIGTERM);
     EXPECT_EQ(game->wait(10), 0);
     EXPECT_NE(read_text_file(work_.file("output.txt")).find("no sound"), std::string::npos);
     EXPECT_GE(integer(parse_state(read_text_file(work_.file("square.json"))).at("ticks")), 3);
+}
+
+// Xvfb runs no window manager, so nothing but the window itself covers the display when it goes
+// fullscreen: the picture fills the 1280 x 1024 screen, centred, and leaving puts it back.
+TEST_F(Window, FullscreenCoversTheDisplayWithoutAWindowManagerAndLeavingRestoresTheWindow) {
+    auto game = start({"--fullscreen"});
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    const RunResult headless = run_headless(data_, "Space");
+    press({"space"});
+    const host::PixelRect whole = host::picture_rect({1280, 1024}, host::WindowAspect::four_three, false);
+    const auto fills_the_display = [&](const host::RgbaImage& shot) {
+        return shot.width == 1280 && shot.height == 1024 &&
+               differing(scaled_back(shot, host::WindowAspect::four_three), headless.screen) == 0 &&
+               all_black_outside(shot, whole);
+    };
+    const auto screen_when = [&](const std::function<bool(const host::RgbaImage&)>& holds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        host::RgbaImage shot = x_->screen_image();
+        while (!holds(shot) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            shot = x_->screen_image();
+        }
+        return shot;
+    };
+    EXPECT_TRUE(fills_the_display(screen_when(fills_the_display)));
+
+    // Back in a window: 960 x 720 again, the picture in it, the rest of the display the server's.
+    press({"alt+Return"});
+    const host::RgbaImage windowed = shot_when(*x_, window_, [&](const host::RgbaImage& shot) {
+        return shot.width == 960 && shot.height == 720 &&
+               differing(scaled_back(shot, host::WindowAspect::four_three), headless.screen) == 0;
+    });
+    EXPECT_EQ(windowed.width, 960);
+    EXPECT_EQ(windowed.height, 720);
+    EXPECT_EQ(differing(scaled_back(windowed, host::WindowAspect::four_three), headless.screen), 0u);
+    EXPECT_FALSE(fills_the_display(x_->screen_image()));
+
+    press({"alt+Return"});
+    EXPECT_TRUE(fills_the_display(screen_when(fills_the_display)));
+    press({"Escape", "y"});
+    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
+}
+
+// What the player changes in the window is kept for the next run, which starts with it; a line of the
+// file the window cannot read is named and left out; a headless run never reads the file.
+TEST_F(Window, AChoiceMadeInOneRunIsInForceInTheNext) {
+    const std::string settings = home_.file("config/morvantis/settings");
+    std::filesystem::create_directories(home_.file("config/morvantis"));
+    std::ofstream(settings) << "colour = blue\naspect = square\n";
+    auto first = start({});
+    ASSERT_TRUE(first) << read_text_file(work_.file("output.txt"));
+    EXPECT_EQ(screenshot().height, 600);
+    press({"ctrl+m"});
+    EXPECT_TRUE(title_says("muted"));
+    first->signal(SIGTERM);
+    EXPECT_EQ(first->wait(10), 0);
+    EXPECT_NE(read_text_file(work_.file("output.txt")).find(settings + ": line 1 ignored: colour = blue"),
+              std::string::npos)
+        << read_text_file(work_.file("output.txt"));
+    EXPECT_NE(read_text_file(settings).find("mute = on"), std::string::npos) << read_text_file(settings);
+
+    // The command line overrides the kept shape for this run only.
+    auto second = start({"--aspect", "4:3"});
+    ASSERT_TRUE(second) << read_text_file(work_.file("output.txt"));
+    EXPECT_TRUE(title_says("muted"));
+    EXPECT_EQ(screenshot().height, 720);
+    // A choice made now is kept beside the kept shape, which the override does not replace.
+    press({"h"});
+    for (int look = 0; look < 500 && read_text_file(settings).find("hints = on") == std::string::npos; ++look)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(read_text_file(settings).find("hints = on"), std::string::npos) << read_text_file(settings);
+    second->signal(SIGTERM);
+    EXPECT_EQ(second->wait(10), 0);
+    EXPECT_NE(read_text_file(settings).find("aspect = square"), std::string::npos)
+        << read_text_file(settings);
+
+    std::ofstream(settings) << "colour = blue\n";
+    const RunResult headless = run_program(
+        {MORVANTIS_BINARY, "--headless", "--data", data_.path().string(), "--keys", "-"}, "Esc y\n",
+        "env HOME=" + home_.path().string() + " XDG_CONFIG_HOME=" + home_.file("config"));
+    EXPECT_EQ(headless.err.find("ignored"), std::string::npos) << headless.err;
+    EXPECT_EQ(read_text_file(settings), "colour = blue\n");
 }
 
 // The state JSON but for the tick count and the tune's place, which depend on how long a player took.
@@ -321,6 +430,43 @@ std::string untimed(const std::string& state) {
         if (line.find("\"ticks\"") == std::string::npos && line.find("\"music\"") == std::string::npos)
             kept += line + '\n';
     return kept;
+}
+
+// F10 lays the window's help over the game, and the key that closes it (Esc here, which would
+// otherwise ask to quit) is the window's alone; F1 reaches the game, and the window says what became
+// of the tune. The game ends as a run without any of it does.
+TEST_F(Window, TheHelpComesAndGoesWithoutAKeyReachingTheGameAndTheMusicSaysWhenItSwitches) {
+    auto game = start({"--state-json", work_.file("help.json")});
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    const RunResult title = run_headless(data_, "Space");
+    press({"space"});
+    shows(title.screen);
+    const auto over_the_game = [&](const host::RgbaImage& shot) {
+        return !shot.pixels.empty() &&
+               differing(scaled_back(shot, host::WindowAspect::four_three), title.screen) > 10'000;
+    };
+    press({"F10"});
+    EXPECT_TRUE(over_the_game(shot_when(*x_, window_, over_the_game)));
+    press({"Escape"});
+    EXPECT_EQ(differing(scaled_back(shows(title.screen), host::WindowAspect::four_three), title.screen), 0u);
+
+    const RunResult music_off = run_headless(data_, "Space F1");
+    press({"F1"});
+    const auto noticed = [&](const host::RgbaImage& shot) {
+        const std::size_t off =
+            differing(scaled_back(shot, host::WindowAspect::four_three), music_off.screen);
+        return off > 0 && off < 10'000;
+    };
+    EXPECT_TRUE(noticed(shot_when(*x_, window_, noticed)));
+    EXPECT_EQ(
+        differing(scaled_back(shows(music_off.screen), host::WindowAspect::four_three), music_off.screen),
+        0u);
+    press({"Escape", "y"});
+    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
+    const RunResult without = run_headless(data_, "Space F1 Esc y");
+    const std::string state = read_text_file(work_.file("help.json"));
+    EXPECT_EQ(parse_state(state).at("end").get<std::string>(), "quit");
+    EXPECT_EQ(untimed(state), untimed(without.json));
 }
 
 TEST_F(Window, AMouseClickWalksThePointerAndPicksAsTheCursorKeysAndEnterDo) {
@@ -397,7 +543,7 @@ TEST_F(Window, HintsOutlineTheHotspotOnTheWindowOnlyAndHSwitchesThem) {
     const std::string raw = read_text_file(work_.file("hints.raw"));
     const RunResult quit = run_headless(data_, script + "Esc y");
     EXPECT_EQ(differing(std::vector<std::uint8_t>(raw.begin(), raw.end()), quit.screen), 0u);
-    EXPECT_EQ(differing(f12_screenshot_colours(), headless.screen), 0u);
+    EXPECT_EQ(differing(f12_screenshot_colours(data_screenshots()), headless.screen), 0u);
 }
 
 // A press of the pad, and the key script token it stands for.

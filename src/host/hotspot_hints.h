@@ -26,6 +26,7 @@ class HotspotHints final {
         shown_ = box;
         return changed;
     }
+    bool on() const { return on_; }
     // The hotspot to outline, if any.
     const std::optional<ScreenBox>& shown() const { return shown_; }
 

@@ -65,6 +65,13 @@ void KeyFunnel::type(const KeyBytes& key) {
 
 FrontEndKey KeyFunnel::key_down(const KeyPress& press) {
     walk_.cancel();
+    if (!press.modifiers.ctrl && !press.modifiers.alt)
+        for (const KeyRemap& remap : remaps_)
+            if (remap.from == press.position) {
+                translator_.drop_text();
+                type(remap.to);
+                return FrontEndKey::none;
+            }
     const KeyDownResult result = translator_.key_down(press);
     if (result.key.count > 0) type(result.key);
     return result.front_end;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "host/key_mapping.h"
 #include "host/pad_input.h"
@@ -63,6 +64,8 @@ class KeyFunnel final {
     // A key went down: its bytes are typed ahead, and a key the front end keeps for itself is
     // returned for it to act on. A key ends the mouse's walk.
     FrontEndKey key_down(const KeyPress& press);
+    // The key pressed last was the front end's (it closed the help): its text is dropped.
+    void drop_text() { translator_.drop_text(); }
     // The text the key pressed last typed in the player's layout.
     void text_input(std::string_view utf8);
     // A pad's button or its left stick's axes (each -32768 to 32767, y down) moved at `now_ms`.
@@ -74,6 +77,8 @@ class KeyFunnel final {
     void mouse(int x, int y, bool clicked);
 
     void set_pointer_view(PointerView view) { view_ = std::move(view); }
+    // Keys that type another PC key, unless held with Ctrl or Alt.
+    void set_remaps(std::vector<KeyRemap> remaps) { remaps_ = std::move(remaps); }
     const PointerView& pointer_view() const { return view_; }
     ScriptCursor& script() { return script_; }
     // The 0 of an extended key was given and its scan code is still to come.
@@ -88,6 +93,7 @@ class KeyFunnel final {
     std::optional<std::uint8_t> second_byte_;  // the scan code of an extended key whose 0 was given
     std::deque<KeyBytes> typed_;
     KeyTranslator translator_;
+    std::vector<KeyRemap> remaps_;
     PadTranslator pad_;
     int stick_x_ = 0;
     int stick_y_ = 0;

@@ -184,6 +184,8 @@ KeyDownResult KeyTranslator::key_down(const KeyPress& press) {
     if (p == KeyPosition::f12) front_end = FrontEndKey::screenshot;
     // The game has no use for F5: the window takes it to read the chapter's files again.
     if (p == KeyPosition::f5) front_end = FrontEndKey::reload;
+    // No screen of the game reads F10 either: it shows the window's help.
+    if (p == KeyPosition::f10 && !m.ctrl && !m.alt && !m.shift) front_end = FrontEndKey::help;
     if (m.ctrl && !m.alt && letter_of(press) == 'm') front_end = FrontEndKey::toggle_mute;
     // To the game "h" and "H" are only ever any key, so the window may keep them.
     if (!m.ctrl && !m.alt && !m.alt_gr && letter_of(press) == 'h') front_end = FrontEndKey::toggle_hints;

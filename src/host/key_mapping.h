@@ -59,7 +59,8 @@ enum class FrontEndKey : std::uint8_t {
     screenshot,
     toggle_mute,
     reload,
-    toggle_hints
+    toggle_hints,
+    help,  // F10: the window's help over the game
 };
 
 struct KeyDownResult {
@@ -73,6 +74,8 @@ class KeyTranslator final {
     // The text typed by the key pressed last, UTF-8: one keystroke per character. Text that belongs to
     // a key already turned into bytes (Alt+D, Enter, the keypad) is dropped.
     std::vector<KeyBytes> text_input(std::string_view utf8);
+    // The key pressed last typed what the front end gave for it: its text is dropped.
+    void drop_text() { text_expected_ = false; }
 
   private:
     bool text_expected_ = false;

@@ -1,8 +1,5 @@
 #include "host/screen_dump.h"
 
-#include <array>
-#include <ctime>
-#include <filesystem>
 #include <memory>
 
 #include "host/display_palette.h"
@@ -29,18 +26,6 @@ bool write_screen_raw(const machine::Ega& ega, const std::string& path, std::str
     if (!file.open(path, error)) return false;
     file.write(pixels.data(), pixels.size());
     return file.close(error);
-}
-
-std::string free_screenshot_name() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::array<char, 64> stamp{};
-    std::strftime(stamp.data(), stamp.size(), "morvantis-%Y%m%d-%H%M%S", &local);
-    std::string name = std::string(stamp.data()) + ".png";
-    for (int n = 2; std::filesystem::exists(name); ++n)
-        name = std::string(stamp.data()) + "-" + std::to_string(n) + ".png";
-    return name;
 }
 
 }  // namespace morvantis::host

@@ -17,8 +17,4 @@ std::vector<std::uint8_t> screen_colour_numbers(const machine::Ega& ega);
 bool write_screen_png(const machine::Ega& ega, const std::string& path, std::string& error);
 bool write_screen_raw(const machine::Ega& ega, const std::string& path, std::string& error);
 
-// A screenshot's file name in the current directory, from the local time, that names no file yet:
-// morvantis-YYYYMMDD-HHMMSS.png, then -2, -3, ... within the same second.
-std::string free_screenshot_name();
-
 }  // namespace morvantis::host

@@ -9,7 +9,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "host/key_mapping.h"
 #include "host/key_script.h"
 #include "host/script_cursor.h"
 #include "machine/host.h"
@@ -26,6 +28,13 @@ enum class WindowAspect : std::uint8_t {
     square,      // rows doubled, 640 x 400
 };
 
+// A key of the player's keyboard that types another PC key (a `key` line of the settings file).
+struct KeyRemap {
+    KeyPosition from = KeyPosition::unknown;
+    KeyBytes to{};
+    bool operator==(const KeyRemap&) const = default;
+};
+
 struct WindowOptions {
     int scale = 3;  // the starting window is scale x 320 pixels across (the game's 320-unit grid)
     bool fullscreen = false;
@@ -39,6 +48,8 @@ struct WindowOptions {
     bool hints = false;                              // outline the hotspot under the pointer (H toggles)
     bool pause_on_focus_loss = false;                // the tick and the tune stop in the background
     bool speak = false;                              // --speak: the printed texts read aloud
+    std::vector<KeyRemap> keys;                      // read from the settings file
+    std::string settings_file;  // where the player's choices are kept (host/window_settings.h); empty: not
 };
 
 // A cell of the game's pointer grid.
@@ -65,6 +76,7 @@ struct PointerView {
     std::function<std::optional<PointerCell>()> cell;       // nullopt while the pointer is not shown
     std::function<PointerCell(int x, int y)> cell_at;       // the cell nearest a screen pixel
     std::function<std::optional<ScreenBox>()> hotspot_box;  // the hotspot under the pointer, if any
+    std::function<bool()> music_on;                         // the game's tune is switched on
 };
 
 // A text the game printed, as the program reads it for the window to speak (--speak). The window

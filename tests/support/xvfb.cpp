@@ -101,9 +101,15 @@ int shell_value(const std::string& text, const std::string& name) {
 host::RgbaImage Xvfb::window_image(const std::string& window_id) const {
     const auto geometry = run("xdotool getwindowgeometry --shell " + window_id);
     if (!geometry) return {};
-    const int left = shell_value(*geometry, "X"), top = shell_value(*geometry, "Y");
-    const int width = shell_value(*geometry, "WIDTH"), height = shell_value(*geometry, "HEIGHT");
+    return area_image(shell_value(*geometry, "X"), shell_value(*geometry, "Y"),
+                      shell_value(*geometry, "WIDTH"), shell_value(*geometry, "HEIGHT"));
+}
 
+host::RgbaImage Xvfb::screen_image() const {
+    return area_image(0, 0, -1, -1);
+}
+
+host::RgbaImage Xvfb::area_image(int left, int top, int width, int height) const {
     // The screen file is an XWD image: a header of big-endian words, a colour map, then the pixels,
     // 32 bits each at depth 24, least significant byte first (blue, green, red, unused).
     const std::string bytes = read_file(framebuffer_file_).value_or(std::string());
@@ -115,6 +121,10 @@ host::RgbaImage Xvfb::window_image(const std::string& window_id) const {
                         bytes_per_line = big_endian_word(file, 12);
     const std::uint32_t colours = big_endian_word(file, 19);
     const std::size_t pixels_at = header_size + 12u * colours;
+    if (width == -1 && height == -1) {
+        width = screen_width;
+        height = screen_height;
+    }
     if (bits_per_pixel != 32 || left < 0 || top < 0 || width <= 0 || height <= 0 ||
         left + width > screen_width || top + height > screen_height ||
         file.size() < pixels_at + std::size_t(bytes_per_line) * std::size_t(screen_height))

@@ -29,8 +29,13 @@ class Xvfb {
     std::optional<std::string> run(const std::string& command) const;
     // What the window with this X id shows now, as 0xRRGGBBAA pixels; empty when it cannot be read.
     host::RgbaImage window_image(const std::string& window_id) const;
+    // The whole screen, whatever window covers it.
+    host::RgbaImage screen_image() const;
 
   private:
+    // An area of the screen; a width and height of -1 take the whole screen.
+    host::RgbaImage area_image(int left, int top, int width, int height) const;
+
     pid_t pid_ = -1;
     std::string display_;
     std::string framebuffer_file_;

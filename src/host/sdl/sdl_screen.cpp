@@ -25,8 +25,7 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const WindowOptions& options, std::st
     PixelSize room{};
     if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) room = PixelSize{desktop.w, desktop.h};
     const PixelSize size = starting_window_size(options.scale, options.aspect, room);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     screen->window_ = SDL_CreateWindow("Morvantis", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        size.width, size.height, flags);
     if (screen->window_ == nullptr) {
@@ -52,11 +51,13 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const WindowOptions& options, std::st
         return nullptr;
     }
     SDL_SetTextureScaleMode(screen->texture_, SDL_ScaleModeNearest);
+    if (options.fullscreen) screen->set_fullscreen(true);
     screen->redraw();
     return screen;
 }
 
 SdlScreen::~SdlScreen() {
+    if (overlay_ != nullptr) SDL_DestroyTexture(overlay_);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -87,6 +88,7 @@ void SdlScreen::redraw() {
         const SDL_Rect target{r.x, r.y, r.width, r.height};
         SDL_RenderCopy(renderer_, texture_, nullptr, &target);
         if (outline_) draw_outline(r);
+        if (overlay_shown_ && overlay_ != nullptr) SDL_RenderCopy(renderer_, overlay_, nullptr, &target);
     }
     SDL_RenderPresent(renderer_);
 }
@@ -135,8 +137,55 @@ std::optional<std::pair<int, int>> SdlScreen::screen_pixel_at(int window_x, int 
 }
 
 void SdlScreen::toggle_fullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    set_fullscreen(!fullscreen());
+    redraw();
+}
+
+bool SdlScreen::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlScreen::set_fullscreen(bool full) {
+    if (full == fullscreen()) return;
+    // A window manager makes a window fullscreen when asked; without one nobody does, and SDL still
+    // reports the display's size, so the picture would be drawn for a screen the window does not
+    // cover. The window is therefore also made borderless and moved over the whole display first,
+    // which a window manager's fullscreen then keeps, and given its place back on leaving.
+    if (full) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        }
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    if (windowed_.w > 0 && windowed_.h > 0) {
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+}
+
+void SdlScreen::set_overlay(const OverlayLayer* layer) {
+    overlay_shown_ = layer != nullptr;
+    if (layer != nullptr) {
+        int width = 0, height = 0;
+        if (overlay_ != nullptr) SDL_QueryTexture(overlay_, nullptr, nullptr, &width, &height);
+        if (width != layer->width() || height != layer->height()) {
+            if (overlay_ != nullptr) SDL_DestroyTexture(overlay_);
+            overlay_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         layer->width(), layer->height());
+            if (overlay_ != nullptr) SDL_SetTextureBlendMode(overlay_, SDL_BLENDMODE_BLEND);
+        }
+        if (overlay_ != nullptr)
+            SDL_UpdateTexture(overlay_, nullptr, layer->pixels().data(),
+                              layer->width() * int(sizeof(std::uint32_t)));
+    }
     redraw();
 }
 

@@ -10,14 +10,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/hotspot_hints.h"
 #include "host/key_funnel.h"
+#include "host/overlay.h"
+#include "host/player_places.h"
 #include "host/reload_watch.h"
 #include "host/screen_dump.h"
 #include "host/sdl/latency_probe.h"
@@ -25,6 +29,7 @@
 #include "host/sdl/sdl_screen.h"
 #include "host/sdl/sdl_tick.h"
 #include "host/window.h"
+#include "host/window_settings.h"
 #include "machine/machine.h"
 
 namespace morvantis::host {
@@ -91,6 +96,11 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     void show_title();
     machine::KeyWait deliver(std::uint8_t byte);
     void reload_if_asked();
+    // A notice over the game for a few seconds (host/overlay.h).
+    void notify(std::string text);
+    void show_overlay();
+    // Keeps a choice the player made in the window for the next run.
+    void keep(void (*change)(WindowOptions&, bool), bool value);
 
     WindowOptions options_;
     KeyFunnel keys_;
@@ -115,7 +125,47 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     bool cursor_hidden_ = false;
     std::optional<std::pair<int, int>> mouse_at_;  // on the desktop, when last seen
     HotspotHints hints_;
+
+    WindowOptions kept_;  // the settings file's choices, as the player leaves them
+
+    OverlayLayer layer_{options_.aspect};
+    std::string notice_;
+    std::optional<Uint64> notice_until_;
+    bool help_ = false;             // the help is over the game until a key goes down
+    bool music_key_given_ = false;  // F1 or F2 reached the game: its tune may have switched
+    std::uint8_t last_byte_given_ = 0xFF;
 };
+
+constexpr Uint64 notice_ms = 3000;
+
+void SdlWindowHost::notify(std::string text) {
+    notice_ = std::move(text);
+    notice_until_ = SDL_GetTicks64() + notice_ms;
+    show_overlay();
+}
+
+void SdlWindowHost::keep(void (*change)(WindowOptions&, bool), bool value) {
+    if (options_.settings_file.empty()) return;
+    change(kept_, value);
+    std::string error;
+    if (!save_window_settings(options_.settings_file, kept_, error))
+        std::fprintf(stderr, "morvantis: settings not kept: %s: %s\n", options_.settings_file.c_str(),
+                     error.c_str());
+}
+
+void SdlWindowHost::show_overlay() {
+    layer_.clear();
+    bool anything = false;
+    if (help_) {
+        draw_help(layer_, options_, tick_->muted(), hints_.on());
+        anything = true;
+    }
+    if (!notice_.empty()) {
+        draw_notice(layer_, notice_);
+        anything = true;
+    }
+    if (anything || screen_->overlay_shown()) screen_->set_overlay(anything ? &layer_ : nullptr);
+}
 
 void SdlWindowHost::reload_if_asked() {
     if (!(reload_by_hand_ || reload_announced_) || !reload_ || keys_.inside_key()) return;
@@ -167,6 +217,12 @@ bool SdlWindowHost::start(std::string& error) {
         };
         if (!watch_.start(options_.reload_directory, announce, error)) return false;
     }
+    hints_ = HotspotHints(options_.hints);
+    keys_.set_remaps(options_.keys);
+    if (!options_.settings_file.empty()) {
+        std::vector<std::string> warnings;  // said when the program read the file
+        kept_ = load_window_settings(options_.settings_file, {}, warnings);
+    }
     tick_->open_audio();
     pads_->start(*tick_);
     show_title();
@@ -199,6 +255,8 @@ void SdlWindowHost::show_title() {
 }
 
 machine::KeyWait SdlWindowHost::deliver(std::uint8_t byte) {
+    if (last_byte_given_ == 0 && (byte == 59 || byte == 60)) music_key_given_ = true;
+    last_byte_given_ = byte;
     tick_->gate().game_works();
     return machine::KeyWait{machine::KeyWait::Kind::byte, byte};
 }
@@ -206,7 +264,12 @@ machine::KeyWait SdlWindowHost::deliver(std::uint8_t byte) {
 machine::KeyWait SdlWindowHost::wait_key_byte() {
     tick_->gate().game_waits();
     latency_.presenting();
-    const bool outline_changed = hints_.follow(keys_.pointer_view()) && screen_->set_outline(hints_.shown());
+    const PointerView& view = keys_.pointer_view();
+    if (music_key_given_ && view.music_on) {
+        music_key_given_ = false;
+        notify(view.music_on() ? "Music on" : "Music off");
+    }
+    const bool outline_changed = hints_.follow(view) && screen_->set_outline(hints_.shown());
     const bool presented = screen_->show(machine_->ega);
     if (!presented && outline_changed) screen_->redraw();
     latency_.game_waits(presented, keys_.inside_key());
@@ -232,6 +295,7 @@ void SdlWindowHost::flush_keys() {
 
 void SdlWindowHost::wait_for_events(bool until_tick, std::optional<Uint64> until_ms) {
     tick_->wake_on_tick(until_tick);
+    if (notice_until_ && (!until_ms || *notice_until_ < *until_ms)) until_ms = notice_until_;
     SDL_Event event;
     int got = 0;
     if (until_ms) {
@@ -246,6 +310,11 @@ void SdlWindowHost::wait_for_events(bool until_tick, std::optional<Uint64> until
         while (SDL_PollEvent(&event)) handle(event);
     }
     tick_->wake_on_tick(false);
+    if (notice_until_ && SDL_GetTicks64() >= *notice_until_) {
+        notice_until_.reset();
+        notice_.clear();
+        show_overlay();
+    }
     if (redraw_needed_) {
         redraw_needed_ = false;
         screen_->redraw();
@@ -265,10 +334,22 @@ void SdlWindowHost::handle(const SDL_Event& event) {
             if (event.motion.which != SDL_TOUCH_MOUSEID) handle_mouse(event.motion.x, event.motion.y, false);
             break;
         case SDL_MOUSEBUTTONDOWN:
+            if (help_) {
+                help_ = false;
+                show_overlay();
+                break;
+            }
             if (event.button.button == SDL_BUTTON_LEFT) handle_mouse(event.button.x, event.button.y, true);
             break;
         case SDL_KEYDOWN: {
             latency_.key_event();
+            if (help_) {
+                // The key that closes the help is the window's: nothing of it reaches the game.
+                help_ = false;
+                keys_.drop_text();
+                show_overlay();
+                break;
+            }
             const FrontEndKey front_end = keys_.key_down(key_press_from(event.key));
             if (front_end != FrontEndKey::none) front_end_key(front_end);
             break;
@@ -286,6 +367,10 @@ void SdlWindowHost::handle_window(const SDL_WindowEvent& event) {
     if (event.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
     if (event.event == SDL_WINDOWEVENT_EXPOSED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         redraw_needed_ = true;
+    // The window's position as SDL reports it may lag behind a move or resize it has just made (going
+    // fullscreen or back): the mouse's next place is taken afresh, not as a move of the player's.
+    if (event.event == SDL_WINDOWEVENT_MOVED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        mouse_at_.reset();
     if (event.event == SDL_WINDOWEVENT_LEAVE && cursor_hidden_) {
         SDL_ShowCursor(SDL_ENABLE);
         cursor_hidden_ = false;
@@ -321,19 +406,25 @@ void SdlWindowHost::front_end_key(FrontEndKey key) {
     switch (key) {
         case FrontEndKey::toggle_fullscreen:
             screen_->toggle_fullscreen();
+            mouse_at_.reset();
+            keep([](WindowOptions& o, bool on) { o.fullscreen = on; }, screen_->fullscreen());
             break;
         case FrontEndKey::screenshot: {
             if (machine_ == nullptr) break;
-            const std::string name = free_screenshot_name();
             std::string error;
-            if (write_screen_png(machine_->ega, name, error))
-                std::fprintf(stderr, "morvantis: screenshot %s\n", name.c_str());
-            else
+            const std::string path = free_screenshot_path(screenshot_folder(std::getenv), error);
+            if (!path.empty() && write_shown_png(machine_->ega, options_.aspect, path, error)) {
+                std::fprintf(stderr, "morvantis: screenshot %s\n", path.c_str());
+                notify("Screenshot: " + path);
+            } else {
                 std::fprintf(stderr, "morvantis: %s\n", error.c_str());
+                notify("No screenshot: " + error);
+            }
             break;
         }
         case FrontEndKey::toggle_mute:
             tick_->toggle_mute();
+            keep([](WindowOptions& o, bool on) { o.mute = on; }, tick_->muted());
             show_title();
             break;
         case FrontEndKey::reload:
@@ -341,7 +432,12 @@ void SdlWindowHost::front_end_key(FrontEndKey key) {
             break;
         case FrontEndKey::toggle_hints:
             hints_.toggle(keys_.pointer_view());
+            keep([](WindowOptions& o, bool on) { o.hints = on; }, hints_.on());
             if (screen_->set_outline(hints_.shown())) screen_->redraw();
+            break;
+        case FrontEndKey::help:
+            help_ = true;
+            show_overlay();
             break;
         case FrontEndKey::none:
             break;

@@ -341,10 +341,12 @@ std::span<const options::Option> command_line_options() {
     return table;
 }
 
-std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const std::string_view> arguments) {
+std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const std::string_view> arguments,
+                                                               const host::WindowOptions& window_start) {
     auto parsed = options::parse(arguments, command_line_options(), conventions);
     if (const auto* error = std::get_if<options::Error>(&parsed)) return CommandLineError{error->message};
     CommandLine command_line;
+    command_line.window = window_start;
     for (const options::Given& given : std::get<options::Parsed>(parsed).given)
         settings()[given.option].set(command_line, given.value);
     if (command_line.help || command_line.version) return command_line;

@@ -56,8 +56,10 @@ struct CommandLineError {
     std::string message;
 };
 
-// `arguments` without the program's own name.
-std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const std::string_view> arguments);
+// `arguments` without the program's own name; the window's choices start from `window_start` (the
+// player's kept settings), which the options given override.
+std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const std::string_view> arguments,
+                                                               const host::WindowOptions& window_start = {});
 
 // Reads start_text and flags_text into `start`; see command_line.cpp.
 std::optional<CommandLineError> read_start(CommandLine& c, const StartNames* names);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -30,10 +31,12 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/speaker_log.h"
 #include "host/key_script.h"
+#include "host/player_places.h"
 #include "host/recording_host.h"
 #include "host/screen_dump.h"
 #include "host/wav_recorder.h"
 #include "host/window.h"
+#include "host/window_settings.h"
 #include "machine/machine.h"
 #include "machine/program_end.h"
 #include "programs/morvantis/command_line.h"
@@ -392,6 +395,19 @@ int run_program(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     auto parsed = parse_command_line(arguments);
     if (const auto* error = std::get_if<CommandLineError>(&parsed)) return usage_error(error->message);
+    // A window starts from the player's kept settings, which the command line overrides for the run;
+    // a headless run neither reads nor writes them.
+    if (const CommandLine& first = std::get<CommandLine>(parsed);
+        !first.headless && !first.help && !first.version) {
+        if (const std::filesystem::path folder = host::settings_folder(std::getenv); !folder.empty()) {
+            const std::string path = (folder / "settings").string();
+            std::vector<std::string> warnings;
+            const host::WindowOptions kept = host::load_window_settings(path, {}, warnings);
+            for (const std::string& warning : warnings) complain(path + ": " + warning);
+            parsed = parse_command_line(arguments, kept);
+            std::get<CommandLine>(parsed).window.settings_file = path;
+        }
+    }
     const CommandLine& options = std::get<CommandLine>(parsed);
     if (options.help) {
         std::cout << usage_text();

@@ -36,6 +36,7 @@ host::PointerView pointer_view(const Game& game) {
         return host::ScreenBox{2 * r.x1.get_signed(), r.y1.get_signed(), 2 * r.x2.get_signed() + 1,
                                r.y2.get_signed()};
     };
+    view.music_on = [&game] { return game.music.enabled == 1; };
     return view;
 }
 
