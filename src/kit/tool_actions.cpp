@@ -13,6 +13,7 @@
 #include "kit/score_render.h"
 #include "kit/score_source.h"
 #include "kit/slot_text.h"
+#include "kit/source_checks.h"
 #include "kit/story_analysis.h"
 #include "kit/story_graph.h"
 #include "kit/story_source.h"
@@ -219,10 +220,8 @@ int story_check(const Invocation& in) {
     }
     const auto& lines = story.value().lines;
     for (const StoryFinding& f : found) {
-        // "scene 5 choice 1 pass" is given on the line of "scene 5".
-        const std::size_t second_word_end = f.record.find(' ', f.record.find(' ') + 1);
-        const auto line = lines.find(f.record.substr(0, second_word_end));
-        const std::string at = line == lines.end() ? "" : ":" + std::to_string(line->second);
+        const int line = story_record_line(lines, f.record);
+        const std::string at = line == 0 ? "" : ":" + std::to_string(line);
         *in.out << file << at << ": " << f.record << ": " << (f.note ? "note: " : "") << f.text << "\n";
         if (!f.note) ++problems;
     }

@@ -23,12 +23,12 @@ std::string outcome(const BuildSummary& s) {
 }
 
 void print_problems(const Invocation& in, const BuildSummary& s) {
-    for (const std::string& p : s.problems) *in.err << p << "\n";
-    for (const DirFinding& f : s.findings) *in.err << f.describe() << "\n";
+    for (const std::string& line : s.lines()) *in.err << line << "\n";
 }
 
 std::string removed(const BuildSummary& s) {
-    return s.removed.empty() ? "" : ", " + std::to_string(s.removed.size()) + " removed";
+    return (s.held == 0 ? "" : ", " + std::to_string(s.held) + " kept as they were") +
+           (s.removed.empty() ? "" : ", " + std::to_string(s.removed.size()) + " removed");
 }
 
 std::string clock_time() {
@@ -87,8 +87,9 @@ int build_command(const Invocation& in) {
         *in.out << clock_time() << " "
                 << (summary.rebuilt.empty() ? std::string("nothing to rebuild")
                                             : "rebuilt " + names(summary.rebuilt))
-                << (summary.removed.empty() ? "" : ", removed " + names(summary.removed)) << " in " << ms
-                << " ms; " << outcome(summary) << std::endl;
+                << (summary.removed.empty() ? "" : ", removed " + names(summary.removed))
+                << (summary.held == 0 ? "" : ", " + plural(summary.held, "file") + " kept as they were")
+                << " in " << ms << " ms; " << outcome(summary) << std::endl;
         print_problems(in, summary);
         in.err->flush();
     }
