@@ -356,7 +356,9 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         const Bytes& bytes = made.at(output);
         if (present.bytes) previous[step.output] = *present.bytes;
         after.files[step.output] = {key, build_hash(build_hash_start, as_text(bytes)), warnings};
-        outputs.emplace_back(output, bytes);
+        // A file that already holds these bytes is not written again: a text changed gives a story
+        // file that is the same, and one output alone is synced for less than two.
+        if (!present.bytes || *present.bytes != as_text(bytes)) outputs.emplace_back(output, bytes);
         summary.rebuilt.push_back(step.output);
     }
     for (const auto& [path, problem] : write_outputs_together(outputs)) {

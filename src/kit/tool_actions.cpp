@@ -102,9 +102,11 @@ int messages_compile(const Invocation& in) {
                                     "chapter's save and load prompts, the titles)");
             }
             // The game prints a text wherever its moves put it, so a text off the text area is told, not
-            // refused: whether it matters depends on the page that shows it, which build and check judge.
-            for (const Problem& p : messages_off_the_text_area(set.value(), file))
-                *in.err << "note: " << p.describe() << "\n";
+            // refused: whether it matters depends on the page that shows it, which build and check judge
+            // (a build, which runs this, judges it after, at the page's source).
+            if (in.outputs == nullptr)
+                for (const Problem& p : messages_off_the_text_area(set.value(), file))
+                    *in.err << "note: " << p.describe() << "\n";
             const Bytes out = message_set_file(set.value());
             what = count_of(set.value().messages.size(), "message") + ", " + std::to_string(out.size()) +
                    " bytes";
