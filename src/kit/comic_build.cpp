@@ -327,24 +327,22 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         if (known != before.files.end() && known->second.key == key && now && *now == known->second.output) {
             after.files[step.output] = known->second;
             // What the step warned of when it made the file is still so.
-            summary.problems.insert(summary.problems.end(), known->second.warnings.begin(),
+            for (const std::string& warning : known->second.warnings) out << warning << "\n";
+            summary.warnings.insert(summary.warnings.end(), known->second.warnings.begin(),
                                     known->second.warnings.end());
             ++summary.unchanged;
             continue;
         }
         std::ostringstream problems, report;
         const int done = run_step(step, inputs, made, output, report, problems);
-        // The step's report is the file it wrote; anything else it says (a picture's colours the
-        // table cannot show) is a problem, remembered with the file.
+        out << report.str();
+        // Anything the step says beside the file it wrote (a picture's colours the table cannot show)
+        // is a warning, remembered with the file and told by every build until the source changes.
         std::vector<std::string> warnings;
         std::istringstream reported(report.str());
-        for (std::string line; std::getline(reported, line);) {
-            if (line.starts_with("wrote "))
-                out << line << "\n";
-            else
-                warnings.push_back(line);
-        }
-        summary.problems.insert(summary.problems.end(), warnings.begin(), warnings.end());
+        for (std::string line; std::getline(reported, line);)
+            if (!line.starts_with("wrote ")) warnings.push_back(line);
+        summary.warnings.insert(summary.warnings.end(), warnings.begin(), warnings.end());
         if (done != exit_done) {
             std::istringstream lines(problems.str());
             std::string line;

@@ -39,7 +39,10 @@ struct BuildSummary {
     std::size_t held = 0;               // made again from a source with a problem, and put back as it was
     std::vector<std::string> removed;   // the build's files whose sources are gone, taken out
     std::vector<std::string> problems;  // "file:line:column: text", one for each step that failed
-    std::vector<DirFinding> findings;   // what the check of the data directory found
+    std::vector<DirFinding> findings;   // what the checks found, each at its source where it has one
+    // What the steps said of the files beside writing them (colours a picture cannot keep), also of the
+    // files not made again: no problem, the files are written.
+    std::vector<std::string> warnings;
     bool ok() const { return problems.empty() && findings.empty(); }
     // Every problem and finding as the build tells it, at its source's file:line:column where it has one.
     std::vector<std::string> lines() const;

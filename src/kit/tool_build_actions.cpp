@@ -90,6 +90,8 @@ int build_command(const Invocation& in) {
                 << (summary.removed.empty() ? "" : ", removed " + names(summary.removed))
                 << (summary.held == 0 ? "" : ", " + plural(summary.held, "file") + " kept as they were")
                 << " in " << ms << " ms; " << outcome(summary) << std::endl;
+        // The steps' reports are left out, but not what they warn of.
+        for (const std::string& warning : summary.warnings) *in.out << warning << "\n";
         print_problems(in, summary);
         in.err->flush();
     }
