@@ -17,6 +17,11 @@ std::string plural(std::size_t n, const std::string& thing) {
     return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
+// What the files a build put back were: their source has a problem.
+std::string was(std::size_t n) {
+    return n == 1 ? "it was" : "they were";
+}
+
 std::string outcome(const BuildSummary& s) {
     const std::size_t problems = s.problems.size() + s.findings.size();
     return problems == 0 ? "no problems" : plural(problems, "problem");
@@ -27,7 +32,7 @@ void print_problems(const Invocation& in, const BuildSummary& s) {
 }
 
 std::string removed(const BuildSummary& s) {
-    return (s.held == 0 ? "" : ", " + std::to_string(s.held) + " kept as they were") +
+    return (s.held == 0 ? "" : ", " + std::to_string(s.held) + " kept as " + was(s.held)) +
            (s.removed.empty() ? "" : ", " + std::to_string(s.removed.size()) + " removed");
 }
 
@@ -88,7 +93,8 @@ int build_command(const Invocation& in) {
                 << (summary.rebuilt.empty() ? std::string("nothing to rebuild")
                                             : "rebuilt " + names(summary.rebuilt))
                 << (summary.removed.empty() ? "" : ", removed " + names(summary.removed))
-                << (summary.held == 0 ? "" : ", " + plural(summary.held, "file") + " kept as they were")
+                << (summary.held == 0 ? ""
+                                      : ", " + plural(summary.held, "file") + " kept as " + was(summary.held))
                 << " in " << ms << " ms; " << outcome(summary) << std::endl;
         // The steps' reports are left out, but not what they warn of.
         for (const std::string& warning : summary.warnings) *in.out << warning << "\n";
