@@ -19,6 +19,7 @@
 #include "common/directory_watch.h"
 #include "kit/comic_build.h"
 #include "kit/name_record.h"
+#include "kit/source_checks.h"
 #include "support/source_copy.h"
 #include "support/test_rig.h"
 
@@ -362,7 +363,13 @@ TEST(ComicBuildHostile, RememberedChecksAreWhatAFreshCheckFinds) {
         SCOPED_TRACE(name);
         before();
         const BuildSummary s = build_comic(source.tree.path(), data.path(), out);
-        EXPECT_EQ(described(s.findings), described(check_data_directory(data.path().string())));
+        std::vector<DirFinding> fresh =
+            check_data_directory(data.path().string(), source.tree.path().string());
+        SourceChecks none;
+        for (DirFinding& f :
+             check_chapter_stories(source.tree.path().string(), data.path().string(), {}, none))
+            fresh.push_back(std::move(f));
+        EXPECT_EQ(described(s.findings), described(fresh));
         EXPECT_GT(s.findings.size(), 5u);
     }
     std::ofstream(messages, std::ios::trunc) << text;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/build_problems.h"
 #include "common/directory_watch.h"
 #include "kit/comic_build.h"
 #include "kit/picture_files.h"
@@ -80,7 +81,12 @@ TEST(ComicBuild, BrokenSourceKeepsItsOldFileAndTheRestStillBuild) {
     ASSERT_EQ(problem.rfind(where, 0), 0u) << problem;
     EXPECT_TRUE(std::regex_search(problem.substr(where.size()), std::regex("^[0-9]+:[0-9]+: "))) << problem;
     EXPECT_EQ(data.read("str4.dat"), story_before);
-    EXPECT_EQ(names_in(data.path()), files_before);  // no partial file left behind
+    // No partial file left behind; the problems are left for a window that plays the directory.
+    std::vector<std::string> with_problems = files_before;
+    with_problems.push_back(build_problems_name);
+    std::sort(with_problems.begin(), with_problems.end());
+    EXPECT_EQ(names_in(data.path()), with_problems);
+    EXPECT_EQ(first_build_problem(data.path().string()), problem);
 
     // Still broken: it is tried again each time rather than taken as built.
     EXPECT_EQ(build_comic(source.tree.path(), data.path(), out).problems.size(), 1u);

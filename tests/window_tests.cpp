@@ -718,14 +718,14 @@ std::vector<std::uint8_t> text_area_of(const std::vector<std::uint8_t>& screen) 
 }
 
 TEST_F(Window, ReloadShowsThePageWithTheFilesAsTheyNowAreAndKeepsThemWhenBroken) {
-    // The page that the continue hotspot shows, headless, before and after the edit.
-    const RunResult before = run_headless(data_, "pick:5", {"--start", "0:1:1"});
+    // The page that --start shows at once, headless, before and after the edit.
+    const RunResult before = run_headless(data_, "", {"--start", "0:1:1"});
     TempDir edited;
     std::filesystem::copy(
         data_.path(), edited.path(),
         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     replace_file(edited, "texte0.bin", edited_messages());
-    const RunResult after = run_headless(edited, "pick:5", {"--start", "0:1:1"});
+    const RunResult after = run_headless(edited, "", {"--start", "0:1:1"});
     ASSERT_EQ(before.screen.size(), 128'000u) << before.err;
     ASSERT_EQ(after.screen.size(), 128'000u) << after.err;
     ASSERT_NE(text_area_of(before.screen), text_area_of(after.screen));
@@ -765,7 +765,7 @@ TEST_F(Window, F5ReloadsByHand) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::vector<std::uint8_t> unwatched =
         text_area_of(scaled_back(screenshot(), host::WindowAspect::four_three));
-    const RunResult after = run_headless(data_, "pick:5", {"--start", "0:1:1"});
+    const RunResult after = run_headless(data_, "", {"--start", "0:1:1"});
     ASSERT_EQ(after.screen.size(), 128'000u) << after.err;
     press({"F5"});
     const std::vector<std::uint8_t> reloaded = text_area_of(

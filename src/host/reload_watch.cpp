@@ -3,22 +3,33 @@
 #include <optional>
 #include <utility>
 
+#include "common/build_problems.h"
+
 namespace morvantis::host {
 
 bool ReloadWatch::start(const std::string& directory, std::function<void()> changed, std::string& error) {
     watch_ = std::make_unique<DirectoryWatch>(directory, /*recursive=*/false);
     if (!watch_->ready(error)) return false;
-    watcher_ = std::thread([this, changed = std::move(changed)] {
+    build_problem_ = first_build_problem(directory);
+    watcher_ = std::thread([this, directory, changed = std::move(changed)] {
         std::string ignored;
-        while (const std::optional<std::set<std::string>> names = watch_->wait_for_change(ignored)) {
+        while (std::optional<std::set<std::string>> names = watch_->wait_for_change(ignored)) {
+            const bool problems = names->erase(build_problems_name) > 0;
+            const std::string problem = problems ? first_build_problem(directory) : "";
             {
                 std::lock_guard lock(changed_mutex_);
                 changed_.insert(names->begin(), names->end());
+                if (problems) build_problem_ = problem;
             }
             changed();
         }
     });
     return true;
+}
+
+std::string ReloadWatch::build_problem() {
+    std::lock_guard lock(changed_mutex_);
+    return build_problem_;
 }
 
 std::set<std::string> ReloadWatch::take() {

@@ -23,7 +23,10 @@ class ReloadWatch final {
     // Watches `directory`; `changed` runs on the watch's thread after each change. False, with the
     // reason, when the directory cannot be watched.
     bool start(const std::string& directory, std::function<void()> changed, std::string& error);
-    // The names changed since the last take, and none from now.
+    // The first problem of the last build of the directory (common/build_problems.h), empty when it had
+    // none: read at the start and whenever the build rewrites it.
+    std::string build_problem();
+    // The names changed since the last take, and none from now; the build's problems file is not one.
     std::set<std::string> take();
     // Names taken that a reload could not use yet.
     void put_back(const std::set<std::string>& names);
@@ -34,6 +37,7 @@ class ReloadWatch final {
     std::thread watcher_;
     std::mutex changed_mutex_;
     std::set<std::string> changed_;  // under changed_mutex_
+    std::string build_problem_;      // under changed_mutex_
 };
 
 }  // namespace morvantis::host

@@ -68,8 +68,10 @@ std::vector<std::string> fields_of(const std::string& line) {
 
 }  // namespace
 
-// Lines of three kinds: "NAME KEY OUTPUT" for a data file; "check\tKEY\tCOUNT" for a chapter's check,
-// and after it "finding\tFILE\tRECORD\tTEXT\tSOURCE" for each of its COUNT findings. A line of another
+// Lines of five kinds: "NAME KEY OUTPUT" for a data file, "warning\tNAME\tTEXT" for what its step
+// said of it; "check\tKEY\tCOUNT" for a chapter's check,
+// "story\tKEY\tACTOR\tPAGE\tSCENE\tCOUNT" for a chapter's story checks (with the entry it leaves), and
+// after either "finding\tFILE\tRECORD\tTEXT\tSOURCE" for each of its COUNT findings. A line of another
 // shape is skipped.
 BuildRecord read_build_record(const std::string& path) {
     BuildRecord record;
@@ -77,7 +79,7 @@ BuildRecord read_build_record(const std::string& path) {
     if (!bytes.ok()) return record;
     std::istringstream in(as_text(bytes.value()));
     std::vector<DirFinding>* check = nullptr;
-    std::map<BuildHash, std::size_t> counts;
+    std::map<BuildHash, std::size_t> counts, story_counts;
     for (std::string line; std::getline(in, line);) {
         const std::vector<std::string> fields = fields_of(line);
         if (fields[0] == "check" && fields.size() == 3) {
@@ -85,6 +87,21 @@ BuildRecord read_build_record(const std::string& path) {
             check = &record.checks[key];
             check->clear();
             counts[key] = std::strtoull(fields[2].c_str(), nullptr, 10);
+            continue;
+        }
+        if (fields[0] == "story" && fields.size() == 6) {
+            const BuildHash key = std::strtoull(fields[1].c_str(), nullptr, 16);
+            SourceCheck& story = record.stories[key];
+            story.after = {std::uint8_t(std::strtoul(fields[2].c_str(), nullptr, 10)),
+                           std::uint16_t(std::strtoul(fields[3].c_str(), nullptr, 10)),
+                           std::uint16_t(std::strtoul(fields[4].c_str(), nullptr, 10))};
+            check = &story.findings;
+            check->clear();
+            story_counts[key] = std::strtoull(fields[5].c_str(), nullptr, 10);
+            continue;
+        }
+        if (fields[0] == "warning" && fields.size() == 3 && record.files.count(fields[1])) {
+            record.files[fields[1]].warnings.push_back(fields[2]);
             continue;
         }
         if (fields[0] == "finding" && fields.size() == 5 && check != nullptr) {
@@ -100,6 +117,8 @@ BuildRecord read_build_record(const std::string& path) {
     // A record cut short in a crash loses the findings of its last check: that chapter is checked again.
     for (const auto& [key, count] : counts)
         if (record.checks[key].size() != count) record.checks.erase(key);
+    for (const auto& [key, count] : story_counts)
+        if (record.stories[key].findings.size() != count) record.stories.erase(key);
     return record;
 }
 
@@ -107,11 +126,23 @@ std::string print_build_record(const BuildRecord& record) {
     std::ostringstream out;
     for (const auto& [name, entry] : record.files)
         out << name << ' ' << std::hex << entry.key << ' ' << entry.output << '\n';
-    for (const auto& [key, findings] : record.checks) {
-        out << "check\t" << std::hex << key << '\t' << std::dec << findings.size() << '\n';
+    for (const auto& [name, entry] : record.files)
+        for (const std::string& warning : entry.warnings)
+            out << "warning\t" << name << '\t' << escaped(warning) << '\n';
+    const auto print_findings = [&out](const std::vector<DirFinding>& findings) {
         for (const DirFinding& f : findings)
             out << "finding\t" << escaped(f.file) << '\t' << escaped(f.record) << '\t' << escaped(f.text)
                 << '\t' << escaped(f.source) << '\n';
+    };
+    for (const auto& [key, findings] : record.checks) {
+        out << "check\t" << std::hex << key << '\t' << std::dec << findings.size() << '\n';
+        print_findings(findings);
+    }
+    for (const auto& [key, story] : record.stories) {
+        out << "story\t" << std::hex << key << '\t' << std::dec << int(story.after.current_actor) << '\t'
+            << story.after.current_page << '\t' << story.after.current_scene << '\t' << story.findings.size()
+            << '\n';
+        print_findings(story.findings);
     }
     return out.str();
 }

@@ -3,15 +3,17 @@
 // the key of the bytes its step read and a hash of the bytes it wrote. The files it names are the
 // build's own; the build replaces or removes nothing else in the directory (the player's saved games,
 // an author's notes), and a name in it that is not one of the build's data files is ignored. It also
-// keeps the findings of the check after the build, chapter by chapter, by the content of the files each
+// keeps the findings of the checks after the build, chapter by chapter, by the content of the files each
 // was found in.
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/data_dir_check.h"
+#include "kit/source_checks.h"
 
 namespace morvantis::kit {
 
@@ -28,10 +30,12 @@ BuildHash build_hash_field(BuildHash h, std::string_view text);
 struct BuildRecordEntry {
     BuildHash key = 0;  // 0: the step did not make its file from the present sources, it runs again
     BuildHash output = 0;
+    std::vector<std::string> warnings;  // what the step said of the file beside writing it
 };
 struct BuildRecord {
     std::map<std::string, BuildRecordEntry> files;
     ChapterChecks checks;  // what the check after the build found of each chapter, by its files' key
+    SourceChecks stories;  // what the story checks and the explorer found of each chapter, by its key
 };
 
 // Whether `name` is one the build gives a data file: Palette.dat, garde0.bin, texte4.bin, str9.dat...

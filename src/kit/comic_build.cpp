@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 
+#include "common/build_problems.h"
+#include "common/quote_input.h"
 #include "common/replace_file.h"
 #include "kit/build_record.h"
 #include "kit/name_record.h"
 #include "kit/output_batch.h"
 #include "kit/output_files.h"
+#include "kit/source_checks.h"
 #include "kit/tool_command_line.h"
 
 namespace morvantis::kit {
@@ -211,8 +216,81 @@ void remove_stale_outputs(const std::string& data, const BuildRecord& before,
         summary.problems.push_back(path +
                                    ": no source makes it now, and it is not what the build wrote; left as it "
                                    "is (remove it if the comic does not need it)");
-        after.files[name] = {0, entry.output};
+        after.files[name] = {0, entry.output, {}};
     }
+}
+
+}  // namespace
+
+std::string build_finding_line(const DirFinding& f) {
+    if (f.source.empty()) return f.describe();
+    // The data file and its records are the build's own business: the author's words are the source's.
+    static const std::regex data_file(" of (str[0-9]\\.dat|the built-in tables)");
+    const std::string record = std::regex_replace(f.record, data_file, "");
+    return quote_input(f.source, quoted_path_chars) + ": " + (record.empty() ? "" : record + ": ") + f.text;
+}
+
+std::vector<std::string> BuildSummary::lines() const {
+    std::vector<std::string> all = problems;
+    for (const DirFinding& f : findings) all.push_back(build_finding_line(f));
+    return all;
+}
+
+namespace {
+
+// A data file made again from a source that has a problem goes back to what it held before, so that a
+// window playing DATA keeps the last good one; its record makes the next build run its step again. A
+// file made for the first time stays: the game has nothing else to open.
+void hold_back(const std::string& data, const std::vector<BuildStep>& steps, BuildSummary& summary,
+               const std::map<std::string, std::string>& previous, BuildRecord& after, std::ostream& out) {
+    std::set<std::string> held;
+    for (const DirFinding& f : summary.findings) {
+        if (f.source.empty()) continue;
+        for (const BuildStep& step : steps)
+            if (join(data, step.output) == f.file || (!step.inputs.empty() && step.inputs[0] == f.file))
+                held.insert(step.output);
+    }
+    std::vector<std::pair<std::string, Bytes>> restored;
+    for (const std::string& name : held) {
+        const auto old = previous.find(name);
+        if (old == previous.end()) continue;
+        restored.emplace_back(join(data, name), Bytes(old->second.begin(), old->second.end()));
+        after.files[name] = {0, build_hash(build_hash_start, old->second), {}};
+        summary.rebuilt.erase(std::remove(summary.rebuilt.begin(), summary.rebuilt.end(), name),
+                              summary.rebuilt.end());
+        ++summary.held;
+        out << "kept " << join(data, name) << " as it was: its source has a problem\n";
+    }
+    // One that cannot be put back keeps the new bytes, which its record says are to be made again.
+    (void)write_outputs_together(restored);
+}
+
+bool of_missing_chapter(const std::string& source, const DirFinding& f) {
+    static const std::regex chapter_file("(prese|image|texte|music)([0-46-9])\\.bin|str([1-46-9])\\.dat");
+    std::smatch m;
+    const std::string name = fs::path(f.file).filename().string();
+    if (!std::regex_match(name, m, chapter_file)) return false;
+    const std::string digit = m[2].matched ? m[2].str() : m[3].str();
+    std::error_code ec;
+    return !fs::is_directory(join(source, "chapter" + digit), ec);
+}
+
+// Written only when it changes: a build with nothing new leaves the window's watch asleep.
+std::string write_problems_file(const std::string& data, const BuildSummary& summary) {
+    const std::string path = join(data, build_problems_name);
+    std::string text;
+    for (const std::string& line : summary.lines()) text += line + "\n";
+    const FileRead now = read_bounded_file(path, default_read_limit);
+    std::error_code ec;
+    if (text.empty()) {
+        if (now.bytes) fs::remove(path, ec);
+        return "";
+    }
+    if (now.bytes == text) return "";
+    std::string reason;
+    if (!write_whole_file(path, text, reason, Durability::plain))
+        return file_problem(path, "cannot write: " + reason).describe();
+    return "";
 }
 
 }  // namespace
@@ -235,6 +313,7 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
     BuildRecord after;
     MadeFiles made;
     std::vector<std::pair<std::string, Bytes>> outputs;  // in build order
+    std::map<std::string, std::string> previous;         // what a rebuilt file held before, by name
     const std::vector<BuildStep> steps = comic_build_steps(source, data);
     for (const BuildStep& step : steps) {
         const std::string output = join(data, step.output);
@@ -242,24 +321,42 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         // The inputs' names are part of it: a picture added to a bank or taken out changes the bank.
         const BuildHash key = step_key(step, inputs);
         const auto known = before.files.find(step.output);
-        const std::optional<BuildHash> now = file_hash(output);
+        const FileRead present = read_bounded_file(output, default_read_limit);
+        std::optional<BuildHash> now;
+        if (present.bytes) now = build_hash(build_hash_start, *present.bytes);
         if (known != before.files.end() && known->second.key == key && now && *now == known->second.output) {
             after.files[step.output] = known->second;
+            // What the step warned of when it made the file is still so.
+            for (const std::string& warning : known->second.warnings) out << warning << "\n";
+            summary.warnings.insert(summary.warnings.end(), known->second.warnings.begin(),
+                                    known->second.warnings.end());
             ++summary.unchanged;
             continue;
         }
-        std::ostringstream problems;
-        if (run_step(step, inputs, made, output, out, problems) != exit_done) {
+        std::ostringstream problems, report;
+        const int done = run_step(step, inputs, made, output, report, problems);
+        out << report.str();
+        // Anything the step says beside the file it wrote (a picture's colours the table cannot show)
+        // is a warning, remembered with the file and told by every build until the source changes.
+        std::vector<std::string> warnings;
+        std::istringstream reported(report.str());
+        for (std::string line; std::getline(reported, line);)
+            if (!line.starts_with("wrote ")) warnings.push_back(line);
+        summary.warnings.insert(summary.warnings.end(), warnings.begin(), warnings.end());
+        if (done != exit_done) {
             std::istringstream lines(problems.str());
             std::string line;
             while (std::getline(lines, line)) summary.problems.push_back(line);
             // Still the build's file, but not made from these sources: the next build runs it again.
-            if (known != before.files.end() && now) after.files[step.output] = {0, *now};
+            if (known != before.files.end() && now) after.files[step.output] = {0, *now, {}};
             continue;
         }
         const Bytes& bytes = made.at(output);
-        after.files[step.output] = {key, build_hash(build_hash_start, as_text(bytes))};
-        outputs.emplace_back(output, bytes);
+        if (present.bytes) previous[step.output] = *present.bytes;
+        after.files[step.output] = {key, build_hash(build_hash_start, as_text(bytes)), warnings};
+        // A file that already holds these bytes is not written again: a text changed gives a story
+        // file that is the same, and one output alone is synced for less than two.
+        if (!present.bytes || *present.bytes != as_text(bytes)) outputs.emplace_back(output, bytes);
         summary.rebuilt.push_back(step.output);
     }
     for (const auto& [path, problem] : write_outputs_together(outputs)) {
@@ -270,7 +367,7 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
             summary.rebuilt.erase(listed);
         // Left as it was: the next build makes it again.
         if (const std::optional<BuildHash> now = file_hash(path))
-            after.files[name] = {0, *now};
+            after.files[name] = {0, *now, {}};
         else
             after.files.erase(name);
     }
@@ -278,7 +375,15 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
     // The story's names, for the game's --start and --flags.
     if (const std::string problem = write_name_record(source, data); !problem.empty())
         summary.problems.push_back(problem);
-    summary.findings = check_data_directory(data, before.checks, after.checks);
+    // A chapter whose folder is gone is told at the folder, not by each data file it no longer makes.
+    for (DirFinding& f : check_data_directory(data, source, before.checks, after.checks))
+        if (!of_missing_chapter(source, f)) summary.findings.push_back(std::move(f));
+    for (DirFinding& f : check_chapter_stories(source, data, before.stories, after.stories))
+        summary.findings.push_back(std::move(f));
+    hold_back(data, steps, summary, previous, after, out);
+    // For the window: the first problem, told over the game until a build has none.
+    if (const std::string problem = write_problems_file(data, summary); !problem.empty())
+        summary.problems.push_back(problem);
     if (print_build_record(after) != print_build_record(before)) {
         // Not synced: a record lost or torn in a crash only makes the next build check and make more.
         std::string reason;

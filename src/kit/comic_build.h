@@ -36,13 +36,25 @@ std::vector<BuildStep> comic_build_steps(const std::string& source, const std::s
 struct BuildSummary {
     std::vector<std::string> rebuilt;   // the files written, in build order
     std::size_t unchanged = 0;          // steps with nothing to do
+    std::size_t held = 0;               // made again from a source with a problem, and put back as it was
     std::vector<std::string> removed;   // the build's files whose sources are gone, taken out
     std::vector<std::string> problems;  // "file:line:column: text", one for each step that failed
-    std::vector<DirFinding> findings;   // what the check of the data directory found
+    std::vector<DirFinding> findings;   // what the checks found, each at its source where it has one
+    // What the steps said of the files beside writing them (colours a picture cannot keep), also of the
+    // files not made again: no problem, the files are written.
+    std::vector<std::string> warnings;
     bool ok() const { return problems.empty() && findings.empty(); }
+    // Every problem and finding as the build tells it, at its source's file:line:column where it has one.
+    std::vector<std::string> lines() const;
 };
 
-// Builds what changed. `out` gets each step's report of the file it wrote.
+// A finding at its source's place, in the author's words, when it has one; otherwise as the check of
+// the data directory words it.
+std::string build_finding_line(const DirFinding& f);
+
+// Builds what changed, then checks all of it: the data directory as `check` does, each chapter's story
+// as `story check` and `explore` do. `out` gets each step's report of the file it wrote. The problems
+// are also left in DATA/.morvantis-problems (common/build_problems.h) for a window that plays DATA.
 BuildSummary build_comic(const std::string& source, const std::string& data, std::ostream& out);
 
 }  // namespace morvantis::kit

@@ -123,6 +123,11 @@ class DirectoryCheck {
         }
         return "";
     }
+    // At the message source's character when there is one, else as add() places it.
+    void add_at(std::string place, const std::string& name, std::string record, std::string text) {
+        if (place.empty()) return add(name, std::move(record), std::move(text));
+        findings_.push_back({path(name), std::move(record), std::move(text), std::move(place)});
+    }
     void add(const Problem& problem) { findings_.push_back({problem.file, "", problem.detail(), ""}); }
     void fits(const std::string& name, const std::string& record, const SourcePicture& p, int column, int y);
     void fills_width(const std::string& name, const std::string& record, const SourcePicture& p, int rows,
@@ -130,6 +135,15 @@ class DirectoryCheck {
     void check_chapter(int chapter);
     // Reads the chapter's files, each once: what check_chapter then finds is a function of this key.
     BuildHash chapter_key(int chapter);
+    // Reads the chapter's sources, each once: the findings of their lines come from these bytes, which
+    // the chapter's key holds.
+    BuildHash read_sources(int chapter);
+    // The chapter's story source and message source in the source directory, there or not.
+    std::vector<std::string> chapter_sources(int chapter) const;
+    // Takes the chapter's message source, whose places name the character a text goes wrong at.
+    void use_message_source(int chapter);
+    // "messages.txt:12:5" for byte `byte` of message n, or empty.
+    std::string message_place(int n, std::size_t byte) const;
     // Takes the chapter's story source when the source directory has one that compiles to `story`.
     void use_source(int chapter, const ChapterStory& story);
     void check_story_uses(int chapter, const ChapterStory& story, const std::string& story_name);
@@ -139,6 +153,10 @@ class DirectoryCheck {
     // The story source of the chapter being checked: its file and where it gives each record.
     std::string source_file_;
     StorySource source_;
+    std::string messages_file_;
+    MessageSet messages_source_;
+    std::map<std::string, FileRead> sources_read_;  // by read_sources, of the chapter below
+    int sources_read_for_ = -1;
     std::map<std::string, std::string> names_;
     std::vector<std::string> temporaries_;
     std::vector<DirFinding> findings_;
@@ -250,20 +268,41 @@ BuildHash DirectoryCheck::chapter_key(int chapter) {
         h = build_hash_field(h, found->second);
         h = build_hash_field(h, read.bytes ? *read.bytes : "unread: " + read.problem);
     }
+    // The sources give the findings their lines: the same data from another source is checked again.
+    return build_hash_field(h, std::to_string(read_sources(chapter)));
+}
+
+BuildHash DirectoryCheck::read_sources(int chapter) {
+    BuildHash h = build_hash_start;
+    sources_read_.clear();
+    sources_read_for_ = chapter;
+    if (!source_dir_.empty())
+        for (const std::string& file : chapter_sources(chapter)) {
+            const FileRead& read = sources_read_[file] = read_bounded_file(file, default_read_limit);
+            h = build_hash_field(build_hash_field(h, file), read.bytes ? *read.bytes : "unread");
+        }
     return h;
+}
+
+std::vector<std::string> DirectoryCheck::chapter_sources(int chapter) const {
+    const std::string folder = source_dir_ + "/chapter" + std::to_string(chapter);
+    std::string story = folder + "/story.txt";
+    std::error_code ec;
+    if (!fs::exists(story, ec)) story = folder + ".story";
+    return {story, folder + "/messages.txt"};
 }
 
 void DirectoryCheck::use_source(int chapter, const ChapterStory& story) {
     source_file_.clear();
     if (source_dir_.empty()) return;
     const std::string digit = std::to_string(chapter);
-    std::string file = source_dir_ + "/chapter" + digit + "/story.txt";
+    const std::vector<std::string> files = chapter_sources(chapter);
+    const std::string& file = files[0];
     std::error_code ec;
-    if (!fs::exists(file, ec)) file = source_dir_ + "/chapter" + digit + ".story";
     if (!fs::exists(file, ec)) return;
-    auto bytes = read_input(file);
-    if (!bytes.ok()) return add(bytes.problem());
-    auto parsed = parse_story_source(as_text(bytes.value()), file, story_context_beside(file));
+    const FileRead& read = sources_read_[file];
+    if (!read.bytes) return add(file_problem(file, "cannot read: " + read.problem));
+    auto parsed = parse_story_source(*read.bytes, file, story_context_beside(file, sources_read_[files[1]]));
     if (!parsed.ok()) return add(parsed.problem());
     if (story_bytes(parsed.value().story) != story_bytes(story))
         return findings_.push_back(
@@ -272,8 +311,30 @@ void DirectoryCheck::use_source(int chapter, const ChapterStory& story) {
     source_file_ = file;
 }
 
+void DirectoryCheck::use_message_source(int chapter) {
+    messages_file_.clear();
+    if (source_dir_.empty() || chapter == 0) return;
+    const std::string file = chapter_sources(chapter)[1];
+    const FileRead& read = sources_read_[file];
+    if (!read.bytes) return;
+    auto set = parse_message_source(*read.bytes, file);
+    if (!set.ok()) return;  // the build names its problem
+    messages_source_ = std::move(set).value();
+    messages_file_ = file;
+}
+
+std::string DirectoryCheck::message_place(int n, std::size_t byte) const {
+    if (messages_file_.empty() || n < 1 || std::size_t(n) > messages_source_.places.size()) return "";
+    const std::vector<SourcePlace>& places = messages_source_.places[std::size_t(n - 1)];
+    if (places.empty()) return "";
+    const SourcePlace at = places[std::min(byte, places.size() - 1)];
+    return messages_file_ + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
+}
+
 void DirectoryCheck::check_chapter(int chapter) {
     source_file_.clear();
+    if (sources_read_for_ != chapter) read_sources(chapter);
+    use_message_source(chapter);
     const std::string digit = std::to_string(chapter);
     if (titles_ && int(titles_->messages.size()) < chapter + 1)
         add("texte5.bin", "message " + std::to_string(chapter + 1),
@@ -325,7 +386,8 @@ void DirectoryCheck::check_text_fit(const MessageSet& set, const ChapterStory& s
     for (const int n : alone)
         if (exists(n))
             if (const auto overflow = text_overflow(set.messages[std::size_t(n - 1)], text_area_start()))
-                add(texts, "message " + std::to_string(n), describe_overflow(*overflow));
+                add_at(message_place(n, overflow->byte), texts, "message " + std::to_string(n),
+                       describe_overflow(*overflow));
     for (int s = 0; s < scene_count; ++s) {
         const SceneRecord& scene = story.scenes[std::size_t(s)];
         const int m = scene.alternatives[0].message;
@@ -337,10 +399,10 @@ void DirectoryCheck::check_text_fit(const MessageSet& set, const ChapterStory& s
             if (c == 0 || !exists(c)) continue;
             if (const auto overflow =
                     text_overflow(set.messages[std::size_t(c - 1)], before.after, before.cells))
-                add(texts,
-                    "message " + std::to_string(c) + ", scene " + std::to_string(s) + " choice " +
-                        std::to_string(j + 1) + of + ", after message " + std::to_string(m),
-                    describe_overflow(*overflow));
+                add_at(message_place(c, overflow->byte), texts,
+                       "message " + std::to_string(c) + ", scene " + std::to_string(s) + " choice " +
+                           std::to_string(j + 1) + of + ", after message " + std::to_string(m),
+                       describe_overflow(*overflow));
         }
     }
 }
@@ -445,9 +507,9 @@ std::vector<DirFinding> check_data_directory(const std::string& directory, const
     return run_check(directory, source_dir, nullptr, nullptr);
 }
 
-std::vector<DirFinding> check_data_directory(const std::string& directory, const ChapterChecks& remembered,
-                                             ChapterChecks& kept) {
-    return run_check(directory, "", &remembered, &kept);
+std::vector<DirFinding> check_data_directory(const std::string& directory, const std::string& source_dir,
+                                             const ChapterChecks& remembered, ChapterChecks& kept) {
+    return run_check(directory, source_dir, &remembered, &kept);
 }
 
 }  // namespace morvantis::kit

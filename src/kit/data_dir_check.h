@@ -27,9 +27,9 @@ std::vector<DirFinding> check_data_directory(const std::string& directory,
 // number of titles): the same files give the same findings, so a build remembers them and checks again
 // only the chapters whose files changed.
 using ChapterChecks = std::map<std::uint64_t, std::vector<DirFinding>>;
-// The check as above, without source lines: a chapter whose key is in `remembered` takes the findings
-// kept there; `kept` gets every chapter's key and findings of this check.
-std::vector<DirFinding> check_data_directory(const std::string& directory, const ChapterChecks& remembered,
-                                             ChapterChecks& kept);
+// The check as above: a chapter whose key (its sources' bytes included) is in `remembered` takes the
+// findings kept there; `kept` gets every chapter's key and findings of this check.
+std::vector<DirFinding> check_data_directory(const std::string& directory, const std::string& source_dir,
+                                             const ChapterChecks& remembered, ChapterChecks& kept);
 
 }  // namespace morvantis::kit

@@ -87,8 +87,8 @@ const std::string prompts =
     "[3 slot]\n{at 20,10}Save or load: which slot?{nl}Type 0-9, Esc cancels >\n";
 
 std::string story_text() {
-    return R"(# The story: two threads. The keeper climbs from the quay to the lamp room and lights the lamp,
-# which ends the chapter; the gull waits on its nest. Pages are counted from an actor's first scene.
+    return R"(# The story: two threads. The keeper climbs from the quay to the lamp room and lights the lamp once
+# the gull on its nest is fed, which ends the chapter. Pages are counted from an actor's first scene.
 flag gull_fed
 
 actor 1 keeper first-scene quay
@@ -113,7 +113,7 @@ scene 0 quay
 
 scene 1 lamp_room
   show message lamp_room picture lamp at 16,16
-  choice message light_it pass keeper:end
+  choice message light_it requires gull_fed pass keeper:end
   choice message go_down pass keeper:quay
 
 scene 2 nest

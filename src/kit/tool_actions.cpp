@@ -13,6 +13,7 @@
 #include "kit/score_render.h"
 #include "kit/score_source.h"
 #include "kit/slot_text.h"
+#include "kit/source_checks.h"
 #include "kit/story_analysis.h"
 #include "kit/story_graph.h"
 #include "kit/story_source.h"
@@ -101,9 +102,11 @@ int messages_compile(const Invocation& in) {
                                     "chapter's save and load prompts, the titles)");
             }
             // The game prints a text wherever its moves put it, so a text off the text area is told, not
-            // refused: whether it matters depends on the page that shows it, which build and check judge.
-            for (const Problem& p : messages_off_the_text_area(set.value(), file))
-                *in.err << "note: " << p.describe() << "\n";
+            // refused: whether it matters depends on the page that shows it, which build and check judge
+            // (a build, which runs this, judges it after, at the page's source).
+            if (in.outputs == nullptr)
+                for (const Problem& p : messages_off_the_text_area(set.value(), file))
+                    *in.err << "note: " << p.describe() << "\n";
             const Bytes out = message_set_file(set.value());
             what = count_of(set.value().messages.size(), "message") + ", " + std::to_string(out.size()) +
                    " bytes";
@@ -219,10 +222,8 @@ int story_check(const Invocation& in) {
     }
     const auto& lines = story.value().lines;
     for (const StoryFinding& f : found) {
-        // "scene 5 choice 1 pass" is given on the line of "scene 5".
-        const std::size_t second_word_end = f.record.find(' ', f.record.find(' ') + 1);
-        const auto line = lines.find(f.record.substr(0, second_word_end));
-        const std::string at = line == lines.end() ? "" : ":" + std::to_string(line->second);
+        const int line = story_record_line(lines, f.record);
+        const std::string at = line == 0 ? "" : ":" + std::to_string(line);
         *in.out << file << at << ": " << f.record << ": " << (f.note ? "note: " : "") << f.text << "\n";
         if (!f.note) ++problems;
     }

@@ -17,18 +17,23 @@ std::string plural(std::size_t n, const std::string& thing) {
     return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
+// What the files a build put back were: their source has a problem.
+std::string was(std::size_t n) {
+    return n == 1 ? "it was" : "they were";
+}
+
 std::string outcome(const BuildSummary& s) {
     const std::size_t problems = s.problems.size() + s.findings.size();
     return problems == 0 ? "no problems" : plural(problems, "problem");
 }
 
 void print_problems(const Invocation& in, const BuildSummary& s) {
-    for (const std::string& p : s.problems) *in.err << p << "\n";
-    for (const DirFinding& f : s.findings) *in.err << f.describe() << "\n";
+    for (const std::string& line : s.lines()) *in.err << line << "\n";
 }
 
 std::string removed(const BuildSummary& s) {
-    return s.removed.empty() ? "" : ", " + std::to_string(s.removed.size()) + " removed";
+    return (s.held == 0 ? "" : ", " + std::to_string(s.held) + " kept as " + was(s.held)) +
+           (s.removed.empty() ? "" : ", " + std::to_string(s.removed.size()) + " removed");
 }
 
 std::string clock_time() {
@@ -87,8 +92,12 @@ int build_command(const Invocation& in) {
         *in.out << clock_time() << " "
                 << (summary.rebuilt.empty() ? std::string("nothing to rebuild")
                                             : "rebuilt " + names(summary.rebuilt))
-                << (summary.removed.empty() ? "" : ", removed " + names(summary.removed)) << " in " << ms
-                << " ms; " << outcome(summary) << std::endl;
+                << (summary.removed.empty() ? "" : ", removed " + names(summary.removed))
+                << (summary.held == 0 ? ""
+                                      : ", " + plural(summary.held, "file") + " kept as " + was(summary.held))
+                << " in " << ms << " ms; " << outcome(summary) << std::endl;
+        // The steps' reports are left out, but not what they warn of.
+        for (const std::string& warning : summary.warnings) *in.out << warning << "\n";
         print_problems(in, summary);
         in.err->flush();
     }

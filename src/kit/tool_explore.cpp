@@ -16,6 +16,7 @@
 #include "kit/message_source.h"
 #include "kit/output_files.h"
 #include "kit/picture_files.h"
+#include "kit/source_checks.h"
 #include "kit/story_source.h"
 #include "kit/tool_actions_support.h"
 #include "kit/tool_command_line.h"
@@ -55,8 +56,10 @@ std::string json_string(const std::string& s) {
     return out + "\"";
 }
 
-// The chapter's tables and what its files hold, or why not.
-Result<ExploreChapter> load_chapter(const std::string& directory, const std::string& source_dir, int n) {
+}  // namespace
+
+Result<ExploreChapter> load_explore_chapter(const std::string& directory, const std::string& source_dir,
+                                            int n) {
     ExploreChapter c;
     c.chapter = n;
     const std::string digit = std::to_string(n);
@@ -105,6 +108,8 @@ Result<ExploreChapter> load_chapter(const std::string& directory, const std::str
     }
     return c;
 }
+
+namespace {
 
 std::string finding_line(const ExploreFinding& f) {
     return std::string(f.note ? "note: " : "problem: ") + f.where + ": " + f.text;
@@ -164,7 +169,7 @@ int explore(const Invocation& in) {
                                 "confirmation, so anything but a minimal story there is dead content"});
             continue;
         }
-        auto chapter = load_chapter(directory, source_dir, n);
+        auto chapter = load_explore_chapter(directory, source_dir, n);
         if (!chapter.ok()) return fail(in, chapter.problem());
         progress.chapter(n);
         ChapterExploration e =
@@ -233,7 +238,7 @@ int explore(const Invocation& in) {
         keys += "Space  # leave the title\n";
         int column = 1, row = 1;  // where the pointer starts
         for (const ChapterExploration& e : explored) {
-            auto chapter = load_chapter(directory, "", e.chapter);
+            auto chapter = load_explore_chapter(directory, "", e.chapter);
             if (!chapter.ok()) return chapter.problem();
             keys += "# chapter " + std::to_string(e.chapter) + "\n";
             if (tour) keys += "s 0 Space  # save at the entry\n";

@@ -131,6 +131,8 @@ std::optional<std::string> file_problem(Game& g, const ChapterFile& file, Decode
     return std::nullopt;
 }
 
+}  // namespace
+
 void show_current_page(Game& g) {
     take_current_actor_page(g);
     const std::uint16_t page = g.work.current_page;
@@ -145,8 +147,6 @@ void show_current_page(Game& g) {
     clear_text_area(g);
     print_message(g, scene.alternatives[k].message);
 }
-
-}  // namespace
 
 bool is_chapter_data_file(const Game& g, std::string_view name) {
     for (const ChapterFile& file : chapter_files(g))

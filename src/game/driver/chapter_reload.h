@@ -20,4 +20,8 @@ bool is_chapter_data_file(const Game& g, std::string_view name);
 // actor's page: the portrait, then the page's picture and message as after a choice.
 std::optional<std::string> reload_current_chapter(Game& g);
 
+// The current actor's page as a reload shows it: the portrait, then the page's picture and message as
+// after a choice; nothing before an actor is chosen.
+void show_current_page(Game& g);
+
 }  // namespace morvantis

@@ -1,5 +1,6 @@
 #include "game/driver/main_loop.h"
 
+#include "game/driver/chapter_reload.h"
 #include "game/driver/command_reader.h"
 #include "game/driver/hotspots.h"
 #include "game/driver/quit.h"
@@ -29,7 +30,8 @@ void open_start_chapter(Game& g, const StartPoint& start) {
     }
 }
 
-// After the chapter's entry: the flags, and the actor's page shown as a load into the chapter shows it.
+// After the chapter's entry: the flags, and the actor's page shown at once, its picture and text as
+// after a reload, so that the author sees the page asked for without playing it first.
 void enter_start_point(Game& g, const StartPoint& start) {
     for (const std::uint8_t f : start.flags)
         if (f != 0) g.story.flags[f] = 1;
@@ -39,11 +41,7 @@ void enter_start_point(Game& g, const StartPoint& start) {
     actor.page = start.page;
     g.story.current_actor = start.actor;
     g.story.actor_chosen = 1;
-    take_current_actor_page(g);
-    if (g.work.current_page != 0) {
-        draw_picture_by_number(g, g.story.current_actor, portrait_x, portrait_y);
-        clear_text_area(g);
-    }
+    show_current_page(g);
 }
 
 [[noreturn]] void play_game(Game& g, const StartPoint* start) {

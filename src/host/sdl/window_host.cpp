@@ -171,6 +171,11 @@ void SdlWindowHost::reload_if_asked() {
     if (!(reload_by_hand_ || reload_announced_) || !reload_ || keys_.inside_key()) return;
     const std::set<std::string> changed = watch_.take();
     const bool by_hand = reload_by_hand_;
+    show_title();  // the build's problem, which may be all that changed
+    if (!by_hand && changed.empty()) {
+        reload_announced_ = false;
+        return;
+    }
     // The game's work on the reload holds the tick back, as its work on a key does.
     tick_->gate().game_works();
     const ReloadAnswer answer = reload_(by_hand ? std::set<std::string>{} : changed);
@@ -251,6 +256,7 @@ void SdlWindowHost::shut_down() {
 void SdlWindowHost::show_title() {
     std::string title = tick_->muted() ? "Morvantis (muted: Ctrl+M)" : "Morvantis";
     if (!reload_problem_.empty()) title += " - not reloaded: " + reload_problem_;
+    if (const std::string built = watch_.build_problem(); !built.empty()) title += " - build: " + built;
     screen_->set_title(title);
 }
 

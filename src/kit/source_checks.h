@@ -1,0 +1,39 @@
+#pragma once
+// What a build finds of each chapter's story, at the source line that causes it: everything
+// `story check` finds of the chapter's story source, and everything `explore` finds of the chapter as
+// its data files play it. A chapter whose files are as the last build found them, entered as then
+// (the chapter before leaves the entry), takes the findings remembered for them.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kit/data_dir_check.h"
+#include "kit/explorer.h"
+#include "kit/kit_result.h"
+
+namespace morvantis::kit {
+
+struct SourceCheck {
+    std::vector<DirFinding> findings;
+    EntryState after;  // what the chapter's shortest way through leaves for the next chapter
+};
+using SourceChecks = std::map<std::uint64_t, SourceCheck>;
+
+// Every chapter of the comic whose sources are in `source` and whose data files are in `data`.
+std::vector<DirFinding> check_chapter_stories(const std::string& source, const std::string& data,
+                                              const SourceChecks& remembered, SourceChecks& kept);
+
+// "file:line:column" of a problem, as far as it has them.
+std::string file_line(const Problem& p);
+
+// The line of the source `lines` give a story finding's record ("scene 5 choice 1 pass" is on the
+// line of "scene 5"), 0 when none does.
+int story_record_line(const std::map<std::string, int>& lines, const std::string& record);
+
+// The chapter's tables and what its data files hold, for the explorer; with `source_dir`, the
+// chapter's story source names its records.
+Result<ExploreChapter> load_explore_chapter(const std::string& directory, const std::string& source_dir,
+                                            int n);
+
+}  // namespace morvantis::kit

@@ -1,0 +1,161 @@
+// The build is the one check: what the checks of the data directory, story check, the text fit and the
+// explorer find of a comic is a problem of the build, told at the source line that causes it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "common/build_problems.h"
+#include "kit/comic_build.h"
+#include "kit/starter_comic.h"
+#include "support/test_rig.h"
+#include "support/tool_run.h"
+
+namespace morvantis::kit {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_text_file;
+using testing::TempDir;
+
+// The starter comic and its data, written and built once; each test takes a copy of both.
+struct BuiltStarter {
+    BuiltStarter() {
+        EXPECT_TRUE(write_starter_comic(src.path().string()).ok());
+        std::ostringstream out;
+        EXPECT_TRUE(build_comic(src.path().string(), data.path().string(), out).ok());
+    }
+    TempDir src, data;
+};
+
+const BuiltStarter& built_starter() {
+    static const BuiltStarter built;
+    return built;
+}
+
+struct Starter {
+    Starter() {
+        fs::copy(built_starter().src.path(), src.path(), fs::copy_options::recursive);
+        fs::copy(built_starter().data.path(), data.path(), fs::copy_options::recursive);
+    }
+    std::string file(const std::string& name) const { return src.file(name); }
+    // Replaces the first `from` in the source file with `to`; the file must hold it.
+    void replace(const std::string& name, const std::string& from, const std::string& to) const {
+        std::string text = read_text_file(file(name));
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        std::ofstream(file(name), std::ios::trunc) << text;
+    }
+    TempDir src, data;  // a build of the comic as written
+};
+
+std::string all_lines(const BuildSummary& s) {
+    std::string text;
+    for (const std::string& line : s.lines()) text += line + "\n";
+    return text;
+}
+
+// Each mistake the build used to pass with "no problems", and the first place and words it is told at.
+TEST(BuildChecks, EachMistakeIsAProblemAtTheSourceThatCausesIt) {
+    const std::string hotspot = "hotspot 8 at 232,43 to 278,108";
+    const struct {
+        const char* mistake;
+        std::function<void(const Starter&)> make;
+        std::string at;  // the source, from the tree's top, and its place
+        std::string text;
+    } cases[] = {
+        {"a hotspot reaching outside the screen",
+         [&](const Starter& s) {
+             s.replace("chapter1/story.txt", hotspot, "hotspot 8 at 232,43 to 338,108");
+         },
+         "chapter1/story.txt:19", "hotspot 8: reaches outside the 320 x 200 screen"},
+        {"an inverted hotspot",
+         [&](const Starter& s) {
+             s.replace("chapter1/story.txt", hotspot, "hotspot 8 at 278,108 to 232,43");
+         },
+         "chapter1/story.txt:19", "hotspot 8: is inverted"},
+        {"a hotspot no pointer cell picks",
+         [&](const Starter& s) { s.replace("chapter1/story.txt", hotspot, "hotspot 8 at 232,43 to 233,44"); },
+         "chapter1/story.txt:19", "hotspot 8: no pointer cell picks it"},
+        {"a scene no thread reaches",
+         [](const Starter& s) {
+             std::ofstream(s.file("chapter1/story.txt"), std::ios::app)
+                 << "scene 3 lost\n  show message nest\n  choice pass gull:nest\n";
+         },
+         "chapter1/story.txt:34", "scene 3: no thread can reach this scene"},
+        {"a dead end: a page whose choices never lead on to the end",
+         [](const Starter& s) {
+             s.replace("chapter1/story.txt", "go_down pass keeper:quay", "go_down pass keeper:3");
+         },
+         "chapter1/story.txt:30",
+         "chapter 1 scene 2: the chapter can no longer end once choice 2 of scene 1"},
+        {"a page move by number to an empty scene (page 9 meant as scene 9)",
+         [](const Starter& s) {
+             s.replace("chapter1/story.txt", "go_down pass keeper:quay", "go_down pass keeper:9");
+         },
+         "chapter1/story.txt:28:38",
+         "actor 1 (keeper) page 9 is scene 8 (first-scene 0 + page - 1), which is empty"},
+        {"an empty story.txt: a chapter that can never end",
+         [](const Starter& s) { std::ofstream(s.file("chapter2/story.txt"), std::ios::trunc); },
+         "chapter2/story.txt", "hotspots: no actor hotspot (7-12) starts a thread"},
+        {"a choice's text over its page's text, at the message source's character",
+         [](const Starter& s) {
+             s.replace("chapter1/messages.txt", "{at 21,10}{colour 14}> Light",
+                       "{at 19,10}{colour 14}> Light");
+         },
+         "chapter1/messages.txt:19:22",
+         "message 40, scene 1 choice 1, after message 6: writes over its scene's text at row 19, column 10"},
+        {"a chapter's folder removed", [](const Starter& s) { fs::remove_all(s.file("chapter4")); },
+         "chapter4", "missing: the game plays chapter 4 and opens its files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mistake);
+        Starter comic;
+        const TempDir& data = comic.data;
+        c.make(comic);
+        std::ostringstream out;
+        const BuildSummary s = build_comic(comic.src.path().string(), data.path().string(), out);
+        ASSERT_FALSE(s.ok());
+        const std::string expected = comic.file(c.at) + ": " + c.text;
+        EXPECT_EQ(s.lines()[0].substr(0, expected.size()), expected) << all_lines(s);
+        // No finding names a data file's records: each is at a source.
+        for (const std::string& line : s.lines()) EXPECT_EQ(line.find(".dat"), std::string::npos) << line;
+    }
+}
+
+// A data file made from a source with a problem is put back as it was, and the problem is left in the
+// data directory for the window until a build has none; unchanged, the build tells the same again.
+TEST(BuildChecks, ASourceWithAProblemKeepsTheLastGoodFileAndLeavesItsProblemForTheWindow) {
+    Starter comic;
+    const TempDir& data = comic.data;
+    std::ostringstream out;
+    const std::string src = comic.src.path().string();
+    EXPECT_FALSE(fs::exists(data.file(build_problems_name)));
+    const std::vector<std::uint8_t> good = data.read("texte1.bin");
+
+    comic.replace("chapter1/messages.txt", "{at 21,10}{colour 14}> Light", "{at 19,10}{colour 14}> Light");
+    const BuildSummary broken = build_comic(src, data.path().string(), out);
+    ASSERT_FALSE(broken.ok());
+    EXPECT_EQ(data.read("texte1.bin"), good);
+    EXPECT_EQ(broken.held, 1u);
+    EXPECT_EQ(first_build_problem(data.path().string()), broken.lines()[0]);
+    // The command, as the author runs it: the same problem, and a status that says so.
+    const auto run = testing::run_tool_here({"build", src, data.path().string()});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find(broken.lines()[0]), std::string::npos) << run.err;
+    EXPECT_EQ(data.read("texte1.bin"), good);
+
+    comic.replace("chapter1/messages.txt", "{at 19,10}{colour 14}> Light",
+                  "{at 21,10}{colour 14}> Light Light");
+    const BuildSummary mended = build_comic(src, data.path().string(), out);
+    EXPECT_TRUE(mended.ok()) << all_lines(mended);
+    EXPECT_NE(data.read("texte1.bin"), good);
+    EXPECT_FALSE(fs::exists(data.file(build_problems_name)));
+    EXPECT_EQ(first_build_problem(data.path().string()), "");
+}
+
+}  // namespace
+}  // namespace morvantis::kit
