@@ -15,10 +15,10 @@ build: deps
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build --preset $(PRESET)
 
-# Playing needs the game, the kit and the demo comic's data, not the test suite.
+# Playing needs the game and the demo comic's data (built by the kit), not the test suite.
 play: deps
 	@cmake --preset $(PRESET) >/dev/null
-	@cmake --build --preset $(PRESET) --target morvantis morvantis-tool
+	@cmake --build --preset $(PRESET) --target morvantis
 	@scripts/make-play-data $(BUILD_DIR) $(DATA_DIR)
 	$(BUILD_DIR)/morvantis --data $(DATA_DIR) $(ARGS)
 
@@ -41,11 +41,10 @@ bench:
 web:
 	@scripts/install-deps --web
 	@cmake --preset $(PRESET) >/dev/null
-	@cmake --build --preset $(PRESET) --target morvantis morvantis-tool
-	@scripts/make-play-data $(BUILD_DIR) $(DATA_DIR)
+	@cmake --build --preset $(PRESET) --target morvantis morvantis-demo-comic
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web
-	@$(BUILD_DIR)/morvantis-tool publish $(DATA_DIR) build/web --engine build/wasm >/dev/null
+	@$(BUILD_DIR)/morvantis-tool publish $(BUILD_DIR)/demo-comic build/web --engine build/wasm >/dev/null
 	@echo "build/web: the demo comic's page (cd build/web && python3 -m http.server)"
 
 clean:

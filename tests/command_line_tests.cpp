@@ -266,6 +266,31 @@ TEST(CommandLine, EveryOptionIsInTheHelpAndTakesWhatItsKindTakes) {
     }
 }
 
+// The game's keys, one table: the help's notes list each row within the notes' width, and the manual
+// page built beside the programs has each as an entry of its KEYS, the help's lines joined.
+TEST(CommandLine, TheHelpAndTheManualPageListTheGamesKeysFromOneTable) {
+    const std::string help = usage_text();
+    std::istringstream notes(usage_notes());
+    for (std::string line; std::getline(notes, line);) EXPECT_LE(line.size(), 104u) << line;
+    const std::string page = testing::read_text_file(MORVANTIS_BUILD_DIR "/man/morvantis.6");
+    const std::size_t keys = page.find(".SH KEYS\n");
+    ASSERT_NE(keys, std::string::npos);
+    const std::string section = page.substr(keys, page.find(".SH ", keys + 1) - keys);
+    const auto roff = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        for (std::size_t at = 0; (at = text.find('-', at)) != std::string::npos; at += 2)
+            text.insert(at, "\\");
+        return text;
+    };
+    for (const options::Option& key : game_keys()) {
+        const std::string name(key.name);
+        EXPECT_NE(help.find("\n  " + name + "  "), std::string::npos) << name;
+        EXPECT_NE(section.find(roff(name) + "\n" + roff(std::string(key.help)) + "\n"), std::string::npos)
+            << name << " in:\n"
+            << section;
+    }
+}
+
 using testing::ToolRun;
 
 ToolRun tool(const std::vector<std::string>& arguments) {

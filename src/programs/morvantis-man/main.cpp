@@ -15,23 +15,7 @@ namespace {
 
 using namespace morvantis;
 
-// The paragraphs of a text, split at blank lines, each without its heading word ("Exit status: ").
-std::vector<std::string> paragraphs(const std::string& text) {
-    std::vector<std::string> out;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find("\n\n", at);
-        if (end == std::string::npos) end = text.size();
-        std::string p = text.substr(at, end - at);
-        if (const std::size_t colon = p.find(": "); colon != std::string::npos && colon < 20)
-            p = p.substr(colon + 2);
-        out.push_back(p);
-        at = end + 2;
-    }
-    return out;
-}
-
 man::Page game_page() {
-    const std::vector<std::string> notes = paragraphs(usage_notes());
     man::Page page{std::string(program_name),
                    "6",
                    std::string(program_version),
@@ -50,24 +34,9 @@ man::Page game_page() {
          "saves, so two comics never share slots.",
          {}});
     page.sections.push_back({"OPTIONS", "", man::option_entries(command_line_options())});
-    page.sections.push_back(
-        {"KEYS",
-         "",
-         {{"cursor keys, Home, End, PgUp, PgDn", "move the pointer one cell, the last four diagonally"},
-          {"Enter, Space", "pick what is under the pointer"},
-          {"s, c", "save, restore a game; then a digit 0-9 names the slot, Esc cancels"},
-          {"F1, F2", "the music off and on"},
-          {"Esc", "quit, after \"Confirm with Y\""},
-          {"mouse",
-           "moving walks the pointer to the cell under the mouse; a left click walks there and picks"},
-          {"game pad",
-           "d-pad or left stick move, A or Start picks, B is Esc, Y answers the quit, X the music, "
-           "the left shoulder saves, the right one restores, Back held with A, B, X, Y, the d-pad "
-           "and the shoulders types the slot digits 0-9"},
-          {"Alt+Enter, F12, Ctrl+M, H",
-           "the window's own: fullscreen, a screenshot, mute, the hotspot outline"}}});
-    page.sections.push_back({"KEY SCRIPTS", notes.size() > 0 ? notes[0] : "", {}});
-    page.sections.push_back({"EXIT STATUS", notes.size() > 1 ? notes[1] : "", {}});
+    page.sections.push_back({"KEYS", "", man::option_entries(game_keys())});
+    page.sections.push_back({"KEY SCRIPTS", key_script_note(), {}});
+    page.sections.push_back({"EXIT STATUS", exit_status_note(), {}});
     page.sections.push_back({"SEE ALSO", "morvantis-tool(1)", {}});
     return page;
 }

@@ -325,6 +325,10 @@ const std::vector<Setting>& settings() {
 constexpr std::size_t help_column = 22;
 // The notes below the options keep within 104 columns.
 constexpr std::size_t usage_notes_width = 104;
+// Where the keys' texts start in the notes, past the longest row of keys.
+constexpr std::size_t keys_column = 38;
+// How the key script's paragraph of the notes starts.
+constexpr std::string_view key_script_heading = "Key script: ";
 
 // The game takes no arguments, only options.
 // A repeated option is refused, as the kit refuses one: a command line that says two things is a mistake.
@@ -375,13 +379,43 @@ std::string usage_text() {
            usage_notes();
 }
 
-std::string usage_notes() {
-    return host::key_script_summary(usage_notes_width) + R"(
+std::span<const options::Option> game_keys() {
+    static const options::Option table[] = {
+        {.name = "cursor keys, Home, End, PgUp, PgDn",
+         .help = "move the pointer one cell, the last four diagonally"},
+        {.name = "Enter, Space", .help = "pick what is under the pointer"},
+        {.name = "s, c", .help = "save, restore a game; then a digit 0-9 names the slot, Esc cancels"},
+        {.name = "F1, F2", .help = "the music off and on"},
+        {.name = "Esc", .help = "quit, after \"Confirm with Y\""},
+        {.name = "mouse",
+         .help = "moving walks the pointer to the cell under the mouse; a left click\n"
+                 "walks there and picks"},
+        {.name = "game pad",
+         .help = "d-pad or left stick move, A or Start picks, B is Esc, Y answers\n"
+                 "the quit, X the music, the left shoulder saves, the right one\n"
+                 "restores, Back held with A, B, X, Y, the d-pad and the shoulders\n"
+                 "types the slot digits 0-9"},
+        {.name = "Alt+Enter, F12, Ctrl+M, H",
+         .help = "the window's own: fullscreen, a screenshot, mute, the hotspot\n"
+                 "outline"},
+    };
+    return table;
+}
 
-Exit status: 0 after a quit, the ending or (headless) the end of the key script; 1 after the fatal
+std::string key_script_note() {
+    const std::string summary = host::key_script_summary(usage_notes_width);
+    return summary.starts_with(key_script_heading) ? summary.substr(key_script_heading.size()) : summary;
+}
+
+std::string exit_status_note() {
+    return R"(0 after a quit, the ending or (headless) the end of the key script; 1 after the fatal
 memory error, when a window or an output file cannot be made or a key script names a hotspot no
-cell picks; 2 for a usage error.
-)";
+cell picks; 2 for a usage error.)";
+}
+
+std::string usage_notes() {
+    return host::key_script_summary(usage_notes_width) + "\n\nKeys:\n" +
+           options::help(game_keys(), keys_column) + "\nExit status: " + exit_status_note() + "\n";
 }
 
 }  // namespace morvantis

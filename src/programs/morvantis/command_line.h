@@ -68,7 +68,13 @@ std::optional<CommandLineError> read_start(CommandLine& c, const StartNames* nam
 std::span<const options::Option> command_line_options();
 
 std::string usage_text();
-// The help's closing paragraphs: the key script and the exit status.
+// The help's closing paragraphs: the key script, the game's keys and the exit status.
 std::string usage_notes();
+// The game's keys as the help's notes list them and the manual page's KEYS section: each row's keys
+// as the name, what they do as the help (one line of the notes per line), laid out as the options are.
+std::span<const options::Option> game_keys();
+// The notes' paragraphs on the key script and the exit status, without their headings.
+std::string key_script_note();
+std::string exit_status_note();
 
 }  // namespace morvantis
