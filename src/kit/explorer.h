@@ -87,6 +87,10 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
 // the cells (column, row) that pick it, in rows 1-23 and columns 1-38.
 std::vector<std::pair<int, int>> cells_picking(const HotspotTable& hotspots, std::uint16_t h);
 
+// The keys of a save or a load (`command_key`, the command reader's key_save or key_load) of `slot`,
+// and the key that leaves the message after it: "s 0 Space".
+std::string slot_keys(std::uint8_t command_key, int slot);
+
 // A key script that picks `hotspots` in order from pointer cell (column, row), moving it there by the
 // cursor keys (diagonals first); 0 is a load of slot 0. Returns the lines; updates the cell.
 std::string pick_keys(const HotspotTable& hotspots, const std::vector<std::uint16_t>& picks, int& column,
