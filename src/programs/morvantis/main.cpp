@@ -98,29 +98,31 @@ bool outputs_can_be_written(const CommandLine& options) {
 #define MORVANTIS_COMIC_FROM_BINARY ""
 #endif
 
-int run(CommandLine options) {
-    host::KeyScript script;
+// The key script of --keys FILE (not of --keys - headless, read line by line as the game runs); a
+// usage error's exit status when it cannot be read.
+std::optional<int> read_key_script_file(const CommandLine& options, const std::string& shown,
+                                        host::KeyScript& script) {
     const bool standard_input = options.keys_file == "-";
-    const bool keys_from_standard_input = standard_input && options.headless;
-    const std::string shown =
-        standard_input ? std::string("standard input") : quote_input(options.keys_file, quoted_path_chars);
-    if (!options.keys_file.empty() && !keys_from_standard_input) {
-        const FileRead text = standard_input ? read_bounded_stream(STDIN_FILENO, default_read_limit)
-                                             : read_bounded_file(options.keys_file, default_read_limit);
-        if (!text.bytes) return usage_error("cannot read the key script " + shown + ": " + text.problem);
-        auto parsed = host::parse_key_script(*text.bytes);
-        if (const auto* error = std::get_if<host::KeyScriptError>(&parsed)) {
-            return usage_error(shown + ":" + std::to_string(error->line) + ":" +
-                               std::to_string(error->column) + ": " + error->message);
-        }
-        script = std::move(std::get<host::KeyScript>(parsed));
+    const FileRead text = standard_input ? read_bounded_stream(STDIN_FILENO, default_read_limit)
+                                         : read_bounded_file(options.keys_file, default_read_limit);
+    if (!text.bytes) return usage_error("cannot read the key script " + shown + ": " + text.problem);
+    auto parsed = host::parse_key_script(*text.bytes);
+    if (const auto* error = std::get_if<host::KeyScriptError>(&parsed)) {
+        return usage_error(shown + ":" + std::to_string(error->line) + ":" + std::to_string(error->column) +
+                           ": " + error->message);
     }
+    script = std::move(std::get<host::KeyScript>(parsed));
+    return std::nullopt;
+}
+
+// The data directory, and the story names --start and --flags use from it; a usage error's exit status
+// when it will not do.
+std::optional<int> settle_data_directory(CommandLine& options) {
     if (!options.data_given) options.data_directory = default_data_directory(MORVANTIS_COMIC_FROM_BINARY);
     std::error_code ec;
     if (!std::filesystem::is_directory(options.data_directory, ec))
         return usage_error("the data directory \"" + quote_input(options.data_directory, quoted_path_chars) +
                            "\" is not a directory");
-
     if (options.start_needs_names) {
         const std::optional<StartNames> names = read_start_names(options.data_directory);
         if (!names)
@@ -128,6 +130,52 @@ int run(CommandLine options) {
                                std::string(start_names_file) + " (morvantis-tool build writes it)");
         if (const auto error = read_start(options, &*names)) return usage_error(error->message);
     }
+    return std::nullopt;
+}
+
+// A reload asked for in the window: the current chapter read again when a file of it changed.
+host::ReloadAnswer reload_for(Game& game, const std::set<std::string>& changed) {
+    using Outcome = host::ReloadAnswer::Outcome;
+    // The pointer shows only while the command reader waits: not at the title, a prompt or the ending,
+    // whose screens a reload would spoil.
+    if (game.pointer.visible == 0) return host::ReloadAnswer{Outcome::later, ""};
+    bool relevant = changed.empty();
+    for (const std::string& name : changed) relevant = relevant || is_chapter_data_file(game, name);
+    if (!relevant) return host::ReloadAnswer{Outcome::ignored, ""};
+    if (auto problem = reload_current_chapter(game)) return host::ReloadAnswer{Outcome::refused, *problem};
+    return host::ReloadAnswer{Outcome::reloaded, ""};
+}
+
+// The exit status of a headless run that stopped before the game ended it: a line of standard input
+// that is no key script, or a limit passed.
+std::optional<int> cut_short(const CommandLine& options, const host::HeadlessHost& headless,
+                             host::HeadlessRecorders& recorders) {
+    if (const auto& error = headless.script_error())
+        return usage_error("standard input:" + std::to_string(error->line) + ":" +
+                           std::to_string(error->column) + ": " + error->message);
+    if (headless.time_limit_passed()) {
+        complain("the run would pass its limit of " + std::to_string(options.max_ticks) +
+                 " ticks of virtual time (--max-ticks); nothing was written");
+        return exit_failure;
+    }
+    if (recorders.frames_limit_passed()) {
+        recorders.frames()->discard();
+        complain("the run would pass its limit of " + std::to_string(options.max_frames) +
+                 " frames (--max-frames); nothing was written");
+        return exit_failure;
+    }
+    return std::nullopt;
+}
+
+int run(CommandLine options) {
+    host::KeyScript script;
+    const bool standard_input = options.keys_file == "-";
+    const bool keys_from_standard_input = standard_input && options.headless;
+    const std::string shown =
+        standard_input ? std::string("standard input") : quote_input(options.keys_file, quoted_path_chars);
+    if (!options.keys_file.empty() && !keys_from_standard_input)
+        if (const auto status = read_key_script_file(options, shown, script)) return *status;
+    if (const auto status = settle_data_directory(options)) return *status;
 
     machine::Machine machine(options.data_directory, options.memory_kb * 1024u);
     if (const std::optional<std::string> saves = save_directory_for(options.data_directory))
@@ -203,20 +251,10 @@ int run(CommandLine options) {
     host::ScriptCursor& cursor = window ? window->script() : headless->script();
     cursor.set_guide(&guide);
     if (window) {
-        window->set_reload_handler([&game = *game](const std::set<std::string>& changed) {
-            using Outcome = host::ReloadAnswer::Outcome;
-            // The pointer shows only while the command reader waits: not at the title, a prompt or
-            // the ending, whose screens a reload would spoil.
-            if (game.pointer.visible == 0) return host::ReloadAnswer{Outcome::later, ""};
-            bool relevant = changed.empty();
-            for (const std::string& name : changed) relevant = relevant || is_chapter_data_file(game, name);
-            if (!relevant) return host::ReloadAnswer{Outcome::ignored, ""};
-            if (auto problem = reload_current_chapter(game))
-                return host::ReloadAnswer{Outcome::refused, *problem};
-            return host::ReloadAnswer{Outcome::reloaded, ""};
-        });
+        window->set_reload_handler(
+            [&game = *game](const std::set<std::string>& changed) { return reload_for(game, changed); });
+        window->set_pointer_view(pointer_view(*game));
     }
-    if (window) window->set_pointer_view(pointer_view(*game));
     const machine::ProgramTerminated termination = machine::run_until_terminated([&game, &options] {
                                                        if (options.start)
                                                            run_game_from(*game, *options.start);
@@ -226,22 +264,8 @@ int run(CommandLine options) {
     if (window) window->shut_down();
     if (std::string error; !session.close(error)) complain(error);
     // A run that did not end as the game ends writes nothing: the recorders' temporaries go with them.
-    if (headless && headless->script_error()) {
-        const host::KeyScriptError& error = *headless->script_error();
-        return usage_error("standard input:" + std::to_string(error.line) + ":" +
-                           std::to_string(error.column) + ": " + error.message);
-    }
-    if (headless && headless->time_limit_passed()) {
-        complain("the run would pass its limit of " + std::to_string(options.max_ticks) +
-                 " ticks of virtual time (--max-ticks); nothing was written");
-        return exit_failure;
-    }
-    if (recorders.frames_limit_passed()) {
-        recorders.frames()->discard();
-        complain("the run would pass its limit of " + std::to_string(options.max_frames) +
-                 " frames (--max-frames); nothing was written");
-        return exit_failure;
-    }
+    if (headless)
+        if (const auto status = cut_short(options, *headless, recorders)) return *status;
 
     std::vector<std::string> recording_problems;
     const bool recorded = recorders.finish(machine, recording_problems);
