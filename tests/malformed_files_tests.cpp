@@ -21,10 +21,13 @@
 #include "game/story/story_file.h"
 #include "support/fixture_data.h"
 #include "support/malformed_files.h"
+#include "support/play_scene.h"
 #include "support/test_rig.h"
 
 namespace morvantis {
 namespace {
+
+using testing::play_current_scene;
 
 using testing::FileBytes;
 
@@ -228,7 +231,7 @@ TEST_F(CutFiles, AStoryFileCutAnywhereFillsItsTablesAsFarAsItGoes) {
         for (std::uint8_t a = 1; a <= actor_count; ++a) {
             g.story.current_actor = a;
             take_current_actor_page(g);
-            rig.run([](Game& game) { play_current_scene(game, read_commands); });
+            rig.run([](Game& game) { play_current_scene(game); });
             select_next_actor(g, a);
         }
         for (std::uint16_t n = 0; n <= 56; ++n) draw_picture_by_number(g, n, 16, 16);

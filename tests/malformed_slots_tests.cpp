@@ -16,10 +16,13 @@
 #include "game/story/scene_progression.h"
 #include "support/fixture_data.h"
 #include "support/malformed_files.h"
+#include "support/play_scene.h"
 #include "support/test_rig.h"
 
 namespace morvantis {
 namespace {
+
+using testing::play_current_scene;
 
 using Slot = std::array<std::uint8_t, slot_file_size>;
 
@@ -101,7 +104,7 @@ TEST(SlotBitFlips, EachFlipIsLoadedWholeOrRefusedAndTheGamePlaysOn) {
         for (std::uint8_t a = 1; a <= actor_count; ++a) {
             g.story.current_actor = a;
             take_current_actor_page(g);
-            rig.run([](Game& game) { play_current_scene(game, read_commands); });
+            rig.run([](Game& game) { play_current_scene(game); });
             select_previous_actor(g, a);
             select_next_actor(g, a);
         }

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "game/driver/new_game.h"
 #include "game/driver/state_json.h"
 #include "game/record/game.h"
+#include "game/story/scene_progression.h"
 #include "host/key_script.h"
 #include "host/pad_input.h"
 #include "host/pointer_walk.h"
@@ -70,6 +74,69 @@ TEST(PointerWalk, ReachesTheCellInTheFewestStepsThenEntersOnlyAfterAClick) {
             EXPECT_EQ(entered, click);
             EXPECT_FALSE(walk.walking());
         }
+    }
+}
+
+// A key script's hotspot token and the kit's walkthroughs walk as the mouse does: to the nearest cell
+// that picks the hotspot (the first by row, then column, of those as near), by the same keys.
+TEST(PointerWalk, AHotspotTokenWalksAsTheMouseDoesToTheNearestCell) {
+    machine::Machine machine(".", 0);
+    const std::unique_ptr<Game> game = make_game(machine);
+    // Hotspot 1: the cells of rows 10-12, columns 20-22; hotspot 2 covers them too, so it holds only what
+    // hotspot 1 leaves of rows 10-14, columns 20-31. Hotspot 3 lies below the pointer's rows.
+    const auto place = [&](int h, int first_row, int last_row, int first_column, int last_column) {
+        HotspotRecord& r = game->tables.hotspots[std::size_t(h - 1)];
+        r.x1.set(std::uint16_t(8 * first_column + 3));
+        r.x2.set(std::uint16_t(8 * last_column + 3));
+        r.y1.set(std::uint16_t(8 * first_row + 5));
+        r.y2.set(std::uint16_t(8 * last_row + 5));
+    };
+    place(1, 10, 12, 20, 22);
+    place(2, 10, 14, 20, 31);
+    place(3, 30, 30, 1, 1);
+    struct Case {
+        PointerCell from;
+        std::uint16_t hotspot;
+        std::optional<PointerCell> nearest;
+    };
+    const Case cases[] = {
+        {{1, 1}, 1, PointerCell{10, 20}},    // nine rows and 19 columns: the first of the cells 19 away
+        {{11, 26}, 1, PointerCell{10, 22}},  // four columns to each of (10-12, 22): the first row
+        {{11, 18}, 2, PointerCell{13, 20}},  // hotspot 1 holds the nearer cells of hotspot 2's corner
+        {{11, 21}, 1, PointerCell{11, 21}},  // there already: no key
+        {{5, 30}, 2, PointerCell{10, 25}},   // five rows down: the first column of those five away
+        {{1, 1}, 3, std::nullopt},          {{0, 0}, 1, std::nullopt},  // before the pointer is placed
+    };
+    GamePointerGuide guide;
+    guide.follow(*game);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.from.row << "," << c.from.column << " to hotspot " << c.hotspot);
+        const morvantis::PointerCell from{std::uint16_t(c.from.row), std::uint16_t(c.from.column)};
+        const auto nearest = nearest_cell_picking(game->tables.hotspots, c.hotspot, from);
+        ASSERT_EQ(nearest.has_value(), c.nearest.has_value());
+        game->pointer.row = from.row;
+        game->pointer.column = from.column;
+        const auto token = guide.walk_to_hotspot(c.hotspot);
+        ASSERT_EQ(token.has_value(), c.nearest.has_value());
+        if (!nearest) continue;
+        const PointerCell found{nearest->row, nearest->column};
+        EXPECT_EQ(found, *c.nearest);
+
+        // The mouse aimed at that cell gives the same bytes, and they bring the pointer there.
+        std::vector<std::uint8_t> mouse;
+        PointerWalk walk;
+        walk.aim(*c.nearest);
+        PointerCell at = c.from;
+        while (const auto key = walk.next(at, 0)) {
+            ASSERT_LT(mouse.size(), 200u);
+            mouse.insert(mouse.end(), key->bytes.begin(), key->bytes.begin() + key->count);
+            at = stepped(at, key->bytes[1]);
+        }
+        EXPECT_EQ(*token, mouse);
+        EXPECT_EQ(at, *c.nearest);
+        EXPECT_EQ(token->size(), 2u * std::size_t(std::max(std::abs(c.nearest->row - c.from.row),
+                                                           std::abs(c.nearest->column - c.from.column))));
     }
 }
 

@@ -15,11 +15,14 @@
 #include "game/screen/screen.h"
 #include "game/screen/text.h"
 #include "game/story/scene_progression.h"
+#include "support/play_scene.h"
 #include "support/story_data.h"
 #include "support/test_rig.h"
 
 namespace morvantis {
 namespace {
+
+using testing::play_current_scene;
 
 using testing::Cell;
 using testing::frame_colour;
@@ -282,7 +285,7 @@ TEST_F(SceneRules, APageWhoseFlagsAreMissingShowsItsAlternativeAndChangesNothing
     draw_picture_by_number(g, 6, 48, 24);
     put_mark();
 
-    EXPECT_FALSE(play_current_scene(g, read_commands));
+    EXPECT_FALSE(play_current_scene(g));
 
     EXPECT_EQ(testing::last_message_printed(g), 8);
     EXPECT_TRUE(testing::cell_has_ink(g, testing::message_cell(8)));
@@ -300,7 +303,7 @@ TEST_F(SceneRules, APageWithoutChoicesShowsItselfAndMovesOnInOneStep) {
     s.choice_pass_pages[0] = {{{2, 2}}};
     testing::TestRig& r = rig;
 
-    EXPECT_FALSE(play_current_scene(g, read_commands));
+    EXPECT_FALSE(play_current_scene(g));
 
     EXPECT_EQ(colour_at(16, 16), picture_colour(3));
     EXPECT_EQ(testing::last_message_printed(g), 7);
@@ -325,7 +328,7 @@ TEST_F(SceneRules, ChoicesAreBrowsedWithHotspotsOneAndTwoAndConfirmedWithSix) {
         .pick(cells::confirm_choice);
     keys.push_to(rig.host);
 
-    EXPECT_TRUE(play_current_scene(g, read_commands));
+    EXPECT_TRUE(play_current_scene(g));
 
     EXPECT_TRUE(rig.host.keys.empty());
     EXPECT_EQ(g.story.actors[1].page, 5);  // choice 2
@@ -343,7 +346,7 @@ TEST_F(SceneRules, AOneChoicePageWaitsForTheConfirmation) {
     keys.pick(cells::continue_story).pick(cells::next_choice).pick(cells::previous_choice);
     keys.push_to(rig.host);
 
-    const auto end = rig.run([](Game& game) { play_current_scene(game, read_commands); });
+    const auto end = rig.run([](Game& game) { play_current_scene(game); });
 
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->end, machine::RunEnd::keys_exhausted);
@@ -387,7 +390,7 @@ TEST_F(SceneRules, AScenePastTheSceneTablePlaysAndShowsNothing) {
     put_mark();
     const StoryState before = g.story;
 
-    EXPECT_FALSE(play_current_scene(g, read_commands));
+    EXPECT_FALSE(play_current_scene(g));
     set_scene_flags(g);
     apply_choice(g, 0);
     EXPECT_EQ(show_next_choice(g, 0, 7), 0);

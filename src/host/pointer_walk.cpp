@@ -14,6 +14,20 @@ constexpr KeyBytes enter_key{{0x0D, 0}, 1};
 
 }  // namespace
 
+const PcKey& pointer_step(PointerCell from, PointerCell to) {
+    return cursor_step_key(sign(to.row - from.row), sign(to.column - from.column));
+}
+
+std::vector<PcKey> pointer_steps(PointerCell from, PointerCell to) {
+    std::vector<PcKey> steps;
+    while (!(from == to)) {
+        steps.push_back(pointer_step(from, to));
+        from.row += sign(to.row - from.row);
+        from.column += sign(to.column - from.column);
+    }
+    return steps;
+}
+
 void PointerWalk::aim(PointerCell target) {
     if (target_ == target) return;
     target_ = target;
@@ -45,7 +59,7 @@ std::optional<KeyBytes> PointerWalk::next(std::optional<PointerCell> now, std::u
     }
     stepped_from_ = now;
     last_step_ms_ = now_ms;
-    return cursor_step(sign(target_->row - now->row), sign(target_->column - now->column));
+    return pointer_step(*now, *target_).bytes();
 }
 
 }  // namespace morvantis::host

@@ -10,13 +10,24 @@
 //
 // The window and the page walk with it alike, each reading the pointer through the PointerView the
 // program hands it (host/window.h).
+//
+// The walk's step is the one rule every walk of the pointer follows: the mouse's here, a key script's
+// hotspot tokens and the kit's walkthroughs.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "host/key_mapping.h"
+#include "host/pc_keyboard.h"
 #include "host/window.h"
 
 namespace morvantis::host {
+
+// The key of the step from `from` toward `to` (another cell): the diagonal while both a row and a
+// column are to go, then straight on.
+const PcKey& pointer_step(PointerCell from, PointerCell to);
+// Every step from `from` to `to`, in order: as many as the farther of the rows and the columns to go.
+std::vector<PcKey> pointer_steps(PointerCell from, PointerCell to);
 
 class PointerWalk final {
   public:

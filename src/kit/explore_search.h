@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,12 @@ namespace morvantis::kit {
 inline constexpr std::size_t flag_bytes = flag_count / 8;
 inline constexpr std::size_t actors_at = flag_bytes;
 inline constexpr std::size_t tail_at = actors_at + sizeof(ActorTable);
+inline constexpr std::size_t actor_chosen_at = tail_at;
+inline constexpr std::size_t current_actor_at = tail_at + 1;
+inline constexpr std::size_t page_at = tail_at + 2;   // two bytes, the low one first
+inline constexpr std::size_t scene_at = tail_at + 4;  // two bytes, the low one first
+inline constexpr std::size_t loop_open_at = tail_at + 6;
+inline constexpr std::size_t choice_at = tail_at + 7;
 inline constexpr std::size_t packed_size = tail_at + 8;
 inline constexpr std::size_t packed_words = packed_size / 8;
 using Packed = std::array<std::uint8_t, packed_size>;
@@ -34,24 +41,28 @@ static_assert(packed_size % 8 == 0);
 inline bool flag_of(const Packed& p, int f) {
     return ((p[std::size_t(f / 8)] >> (f % 8)) & 1) != 0;
 }
-inline const ActorRecord& actor_of(const Packed& p, int a) {
-    return *reinterpret_cast<const ActorRecord*>(p.data() + actors_at + std::size_t(4 * (a - 1)));
+inline ActorRecord actor_of(const Packed& p, int a) {
+    ActorRecord actor;
+    std::memcpy(&actor, p.data() + actors_at + sizeof(ActorRecord) * std::size_t(a - 1), sizeof actor);
+    return actor;
 }
 inline int current_actor_of(const Packed& p) {
-    return p[tail_at + 1];
+    return p[current_actor_at];
 }
 inline bool actor_chosen_of(const Packed& p) {
-    return p[tail_at] != 0;
+    return p[actor_chosen_at] != 0;
+}
+inline int page_of_state(const Packed& p) {
+    return p[page_at] | (p[page_at + 1] << 8);
 }
 inline int scene_of_state(const Packed& p) {
-    const int page = p[tail_at + 2] | (p[tail_at + 3] << 8);
-    return page == 0 ? -1 : p[tail_at + 4] | (p[tail_at + 5] << 8);
+    return page_of_state(p) == 0 ? -1 : p[scene_at] | (p[scene_at + 1] << 8);
 }
 inline bool loop_of(const Packed& p) {
-    return p[tail_at + 6] != 0;
+    return p[loop_open_at] != 0;
 }
 inline int choice_of(const Packed& p) {
-    return p[tail_at + 7];
+    return p[choice_at];
 }
 
 // One pick from a state, through the engine's steps.

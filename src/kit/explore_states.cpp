@@ -2,6 +2,7 @@
 // exact code a state is kept in.
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "game/driver/new_game.h"
@@ -54,14 +55,14 @@ Packed pack(const Game& g, Loop loop) {
     std::copy(actors.begin(), actors.end(), p.begin() + actors_at);
     const std::uint16_t page = g.work.current_page;
     const std::uint16_t scene = page == 0 ? 0 : g.work.current_scene;
-    p[tail_at] = g.story.actor_chosen;
-    p[tail_at + 1] = g.story.current_actor;
-    p[tail_at + 2] = std::uint8_t(page & 0xFF);
-    p[tail_at + 3] = std::uint8_t(page >> 8);
-    p[tail_at + 4] = std::uint8_t(scene & 0xFF);
-    p[tail_at + 5] = std::uint8_t(scene >> 8);
-    p[tail_at + 6] = loop.open ? 1 : 0;
-    p[tail_at + 7] = std::uint8_t(loop.choice);
+    p[actor_chosen_at] = g.story.actor_chosen;
+    p[current_actor_at] = g.story.current_actor;
+    p[page_at] = std::uint8_t(page & 0xFF);
+    p[page_at + 1] = std::uint8_t(page >> 8);
+    p[scene_at] = std::uint8_t(scene & 0xFF);
+    p[scene_at + 1] = std::uint8_t(scene >> 8);
+    p[loop_open_at] = loop.open ? 1 : 0;
+    p[choice_at] = std::uint8_t(loop.choice);
     return p;
 }
 
@@ -70,11 +71,11 @@ Loop unpack(const Packed& p, Game& g) {
         std::memcpy(&g.story.flags[8 * i], &flag_bytes_of.of[p[i]], 8);
     auto actors = record_bytes(g.story.actors);
     std::copy(p.begin() + actors_at, p.begin() + tail_at, actors.begin());
-    g.story.actor_chosen = p[tail_at];
-    g.story.current_actor = p[tail_at + 1];
-    g.work.current_page = std::uint16_t(p[tail_at + 2] | (p[tail_at + 3] << 8));
-    g.work.current_scene = std::uint16_t(p[tail_at + 4] | (p[tail_at + 5] << 8));
-    return {p[tail_at + 6] != 0, p[tail_at + 7]};
+    g.story.actor_chosen = p[actor_chosen_at];
+    g.story.current_actor = p[current_actor_at];
+    g.work.current_page = std::uint16_t(page_of_state(p));
+    g.work.current_scene = std::uint16_t(p[scene_at] | (p[scene_at + 1] << 8));
+    return {loop_of(p), choice_of(p)};
 }
 
 }  // namespace
@@ -165,14 +166,14 @@ StateCoding StateCoding::of(const ExploreChapter& chapter, const Packed& root, b
         // The current actor: none, one a hotspot or a choice moves, or one with a page to select.
         std::vector<unsigned> scenes = {0}, actors = {0};
         for (int a = 1; a <= actor_count; ++a) {
-            const std::size_t at = actors_at + std::size_t(4 * (a - 1));
-            const ActorRecord& actor = actor_of(root, a);
+            const std::size_t at = actors_at + sizeof(ActorRecord) * std::size_t(a - 1);
+            const ActorRecord actor = actor_of(root, a);
             for (const unsigned page : pages)
                 if (page != 0) scenes.push_back((actor.first_scene + page - 1) & 0xFFFF);
             if (moved[std::size_t(a)] || actor.page != 0) actors.push_back(unsigned(a));
             if (!moved[std::size_t(a)]) continue;
-            keep_values(at + 1, 1, {1});
-            keep_values(at + 2, 1, pages);
+            keep_values(at + offsetof(ActorRecord, started), 1, {1});
+            keep_values(at + offsetof(ActorRecord, page), 1, pages);
         }
         // The choice shown: up to the last of a scene's choices that the loop can reach.
         std::vector<unsigned> choices = {0};
@@ -180,12 +181,12 @@ StateCoding StateCoding::of(const ExploreChapter& chapter, const Packed& root, b
             for (unsigned j = 1; j < 3 && scene.choice_messages[j - 1] != 0 && scene.choice_messages[j] != 0;
                  ++j)
                 choices.push_back(j);
-        keep_values(tail_at, 1, {0, 1});
-        keep_values(tail_at + 1, 1, actors);
-        keep_values(tail_at + 2, 2, pages);
-        keep_values(tail_at + 4, 2, scenes);
-        keep_values(tail_at + 6, 1, {0, 1});
-        keep_values(tail_at + 7, 1, choices);
+        keep_values(actor_chosen_at, 1, {0, 1});
+        keep_values(current_actor_at, 1, actors);
+        keep_values(page_at, 2, pages);
+        keep_values(scene_at, 2, scenes);
+        keep_values(loop_open_at, 1, {0, 1});
+        keep_values(choice_at, 1, choices);
     }
     std::memcpy(c.kept.data(), kept.data(), packed_size);
     std::size_t bits = 0;

@@ -4,26 +4,19 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <limits>
-#include <memory>
-#include <optional>
+#include <set>
+#include <tuple>
 
-#include "game/driver/hotspots.h"
-#include "game/driver/new_game.h"
+#include "game/driver/command_reader.h"
 #include "game/record/game.h"
 #include "game/record/rules.h"
-#include "game/story/scene_progression.h"
-#include "host/cursor_steps.h"
 #include "kit/explore_search.h"
+#include "kit/explore_tour.h"
 #include "kit/story_analysis.h"
-#include "machine/machine.h"
 
 namespace morvantis::kit {
 
 namespace {
-
-constexpr int first_pointer_row = 1, last_pointer_row = 23, first_pointer_column = 1,
-              last_pointer_column = 38;
 
 std::string record_where(const ExploreChapter& c, const std::string& record) {
     std::string where = "chapter " + std::to_string(c.chapter) + " " + record;
@@ -60,64 +53,6 @@ std::vector<std::uint8_t> live_states(const Graph& graph) {
     return live;
 }
 
-// The shortest picks from `start` to an edge that `wanted` accepts; the edge's index last.
-struct Route {
-    std::vector<std::uint16_t> picks;
-    std::uint32_t edge = no_state;
-};
-template <typename Wanted>
-Route route_from(const Graph& graph, std::uint32_t start, Wanted wanted) {
-    // A state is first reached by the first of its predecessor's edges that leads to it.
-    std::vector<std::uint32_t> came(graph.size(), no_state);
-    const auto came_by = [&](std::uint32_t at) {
-        std::uint32_t e = graph.edge_begin[came[at]];
-        while (graph.edge_to[e] != at) ++e;
-        return e;
-    };
-    std::vector<std::uint32_t> todo{start};
-    came[start] = start;
-    for (std::size_t next = 0; next < todo.size(); ++next) {
-        const std::uint32_t s = todo[next];
-        for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
-            const Edge edge = graph.edge(e);
-            if (wanted(edge)) {
-                Route route;
-                route.edge = e;
-                route.picks.push_back(edge.hotspot);
-                for (std::uint32_t at = s; at != start; at = came[at])
-                    route.picks.push_back(graph.edge(came_by(at)).hotspot);
-                std::reverse(route.picks.begin(), route.picks.end());
-                return route;
-            }
-            if (edge.to == end_of_chapter || came[edge.to] != no_state) continue;
-            came[edge.to] = s;
-            todo.push_back(edge.to);
-        }
-    }
-    return {};
-}
-
-// The states from which a state outside a choice loop can be reached (a load needs one).
-std::vector<std::uint8_t> escapable(const Graph& graph) {
-    std::vector<std::uint8_t> out(graph.size(), 0);
-    for (std::uint32_t s = 0; s < graph.size(); ++s) out[s] = loop_of(graph.state(s)) ? 0 : 1;
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (std::uint32_t s = 0; s < graph.size(); ++s) {
-            if (out[s]) continue;
-            for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
-                const Edge edge = graph.edge(e);
-                if (edge.to != end_of_chapter && out[edge.to]) {
-                    out[s] = 1;
-                    changed = true;
-                    break;
-                }
-            }
-        }
-    }
-    return out;
-}
-
 std::string path_text(const std::vector<std::uint16_t>& path) {
     if (path.empty()) return "from the chapter's entry";
     std::string text = "after hotspots";
@@ -129,84 +64,42 @@ bool is_intended(const ExploreChapter& c, int scene) {
     return scene >= 0 && c.intended_dead_ends.count(scene) != 0;
 }
 
-}  // namespace
-
-std::vector<std::pair<int, int>> cells_picking(const HotspotTable& hotspots, std::uint16_t h) {
-    // The hit test reads only the pointer and the hotspot table.
-    static machine::Machine machine(".", 0);
-    static std::unique_ptr<Game> game = make_game(machine);
-    game->tables.hotspots = hotspots;
-    std::vector<std::pair<int, int>> cells;
-    for (int row = first_pointer_row; row <= last_pointer_row; ++row)
-        for (int column = first_pointer_column; column <= last_pointer_column; ++column) {
-            game->pointer.row = std::uint16_t(row);
-            game->pointer.column = std::uint16_t(column);
-            if (find_hotspot_under_pointer(*game) == h) cells.emplace_back(column, row);
-        }
-    return cells;
-}
-
-std::string pick_keys(const HotspotTable& hotspots, const std::vector<std::uint16_t>& picks, int& column,
-                      int& row) {
-    std::string keys;
-    for (const std::uint16_t h : picks) {
-        if (h == 0) {
-            keys += "c 0 Space  # back to the chapter's entry\n";
-            continue;
-        }
-        const auto cells = cells_picking(hotspots, h);
-        if (cells.empty()) continue;
-        auto distance = [&](const std::pair<int, int>& c) {
-            return std::max(std::abs(c.first - column), std::abs(c.second - row));
-        };
-        const auto best = *std::min_element(cells.begin(), cells.end(), [&](const auto& a, const auto& b) {
-            return distance(a) < distance(b);
-        });
-        std::string line;
-        while (column != best.first || row != best.second) {
-            const int dx = (best.first > column) - (best.first < column);
-            const int dy = (best.second > row) - (best.second < row);
-            line += std::string(host::cursor_step_key(dy, dx).name) + " ";
-            column += dx;
-            row += dy;
-        }
-        keys += line + "Enter  # hotspot " + std::to_string(h) + "\n";
+// The findings of one chapter, each a note when it is of the built-in story's own.
+class Findings {
+  public:
+    Findings(const ExploreChapter& chapter, std::vector<ExploreFinding>& out)
+        : chapter_(chapter), out_(out) {}
+    void add(bool note, const std::string& where, const std::string& text) {
+        out_.push_back({note || chapter_.builtin, where, text});
     }
-    return keys;
-}
 
-const std::size_t explore_bytes_per_state_at_least = graph_bytes_per_state_at_least();
+  private:
+    const ExploreChapter& chapter_;
+    std::vector<ExploreFinding>& out_;
+};
 
-ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntryState& entry,
-                                   const ExploreLimits& limits, bool want_tour, ExploreProgress* progress) {
-    const std::size_t max_states = limits.max_states;
-    ChapterExploration result;
-    result.chapter = chapter.chapter;
-    Explorer explorer(chapter, entry);
-    const Graph graph = build_graph(explorer, chapter, entry, explorer.root(), limits, progress);
-    result.states = graph.size();
-    result.transitions = graph.edge_count();
-    result.table_bytes = graph.bytes;
-    if (graph.out_of_memory) {
-        result.memory_bound_reached = true;
-        return result;
-    }
-    const SceneTable& scenes = chapter.story.scenes;
-    const bool builtin = chapter.builtin;
-    auto add = [&](bool note, const std::string& where, const std::string& text) {
-        result.findings.push_back({note || builtin, where, text});
-    };
-    if (graph.truncated)
-        add(false, "chapter " + std::to_string(chapter.chapter),
-            "stopped at " + std::to_string(max_states) + " states (--max-states); the findings cover those");
-
-    // What the states and the edges say was shown, offered and set.
-    std::vector<std::uint8_t> shown(scene_count * 2, 0), waited(scene_count * 2, 0);
-    std::vector<std::uint8_t> replaced_edge_seen(scene_count * 2, 0);
-    std::set<std::pair<int, int>> offered;  // (scene, choice)
-    std::set<int> opened_scenes;            // scenes whose first alternative was played
+// What the states and the edges of a chapter's graph say was shown, offered and set.
+struct Seen {
+    std::vector<std::uint8_t> shown =
+        std::vector<std::uint8_t>(scene_count * 2, 0);  // by scene * 2 + alternative
+    std::vector<std::uint8_t> waited =
+        std::vector<std::uint8_t>(scene_count * 2, 0);  // shown while the game waits
+    std::set<std::pair<int, int>> offered;              // (scene, choice)
+    std::set<int> opened_scenes;                        // scenes whose first alternative was played
     std::array<std::uint8_t, flag_count> ever_set{};
     std::array<std::uint8_t, actor_count + 1> started{}, portrait{}, prepares{};
+};
+
+Seen what_the_graph_shows(const Graph& graph) {
+    Seen seen;
+    auto& shown = seen.shown;
+    auto& waited = seen.waited;
+    auto& offered = seen.offered;
+    auto& opened_scenes = seen.opened_scenes;
+    auto& ever_set = seen.ever_set;
+    auto& started = seen.started;
+    auto& portrait = seen.portrait;
+    auto& prepares = seen.prepares;
     Packed any_flag{};  // the flag bits set in some state
     std::vector<std::uint8_t> offered_seen(scene_count * 256, 0);
     for (std::uint32_t s = 0; s < graph.size(); ++s) {
@@ -214,8 +107,8 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
         for (std::size_t i = 0; i < flag_bytes; ++i) any_flag[i] |= p[i];
         for (int a = 1; a <= actor_count; ++a)
             if (actor_of(p, a).started != 0) started[std::size_t(a)] = 1;
-        const int current = p[tail_at + 1];
-        if (p[tail_at] != 0 && current >= 1 && current <= actor_count) portrait[std::size_t(current)] = 1;
+        const int current = current_actor_of(p);
+        if (actor_chosen_of(p) && current >= 1 && current <= actor_count) portrait[std::size_t(current)] = 1;
         const int scene = scene_of_state(p);
         if (loop_of(p) && scene >= 0 &&
             (scene >= scene_count || offered_seen[std::size_t(scene * 256 + choice_of(p))]++ == 0))
@@ -241,7 +134,7 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
             for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
                 const Edge edge = graph.edge(e);
                 if (edge.hotspot != hotspot_confirm_choice) continue;
-                const int current_actor = p[tail_at + 1];
+                const int current_actor = current_actor_of(p);
                 if (current_actor >= 1 && current_actor <= actor_count)
                     prepares[std::size_t(current_actor)] = 1;
             }
@@ -251,14 +144,24 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
     for (int i = 0; i < scene_count * 2; ++i)
         if (shown[std::size_t(i)] && i % 2 == 0) opened_scenes.insert(i / 2);
 
-    // Scenes, pages and choices.
+    return seen;
+}
+
+// Scenes never reached, pages never shown or never waited on, choices never offered.
+void find_unseen_pages(Findings& findings, const ExploreChapter& chapter, const Seen& seen) {
+    const SceneTable& scenes = chapter.story.scenes;
+    const auto& shown = seen.shown;
+    const auto& waited = seen.waited;
+    const auto& offered = seen.offered;
+    const auto& opened_scenes = seen.opened_scenes;
+    const bool builtin = chapter.builtin;
     for (int sc = 0; sc < scene_count; ++sc) {
         const SceneRecord& scene = scenes[std::size_t(sc)];
         if (scene_is_empty(scene)) continue;
         const std::string where = record_where(chapter, scene_record(sc));
         const bool any = shown[std::size_t(2 * sc)] || shown[std::size_t(2 * sc + 1)];
         if (!any) {
-            add(false, where, "never reached: no thread shows this scene");
+            findings.add(false, where, "never reached: no thread shows this scene");
             continue;
         }
         const bool needs_flags = std::any_of(scene.required_flags.begin(), scene.required_flags.end(),
@@ -272,7 +175,7 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
             if (k == 1 && !needs_flags) continue;
             if (!shown[id]) {
                 if (k == 0 || alt.message != 0 || alt.picture != 0)
-                    add(false, where, page + " is never shown");
+                    findings.add(false, where, page + " is never shown");
                 continue;
             }
             if (!waited[id]) {
@@ -280,7 +183,7 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
                                    " is never on the screen while the game waits for a key: the chapter ends "
                                    "and the next chapter's opening replaces it at once";
                 if (builtin) text += " (best left short or empty)";
-                add(false, where, text);
+                findings.add(false, where, text);
             }
         }
         for (int j = 0; j < 3; ++j) {
@@ -288,19 +191,25 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
             if (j > 0 && scene.choice_messages[std::size_t(j - 1)] == 0)
                 continue;  // the loop cannot reach it
             if (offered.count({sc, j}) == 0 && opened_scenes.count(sc) != 0)
-                add(false, where,
-                    "choice " + std::to_string(j + 1) + " (message " +
-                        std::to_string(scene.choice_messages[std::size_t(j)]) + ") is never offered");
+                findings.add(false, where,
+                             "choice " + std::to_string(j + 1) + " (message " +
+                                 std::to_string(scene.choice_messages[std::size_t(j)]) +
+                                 ") is never offered");
         }
     }
+}
 
-    // Soft locks: the picks that lead from a state where the chapter can still end into one where it
-    // cannot, once for each scene and pick, with the shortest way there.
+// Soft locks: the picks that lead from a state where the chapter can still end into one where it
+// cannot, once for each scene and pick, with the shortest way there. Returns whether the chapter can end.
+bool find_soft_locks(Findings& findings, const ExploreChapter& chapter, const Graph& graph) {
+    const SceneTable& scenes = chapter.story.scenes;
+    const bool builtin = chapter.builtin;
+    bool can_end = false;
     const std::vector<std::uint8_t> live = live_states(graph);
-    result.can_end = !live.empty() && live[0] != 0;
-    if (!result.can_end) {
-        add(false, "chapter " + std::to_string(chapter.chapter),
-            "the chapter can never end: no pick ever gives a thread the end marker");
+    can_end = !live.empty() && live[0] != 0;
+    if (!can_end) {
+        findings.add(false, "chapter " + std::to_string(chapter.chapter),
+                     "the chapter can never end: no pick ever gives a thread the end marker");
     } else {
         std::set<std::tuple<int, int, int>> reported;
         for (std::uint32_t s = 0; s < graph.size(); ++s) {
@@ -332,20 +241,34 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
                 const int at = to_scene >= 0 ? to_scene : from_scene;
                 const std::string where = at >= 0 ? record_where(chapter, scene_record(at))
                                                   : "chapter " + std::to_string(chapter.chapter);
-                add(intended, where, text);
+                findings.add(intended, where, text);
             }
         }
     }
 
-    // Threads that never reach the end marker and do nothing for the others.
+    return can_end;
+}
+
+// Threads that never reach the end marker and do nothing for the others.
+void find_idle_threads(Findings& findings, const ExploreChapter& chapter, const Graph& graph,
+                       const Seen& seen) {
+    const auto& started = seen.started;
+    const auto& prepares = seen.prepares;
     for (int a = 1; a <= actor_count; ++a) {
         if (!started[std::size_t(a)] || ((graph.end_actors >> a) & 1) != 0 || prepares[std::size_t(a)])
             continue;
-        add(false, record_where(chapter, "actor " + std::to_string(a)),
+        findings.add(
+            false, record_where(chapter, "actor " + std::to_string(a)),
             chapter.names.actor(a) + "'s thread never reaches the end marker and moves no other thread on");
     }
+}
 
-    // Flags.
+// Flags required but never set, and set but never required.
+void find_flag_findings(Findings& findings, const ExploreChapter& chapter, const Seen& seen) {
+    const SceneTable& scenes = chapter.story.scenes;
+    const auto& shown = seen.shown;
+    const auto& offered = seen.offered;
+    const auto& ever_set = seen.ever_set;
     std::set<int> required;
     for (int sc = 0; sc < scene_count; ++sc) {
         const SceneRecord& scene = scenes[std::size_t(sc)];
@@ -366,16 +289,22 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
                              scene.choice_required_flags[std::size_t(j)].end());
         for (int f : needs)
             if (f != 0 && !ever_set[std::size_t(f)])
-                add(false, record_where(chapter, scene_record(sc)),
-                    chapter.names.flag(f) + " is required but never set");
+                findings.add(false, record_where(chapter, scene_record(sc)),
+                             chapter.names.flag(f) + " is required but never set");
     }
     for (int f = 1; f < flag_count; ++f)
         if (ever_set[std::size_t(f)] && required.count(f) == 0)
-            add(true, "chapter " + std::to_string(chapter.chapter),
-                chapter.names.flag(f) + " is set but never required");
+            findings.add(true, "chapter " + std::to_string(chapter.chapter),
+                         chapter.names.flag(f) + " is set but never required");
+}
 
-    // Messages and pictures of the chapter's files that nothing shows.
-    std::set<int> messages_used = {2, 3};  // the save and load prompts
+// Messages and pictures of the chapter's files that nothing shows.
+void find_unshown_files(Findings& findings, const ExploreChapter& chapter, const Seen& seen) {
+    const SceneTable& scenes = chapter.story.scenes;
+    const auto& shown = seen.shown;
+    const auto& offered = seen.offered;
+    const auto& portrait = seen.portrait;
+    std::set<int> messages_used = {message_slot_prompt, message_after_slot};
     std::set<int> pictures_used;
     for (int a = 1; a <= actor_count; ++a)
         if (portrait[std::size_t(a)]) pictures_used.insert(a);
@@ -401,107 +330,62 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
         for (const int i : present)
             if (!used.count(i)) unused += (n++ ? ", " : "") + std::to_string(i);
         if (n > 0)
-            add(true, "chapter " + std::to_string(chapter.chapter),
-                what + " of " + file + " never shown: " + unused);
+            findings.add(true, "chapter " + std::to_string(chapter.chapter),
+                         what + " of " + file + " never shown: " + unused);
     };
     list_unused(chapter.messages_in_file, messages_used, "messages",
                 "texte" + std::to_string(chapter.chapter) + ".bin");
     list_unused(pictures_in_bank, pictures_used, "pictures",
                 "image" + std::to_string(chapter.chapter) + ".bin");
+}
 
-    // The walkthrough: the shortest way to the end, and what it leaves for the next chapter.
-    if (result.can_end) {
-        const Route way = route_from(graph, 0, [](const Edge& e) { return e.to == end_of_chapter; });
-        result.walkthrough = way.picks;
-        Game& g = explorer.game();
-        Packed at = explorer.root();
-        for (const std::uint16_t h : way.picks) at = explorer.pick(at, h).after;
-        result.current_actor_after = g.story.current_actor;
-        result.current_page_after = g.work.current_page;
-        result.current_scene_after = g.work.current_scene;
+}  // namespace
+
+const std::size_t explore_bytes_per_state_at_least = graph_bytes_per_state_at_least();
+
+ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntryState& entry,
+                                   const ExploreLimits& limits, bool want_tour, ExploreProgress* progress) {
+    ChapterExploration result;
+    result.chapter = chapter.chapter;
+    Explorer explorer(chapter, entry);
+    const Graph graph = build_graph(explorer, chapter, entry, explorer.root(), limits, progress);
+    result.states = graph.size();
+    result.transitions = graph.edge_count();
+    result.table_bytes = graph.bytes;
+    if (graph.out_of_memory) {
+        result.memory_bound_reached = true;
+        return result;
     }
+    Findings findings(chapter, result.findings);
+    if (graph.truncated)
+        findings.add(false, "chapter " + std::to_string(chapter.chapter),
+                     "stopped at " + std::to_string(limits.max_states) +
+                         " states (--max-states); the findings cover those");
+    const Seen seen = what_the_graph_shows(graph);
+    find_unseen_pages(findings, chapter, seen);
+    result.can_end = find_soft_locks(findings, chapter, graph);
+    find_idle_threads(findings, chapter, graph, seen);
+    find_flag_findings(findings, chapter, seen);
+    find_unshown_files(findings, chapter, seen);
+    if (!result.can_end) return result;
 
-    // The tour: from where it stands, the nearest page not yet seen while the game waits; back to the
-    // entry by a load when none is left ahead; then the shortest way to the end. A load brings back the
-    // entry's story state with the current page taken from the actors, which may differ from the entry
-    // in what the chapter before left: then the states after a load are a graph of their own.
-    if (want_tour && result.can_end) {
-        const Packed loaded_state = explorer.after_load();
-        std::optional<Graph> own;
-        if (loaded_state != explorer.root()) {
-            // The tables of both graphs share the bound.
-            ExploreLimits rest = limits;
-            rest.max_bytes = limits.max_bytes > graph.bytes ? limits.max_bytes - graph.bytes : 0;
-            own = build_graph(explorer, chapter, entry, loaded_state, rest, nullptr);
-            if (own->out_of_memory) {
-                result.memory_bound_reached = true;
-                result.table_bytes = graph.bytes + own->bytes;
-                return result;
-            }
+    // The walkthrough, and what it leaves for the next chapter.
+    result.walkthrough = shortest_way_to_the_end(graph);
+    Packed at = explorer.root();
+    for (const std::uint16_t h : result.walkthrough) at = explorer.pick(at, h).after;
+    const Game& g = explorer.game();
+    result.current_actor_after = g.story.current_actor;
+    result.current_page_after = g.work.current_page;
+    result.current_scene_after = g.work.current_scene;
+
+    if (want_tour) {
+        Tour tour = tour_of(explorer, chapter, entry, limits, graph, seen.waited);
+        if (tour.memory_bound_reached) {
+            result.memory_bound_reached = true;
+            result.table_bytes = tour.table_bytes;
+            return result;
         }
-        const Graph& after_load = own ? *own : graph;
-        const Graph* in = &graph;
-        std::vector<std::uint8_t> to_see = waited;
-        auto left = [&] { return std::count(to_see.begin(), to_see.end(), 1); };
-        std::uint32_t at = 0;
-        bool loaded = false;
-        std::vector<std::uint16_t> tour;
-        auto walk = [&](const Route& r) {
-            std::uint32_t s = at;
-            for (const std::uint16_t h : r.picks) {
-                for (std::uint32_t e = in->edge_begin[s]; e < in->edge_begin[s + 1]; ++e)
-                    if (in->edge(e).hotspot == h) {
-                        const Edge edge = in->edge(e);
-                        if (edge.page >= 0 && edge.to != end_of_chapter) to_see[std::size_t(edge.page)] = 0;
-                        s = edge.to;
-                        break;
-                    }
-                tour.push_back(h);
-            }
-            at = s;
-        };
-        auto load = [&] {
-            tour.push_back(0);
-            in = &after_load;
-            at = 0;
-            loaded = true;
-        };
-        // A page left for last is one whose choice loop only ends the chapter: after it no load is
-        // possible.
-        const std::vector<std::uint8_t> escapes_graph = escapable(graph);
-        const std::vector<std::uint8_t> escapes_loaded = own ? escapable(*own) : escapes_graph;
-        const auto unseen = [&](const Edge& e) {
-            return e.page >= 0 && e.to != end_of_chapter && to_see[std::size_t(e.page)];
-        };
-        const auto unseen_and_open = [&](const Edge& e) {
-            const auto& escapes = in == &graph ? escapes_graph : escapes_loaded;
-            return unseen(e) && escapes[e.to];
-        };
-        while (left() > 0) {
-            Route r = route_from(*in, at, unseen_and_open);
-            if (r.edge == no_state && (at == 0 && (loaded || !own))) r = route_from(*in, at, unseen);
-            if (r.edge == no_state) {
-                if (at == 0 && loaded) break;
-                // A load is read between commands only, outside a choice loop.
-                if (loop_of(in->state(at))) {
-                    const Route out = route_from(*in, at, [&](const Edge& e) {
-                        return e.to != end_of_chapter && !loop_of(in->state(e.to));
-                    });
-                    if (out.edge == no_state) break;
-                    walk(out);
-                }
-                load();
-                continue;
-            }
-            walk(r);
-        }
-        Route end = route_from(*in, at, [](const Edge& e) { return e.to == end_of_chapter; });
-        if (end.edge == no_state && !loop_of(in->state(at))) {
-            load();
-            end = route_from(*in, at, [](const Edge& e) { return e.to == end_of_chapter; });
-        }
-        walk(end);
-        result.tour = tour;
+        result.tour = std::move(tour.picks);
     }
     return result;
 }

@@ -84,11 +84,16 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
                                    ExploreProgress* progress = nullptr);
 
 // The cell the pointer stands on for each hotspot, found with the engine's own hit test: for a hotspot,
-// the cells (column, row) that pick it, in rows 1-23 and columns 1-38.
+// the pointer's cells (column, row) that pick it.
 std::vector<std::pair<int, int>> cells_picking(const HotspotTable& hotspots, std::uint16_t h);
 
-// A key script that picks `hotspots` in order from pointer cell (column, row), moving it there by the
-// cursor keys (diagonals first); 0 is a load of slot 0. Returns the lines; updates the cell.
+// The keys of a save or a load (`command_key`, the command reader's key_save or key_load) of `slot`,
+// and the key that leaves the message after it: "s 0 Space".
+std::string slot_keys(std::uint8_t command_key, int slot);
+
+// A key script that picks `hotspots` in order from pointer cell (column, row), each walked to as a key
+// script's hotspot token walks (the nearest cell that picks it, by the mouse's steps); 0 is a load of
+// slot 0. Returns the lines; updates the cell.
 std::string pick_keys(const HotspotTable& hotspots, const std::vector<std::uint16_t>& picks, int& column,
                       int& row);
 

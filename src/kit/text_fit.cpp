@@ -8,6 +8,7 @@
 #include "game/display/messages.h"
 #include "game/driver/new_game.h"
 #include "game/record/game.h"
+#include "game/record/rules.h"
 #include "game/screen/registers.h"
 #include "game/screen/text.h"
 #include "machine/machine.h"
@@ -19,56 +20,6 @@ namespace {
 constexpr int screen_text_rows = 25;
 constexpr int screen_text_columns = 40;
 constexpr std::size_t bytes_per_row = 80;
-
-class Printer {
-  public:
-    Printer() : machine_(".", 0), game_(make_game(machine_)) {}
-
-    PrintedText print(const Bytes& message, const TextState& before) {
-        PrintedText printed;
-        for (const std::uint8_t background : {std::uint8_t(0xFF), std::uint8_t(0x00)}) {
-            Game& g = *game_;
-            g.pointer.visible = 0;
-            g.story.chapter = 5;  // the chapter titles: printed without hiding the pointer first
-            write_register_pair(g, machine::port_sequencer_index,
-                                std::uint16_t((0x0F << 8) | machine::sequencer_map_mask));
-            const std::vector<std::uint8_t> fill(machine::Ega::plane_bytes, background);
-            g.machine.ega.write_block(0, fill.data(), fill.size());
-            const std::size_t length = std::min(message.size(), g.messages.buffer.size() - 1);
-            std::fill(g.messages.buffer.begin(), g.messages.buffer.end(), message_terminator);
-            std::copy_n(message.begin(), length, g.messages.buffer.begin());
-            scan_message_table(g.messages, std::uint16_t(length + 1));
-            g.text = before;
-            print_message(g, 1);
-            printed.after = g.text;
-            g.text.text_colour = before.text_colour;
-            for (int row = 0; row < screen_text_rows; ++row)
-                for (int column = 0; column < screen_text_columns; ++column)
-                    if (cell_changed(background, row, column)) printed.cells.insert({row, column});
-        }
-        return printed;
-    }
-
-  private:
-    bool cell_changed(std::uint8_t background, int row, int column) const {
-        for (int p = 0; p < machine::Ega::plane_count; ++p) {
-            const auto& plane = machine_.ega.plane(p);
-            for (int k = 0; k < 8; ++k) {
-                const std::size_t at = std::size_t(8 * row + k) * bytes_per_row + std::size_t(2 * column);
-                if (plane[at] != background || plane[at + 1] != background) return true;
-            }
-        }
-        return false;
-    }
-
-    machine::Machine machine_;
-    std::unique_ptr<Game> game_;
-};
-
-Printer& printer() {
-    static Printer p;
-    return p;
-}
 
 bool in_area(const TextCell& c) {
     return c.first >= text_area_first_row && c.first <= text_area_last_row &&
@@ -88,6 +39,48 @@ std::vector<std::size_t> cut_points(const Bytes& message) {
 
 }  // namespace
 
+TextPrinter::TextPrinter()
+    : machine_(std::make_unique<machine::Machine>(".", 0)), game_(make_game(*machine_)) {}
+
+TextPrinter::~TextPrinter() = default;
+
+PrintedText TextPrinter::print(const Bytes& message, const TextState& before) {
+    PrintedText printed;
+    for (const std::uint8_t background : {std::uint8_t(0xFF), std::uint8_t(0x00)}) {
+        Game& g = *game_;
+        g.pointer.visible = 0;
+        g.story.chapter =
+            chapter_titles_digit;  // the chapter titles: printed without hiding the pointer first
+        write_register_pair(g, machine::port_sequencer_index,
+                            std::uint16_t((0x0F << 8) | machine::sequencer_map_mask));
+        const std::vector<std::uint8_t> fill(machine::Ega::plane_bytes, background);
+        g.machine.ega.write_block(0, fill.data(), fill.size());
+        const std::size_t length = std::min(message.size(), g.messages.buffer.size() - 1);
+        std::fill(g.messages.buffer.begin(), g.messages.buffer.end(), message_terminator);
+        std::copy_n(message.begin(), length, g.messages.buffer.begin());
+        scan_message_table(g.messages, std::uint16_t(length + 1));
+        g.text = before;
+        print_message(g, 1);
+        printed.after = g.text;
+        g.text.text_colour = before.text_colour;
+        for (int row = 0; row < screen_text_rows; ++row)
+            for (int column = 0; column < screen_text_columns; ++column)
+                if (cell_changed(background, row, column)) printed.cells.insert({row, column});
+    }
+    return printed;
+}
+
+bool TextPrinter::cell_changed(std::uint8_t background, int row, int column) const {
+    for (int p = 0; p < machine::Ega::plane_count; ++p) {
+        const auto& plane = machine_->ega.plane(p);
+        for (int k = 0; k < 8; ++k) {
+            const std::size_t at = std::size_t(8 * row + k) * bytes_per_row + std::size_t(2 * column);
+            if (plane[at] != background || plane[at + 1] != background) return true;
+        }
+    }
+    return false;
+}
+
 TextState text_area_start() {
     TextState s;
     s.row = s.text_line = text_area_first_row;
@@ -96,33 +89,39 @@ TextState text_area_start() {
 }
 
 PrintedText print_message_text(const Bytes& message, const TextState& before) {
-    return printer().print(message, before);
+    return TextPrinter().print(message, before);
 }
 
 std::optional<TextOverflow> text_overflow(const Bytes& message, const TextState& before,
+                                          const std::set<TextCell>& taken) {
+    TextPrinter printer;
+    return text_overflow(printer, message, before, taken);
+}
+
+std::optional<TextOverflow> text_overflow(TextPrinter& printer, const Bytes& message, const TextState& before,
                                           const std::set<TextCell>& taken) {
     const auto bad = [&](const std::set<TextCell>& cells) -> std::optional<TextCell> {
         for (const TextCell& c : cells)
             if (!in_area(c) || taken.count(c)) return c;
         return std::nullopt;
     };
-    if (!bad(print_message_text(message, before).cells)) return std::nullopt;
+    if (!bad(printer.print(message, before).cells)) return std::nullopt;
     // The shortest prefix that already goes wrong names the byte.
     const std::vector<std::size_t> cuts = cut_points(message);
     std::size_t low = 0, high = cuts.size() - 1;
     while (low < high) {
         const std::size_t mid = (low + high) / 2;
-        if (bad(print_message_text(Bytes(message.begin(), message.begin() + long(cuts[mid])), before).cells))
+        if (bad(printer.print(Bytes(message.begin(), message.begin() + long(cuts[mid])), before).cells))
             high = mid;
         else
             low = mid + 1;
     }
     const Bytes prefix(message.begin(), message.begin() + long(cuts[low]));
-    const PrintedText shorter = print_message_text(
-        Bytes(message.begin(), message.begin() + long(low == 0 ? 0 : cuts[low - 1])), before);
+    const PrintedText shorter =
+        printer.print(Bytes(message.begin(), message.begin() + long(low == 0 ? 0 : cuts[low - 1])), before);
     TextOverflow overflow;
     overflow.byte = low == 0 ? 0 : cuts[low - 1];
-    for (const TextCell& c : print_message_text(prefix, before).cells)
+    for (const TextCell& c : printer.print(prefix, before).cells)
         if (!shorter.cells.count(c) && (!in_area(c) || taken.count(c))) {
             overflow.cell = c;
             overflow.overwrites = in_area(c);
@@ -136,14 +135,17 @@ std::string describe_overflow(const TextOverflow& o) {
     const std::string where =
         "row " + std::to_string(o.cell.first) + ", column " + std::to_string(o.cell.second);
     if (o.overwrites) return "writes over its scene's text at " + where;
-    return "runs out of the text area (rows 18-23, columns 10-38) at " + where;
+    return "runs out of the text area (rows " + std::to_string(text_area_first_row) + "-" +
+           std::to_string(text_area_last_row) + ", columns " + std::to_string(text_area_first_column) + "-" +
+           std::to_string(text_area_last_column) + ") at " + where;
 }
 
 std::vector<Problem> messages_off_the_text_area(const MessageSet& set, const std::string& file) {
     std::vector<Problem> found;
+    TextPrinter printer;
     for (std::size_t n = 0; n < set.messages.size(); ++n) {
         const Bytes& message = set.messages[n];
-        const auto overflow = text_overflow(message, text_area_start());
+        const auto overflow = text_overflow(printer, message, text_area_start());
         if (!overflow) continue;
         const std::string text = "message " + std::to_string(n + 1) + " " + describe_overflow(*overflow);
         const std::vector<SourcePlace>* places = n < set.places.size() ? &set.places[n] : nullptr;

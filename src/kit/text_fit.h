@@ -1,9 +1,10 @@
 #pragma once
 // Where a message's text lands on the screen, found by the engine's own text printer on a model PC: the
-// cells it writes, from a given text cursor. The story's texts belong in the text area, text rows 18-23
-// and columns 10-38 (what clear_text_area clears); a choice's text follows its scene's text in the same
+// cells it writes, from a given text cursor. The story's texts belong in the text area (the game's
+// text_area_* cells, what clear_text_area clears); a choice's text follows its scene's text in the same
 // flow and must not write over it.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,12 +15,14 @@
 #include "kit/data_file_writers.h"
 #include "kit/message_source.h"
 
-namespace morvantis::kit {
+namespace morvantis {
+struct Game;
+namespace machine {
+class Machine;
+}
+}  // namespace morvantis
 
-inline constexpr int text_area_first_row = 18;
-inline constexpr int text_area_last_row = 23;
-inline constexpr int text_area_first_column = 10;
-inline constexpr int text_area_last_column = 38;
+namespace morvantis::kit {
 
 using TextCell = std::pair<int, int>;  // row, column
 
@@ -31,6 +34,25 @@ struct PrintedText {
 // The text cursor a message starts from when nothing before it moved it: the text area's first cell.
 TextState text_area_start();
 
+// A model PC that prints messages with the engine's printer. Each printing starts from a screen of its
+// own, so one printer serves any number of messages; it is not for two threads at once.
+class TextPrinter final {
+  public:
+    TextPrinter();
+    ~TextPrinter();
+    TextPrinter(const TextPrinter&) = delete;
+    TextPrinter& operator=(const TextPrinter&) = delete;
+
+    PrintedText print(const Bytes& message, const TextState& before);
+
+  private:
+    bool cell_changed(std::uint8_t background, int row, int column) const;
+
+    std::unique_ptr<machine::Machine> machine_;
+    std::unique_ptr<Game> game_;
+};
+
+// Each of these without a printer makes one of its own.
 PrintedText print_message_text(const Bytes& message, const TextState& before);
 
 struct TextOverflow {
@@ -43,6 +65,8 @@ struct TextOverflow {
 // The first byte of `message`, printed from `before`, that writes outside the text area or over a cell
 // of `taken`; nothing when it all fits.
 std::optional<TextOverflow> text_overflow(const Bytes& message, const TextState& before,
+                                          const std::set<TextCell>& taken = {});
+std::optional<TextOverflow> text_overflow(TextPrinter& printer, const Bytes& message, const TextState& before,
                                           const std::set<TextCell>& taken = {});
 
 // "runs out of the text area at row 24, column 12" or "writes over its scene's text at row 20, column 10".

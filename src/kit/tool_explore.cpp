@@ -9,7 +9,9 @@
 #include <sstream>
 #include <thread>
 
+#include "game/driver/command_reader.h"
 #include "game/record/rules.h"
+#include "game/screen/pointer.h"
 #include "game/story/chapter0_tables.h"
 #include "kit/explore_progress.h"
 #include "kit/explorer.h"
@@ -236,12 +238,12 @@ int explore(const Invocation& in) {
                    "# Each chapter saves the game in slot 0 at its entry and goes back there by loading it.\n"
                  : "# The shortest way from the title to the ending; made by morvantis-tool explore.\n";
         keys += "Space  # leave the title\n";
-        int column = 1, row = 1;  // where the pointer starts
+        int column = pointer_first_column, row = pointer_first_row;  // where pointer_init places it
         for (const ChapterExploration& e : explored) {
             auto chapter = load_explore_chapter(directory, "", e.chapter);
             if (!chapter.ok()) return chapter.problem();
             keys += "# chapter " + std::to_string(e.chapter) + "\n";
-            if (tour) keys += "s 0 Space  # save at the entry\n";
+            if (tour) keys += slot_keys(key_save, 0) + "  # save at the entry\n";
             keys += pick_keys(chapter.value().story.hotspots, tour ? e.tour : e.walkthrough, column, row);
         }
         keys += "Enter  # chapter 9: the ending begins at the first confirmation\nEsc  # leave the ending\n";

@@ -5,7 +5,6 @@
 #include "game/driver/command_reader.h"
 
 #include <array>
-#include <deque>
 
 #include "game/driver/quit.h"
 #include "game/driver/sequences.h"
@@ -25,6 +24,10 @@ namespace {
 
 constexpr std::uint8_t key_enter = 13;
 constexpr std::uint8_t key_space = 32;
+
+constexpr std::uint8_t upper_case(std::uint8_t c) {
+    return c >= 'a' && c <= 'z' ? std::uint8_t(c - 'a' + 'A') : c;
+}
 
 enum class Condition : std::uint8_t { none, after_extended_prefix, loading_enabled };
 enum class Command : std::uint8_t { move_pointer, quit_prompt, save, music_toggle, load };
@@ -46,20 +49,13 @@ constexpr std::array<CommandKey, 15> command_keys = {{
     {0x50, Condition::after_extended_prefix, Command::move_pointer, 0x0201},  // Down
     {0x48, Condition::after_extended_prefix, Command::move_pointer, 0x0001},  // Up
     {0x1B, Condition::none, Command::quit_prompt, 0},                         // Esc
-    {0x73, Condition::none, Command::save, 0},                                // "s"
-    {0x53, Condition::none, Command::save, 0},                                // "S"
-    {0x3B, Condition::after_extended_prefix, Command::music_toggle, 0},       // F1
-    {0x3C, Condition::after_extended_prefix, Command::music_toggle, 0},       // F2
-    {0x63, Condition::loading_enabled, Command::load, 0},                     // "c"
-    {0x43, Condition::loading_enabled, Command::load, 0},                     // "C"
+    {key_save, Condition::none, Command::save, 0},
+    {upper_case(key_save), Condition::none, Command::save, 0},
+    {0x3B, Condition::after_extended_prefix, Command::music_toggle, 0},  // F1
+    {0x3C, Condition::after_extended_prefix, Command::music_toggle, 0},  // F2
+    {key_load, Condition::loading_enabled, Command::load, 0},
+    {upper_case(key_load), Condition::loading_enabled, Command::load, 0},
 }};
-
-constexpr std::uint16_t message_slot_prompt = 3;
-constexpr std::uint16_t message_after_slot = 2;
-
-std::uint8_t upper_case(std::uint8_t c) {
-    return c >= 'a' && c <= 'z' ? std::uint8_t(c - 'a' + 'A') : c;
-}
 
 void quit_prompt(Game& g) {
     pointer_hide(g);
@@ -127,47 +123,6 @@ bool condition_holds(const Game& g, Condition condition, std::uint16_t allow_loa
 }
 
 }  // namespace
-
-std::optional<std::vector<std::uint8_t>> walk_to_hotspot(const Game& g, std::uint16_t hotspot) {
-    constexpr int rows = pointer_last_row + 1, columns = pointer_last_column + 1;
-    struct Reached {
-        bool seen = false;
-        PointerCell from{};
-        std::uint8_t key = 0;
-    };
-    std::array<std::array<Reached, columns>, rows> reached{};
-    const PointerCell start{g.pointer.row, g.pointer.column};
-    // Before the pointer is first placed (the title, a disk-error prompt at the start) no walk exists.
-    if (start.row < pointer_first_row || start.row > pointer_last_row ||
-        start.column < pointer_first_column || start.column > pointer_last_column)
-        return std::nullopt;
-    reached[start.row][start.column].seen = true;
-    // Breadth first, so the first cell found is one of the nearest in keys; the table's order (the
-    // diagonals first) settles which of those.
-    std::deque<PointerCell> todo{start};
-    while (!todo.empty()) {
-        const PointerCell cell = todo.front();
-        todo.pop_front();
-        if (hotspot_at_cell(g, cell.row, cell.column) == hotspot) {
-            std::vector<std::uint8_t> keys;
-            for (PointerCell at = cell; !(at == start);) {
-                const Reached& r = reached[at.row][at.column];
-                keys.insert(keys.begin(), {0, r.key});
-                at = r.from;
-            }
-            return keys;
-        }
-        for (const CommandKey& entry : command_keys) {
-            if (entry.command != Command::move_pointer) continue;
-            const PointerCell next = pointer_cell_after(cell, entry.direction);
-            Reached& r = reached[next.row][next.column];
-            if (r.seen) continue;
-            r = Reached{true, cell, entry.key};
-            todo.push_back(next);
-        }
-    }
-    return std::nullopt;
-}
 
 std::uint8_t read_commands(Game& g, std::uint16_t allow_load) {
     flush_keys(g);

@@ -1,8 +1,6 @@
 #pragma once
 // The keyboard command reader: pointer moves, quit, save, load and the music toggle, until Enter or Space.
 #include <cstdint>
-#include <optional>
-#include <vector>
 
 namespace morvantis {
 
@@ -10,9 +8,13 @@ struct Game;
 
 std::uint8_t read_commands(Game& g, std::uint16_t allow_load);
 
-// The fewest pointer keys (each 0 and its scan code, the diagonals among them) that the command reader
-// takes to move the pointer from its cell to one that picks hotspot `hotspot` of the tables now in
-// force; empty when it is there already, nullopt when no cell picks it.
-std::optional<std::vector<std::uint8_t>> walk_to_hotspot(const Game& g, std::uint16_t hotspot);
+// The keys that save and load (either case), each followed by a slot digit; then the message after the
+// slot waits for any key.
+inline constexpr std::uint8_t key_save = 's';
+inline constexpr std::uint8_t key_load = 'c';
+// The messages of every chapter's message file that saving and loading print: the prompt for the slot
+// digit, then the one shown after it.
+inline constexpr std::uint16_t message_slot_prompt = 3;
+inline constexpr std::uint16_t message_after_slot = 2;
 
 }  // namespace morvantis

@@ -58,15 +58,19 @@ PageShown finish_choice_loop(Game& g, int choice) {
     return show_page_after_choice(g);
 }
 
-void act_on_hotspot(Game& g, std::uint16_t h) {
-    PageShown shown;
-    if (!begin_hotspot(g, h, shown)) return;
+int read_choice(Game& g) {
     ChoiceStep step;
     while (!step.confirmed) {
         read_commands(g, 0);
         step = act_in_choice_loop(g, step.choice, find_hotspot_under_pointer(g));
     }
-    finish_choice_loop(g, step.choice);
+    return step.choice;
+}
+
+void act_on_hotspot(Game& g, std::uint16_t h) {
+    PageShown shown;
+    if (!begin_hotspot(g, h, shown)) return;
+    finish_choice_loop(g, read_choice(g));
 }
 
 bool chapter_finished(const Game& g) {

@@ -21,6 +21,9 @@ struct PageShown {
 bool begin_hotspot(Game& g, std::uint16_t h, PageShown& shown);
 // The confirmed choice applied, then the page it led to shown without being played.
 PageShown finish_choice_loop(Game& g, int choice);
+// An open choice loop worked by the player's commands (loading disabled, as nothing may be loaded while
+// a page waits for its choice) until a choice is confirmed: that choice.
+int read_choice(Game& g);
 
 // Some actor's thread holds the end marker.
 bool chapter_finished(const Game& g);

@@ -21,10 +21,12 @@ constexpr std::uint8_t code_colour = 27;
 constexpr std::uint8_t code_move = 31;
 constexpr std::uint16_t chapter_titles = 5;
 
-constexpr std::size_t text_area_first_row = 144;
-constexpr std::size_t text_area_end_row = 192;
-constexpr std::size_t text_area_first_byte = 20;
-constexpr std::size_t text_area_bytes = 58;
+constexpr std::size_t text_area_first_scanline = 8 * text_area_first_row;
+constexpr std::size_t text_area_end_scanline = 8 * (text_area_last_row + 1);
+constexpr std::size_t text_area_first_byte = 2 * text_area_first_column;
+constexpr std::size_t text_area_bytes = 2 * (text_area_last_column + 1) - text_area_first_byte;
+static_assert(text_area_first_scanline == 144 && text_area_end_scanline == 192 &&
+              text_area_first_byte == 20 && text_area_bytes == 58);
 
 constexpr GlyphCell blank_cell{};
 
@@ -135,7 +137,7 @@ void clear_text_area(Game& g) {
     witness_text_cleared(g);
     if (g.pointer.visible == 1) pointer_erase(g);
     select_write_planes(g, 0x0F);
-    for (std::size_t r = text_area_first_row; r < text_area_end_row; ++r)
+    for (std::size_t r = text_area_first_scanline; r < text_area_end_scanline; ++r)
         g.machine.ega.write_block(r * bytes_per_row + text_area_first_byte, black.data(), black.size());
     if (g.pointer.visible == 1) pointer_place(g);
 }

@@ -7,6 +7,10 @@ namespace morvantis {
 
 struct Game;
 
+// The text area the story's messages are printed in, in text cells: what clear_text_area clears.
+inline constexpr std::uint16_t text_area_first_row = 18, text_area_last_row = 23;
+inline constexpr std::uint16_t text_area_first_column = 10, text_area_last_column = 38;
+
 inline constexpr std::array<std::uint16_t, 16> colour_table = {0, 15, 2,  15, 12, 5,  6,  7,
                                                                8, 15, 10, 11, 12, 13, 14, 15};
 

@@ -4,6 +4,7 @@
 #include "game/story/scene_progression.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "game/record/game.h"
 #include "game/record/rules.h"
@@ -115,15 +116,39 @@ std::uint16_t find_hotspot_under_pointer(const Game& g) {
 }
 
 std::uint16_t hotspot_at_cell(const Game& g, std::uint16_t row, std::uint16_t column) {
+    return hotspot_at_cell(g.tables.hotspots, row, column);
+}
+
+std::uint16_t hotspot_at_cell(const HotspotTable& hotspots, std::uint16_t row, std::uint16_t column) {
     const int x = 8 * column + 3;
     const int y = 8 * row + 5;
     for (int h = 0; h < hotspot_count; ++h) {
-        const HotspotRecord& r = g.tables.hotspots[std::size_t(h)];
+        const HotspotRecord& r = hotspots[std::size_t(h)];
         if (r.x1.get_signed() <= x && x <= r.x2.get_signed() && r.y1.get_signed() <= y &&
             y <= r.y2.get_signed())
             return std::uint16_t(h + 1);
     }
     return 0;
+}
+
+std::optional<PointerCell> nearest_cell_picking(const HotspotTable& hotspots, std::uint16_t h,
+                                                PointerCell from) {
+    const auto on_pointer_grid = [](PointerCell c) {
+        return c.row >= pointer_first_row && c.row <= pointer_last_row && c.column >= pointer_first_column &&
+               c.column <= pointer_last_column;
+    };
+    if (!on_pointer_grid(from)) return std::nullopt;
+    const auto steps = [&from](PointerCell c) {
+        return std::max(std::abs(int(c.row) - int(from.row)), std::abs(int(c.column) - int(from.column)));
+    };
+    std::optional<PointerCell> nearest;
+    for (std::uint16_t row = pointer_first_row; row <= pointer_last_row; ++row)
+        for (std::uint16_t column = pointer_first_column; column <= pointer_last_column; ++column) {
+            const PointerCell c{row, column};
+            if (hotspot_at_cell(hotspots, row, column) == h && (!nearest || steps(c) < steps(*nearest)))
+                nearest = c;
+        }
+    return nearest;
 }
 
 std::uint8_t select_previous_actor(Game& g, std::uint8_t a) {
@@ -191,17 +216,6 @@ ChoiceStep act_in_choice_loop(Game& g, int choice, std::uint16_t h) {
         return {choice, true};
     }
     return {choice, false};
-}
-
-bool play_current_scene(Game& g, CommandReader read_commands) {
-    if (!open_current_scene(g).choices) return false;
-    ChoiceStep step;
-    while (!step.confirmed) {
-        read_commands(g, 0);
-        step = act_in_choice_loop(g, step.choice, find_hotspot_under_pointer(g));
-    }
-    apply_choice(g, step.choice);
-    return true;
 }
 
 int show_previous_choice(Game& g, int j, std::uint8_t m) {

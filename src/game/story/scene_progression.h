@@ -1,6 +1,10 @@
 #pragma once
 // How hotspots, pages, flags and choices move the story's threads, and the drawing of pictures by number.
 #include <cstdint>
+#include <optional>
+
+#include "game/record/story_records.h"
+#include "game/screen/pointer.h"
 
 namespace morvantis {
 
@@ -11,21 +15,21 @@ std::uint16_t find_hotspot_under_pointer(const Game& g);
 // The hotspot (1-12) that the pointer at this cell would pick, or 0: the first whose rectangle holds
 // the cell's point (8 * column + 3, 8 * row + 5).
 std::uint16_t hotspot_at_cell(const Game& g, std::uint16_t row, std::uint16_t column);
+std::uint16_t hotspot_at_cell(const HotspotTable& hotspots, std::uint16_t row, std::uint16_t column);
+// Of the pointer's cells that pick hotspot `h`, the nearest to `from` in pointer steps (a diagonal is
+// one step), the first by row, then column, of those as near; nothing when no cell picks it, or when
+// `from` is no pointer cell (before the pointer is first placed).
+std::optional<PointerCell> nearest_cell_picking(const HotspotTable& hotspots, std::uint16_t h,
+                                                PointerCell from);
 std::uint8_t select_previous_actor(Game& g, std::uint8_t a);
 std::uint8_t select_next_actor(Game& g, std::uint8_t a);
 int choose_scene_alternative(const Game& g);
 void set_scene_flags(Game& g);
 void apply_choice(Game& g, int j);
-// The reader of the player's commands, as the driver provides it: keys until Enter or Space, with
-// loading allowed when `allow_load` is 1; returns 1 when a load switched the chapter.
-using CommandReader = std::uint8_t (*)(Game& g, std::uint16_t allow_load);
-
-// A page's choice loop reads the player's commands through `read_commands`, with loading disabled.
-bool play_current_scene(Game& g, CommandReader read_commands);
-
-// play_current_scene in its steps, for a caller that works the choice loop itself. Opening shows the
-// current page and does all it does before the player chooses: `alternative` is the one shown (-1 when
-// the scene lies outside the table), `choices` whether its choice loop follows, with choice 0 shown.
+// A page played in its steps, the choice loop worked by the caller (the driver reads it from the
+// player). Opening shows the current page and does all it does before the player chooses: `alternative`
+// is the one shown (-1 when the scene lies outside the table), `choices` whether its choice loop
+// follows, with choice 0 shown.
 struct SceneOpening {
     int alternative = -1;
     bool choices = false;

@@ -418,7 +418,8 @@ void SdlWindowHost::front_end_key(FrontEndKey key) {
         case FrontEndKey::screenshot: {
             if (machine_ == nullptr) break;
             std::string error;
-            const std::string path = free_screenshot_path(screenshot_folder(std::getenv), error);
+            const std::string path = free_screenshot_path(
+                screenshot_folder([](const char* name) -> const char* { return std::getenv(name); }), error);
             if (!path.empty() && write_shown_png(machine_->ega, options_.aspect, path, error)) {
                 std::fprintf(stderr, "morvantis: screenshot %s\n", path.c_str());
                 notify("Screenshot: " + path);

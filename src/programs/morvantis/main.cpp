@@ -2,8 +2,6 @@
 // on virtual time), runs the game until it ends, and writes the requested outputs whichever way it ended.
 #include <unistd.h>
 
-#include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,18 +21,16 @@
 #include "common/read_file.h"
 #include "common/replace_file.h"
 #include "game/driver/chapter_reload.h"
-#include "game/driver/command_reader.h"
 #include "game/driver/main_loop.h"
 #include "game/driver/new_game.h"
 #include "game/driver/state_json.h"
-#include "host/headless/frame_recorder.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/speaker_log.h"
+#include "host/headless/headless_recorders.h"
+#include "host/headless/standard_input_lines.h"
 #include "host/key_script.h"
 #include "host/player_places.h"
 #include "host/recording_host.h"
 #include "host/screen_dump.h"
-#include "host/wav_recorder.h"
 #include "host/window.h"
 #include "host/window_settings.h"
 #include "machine/machine.h"
@@ -61,133 +57,6 @@ int usage_error(std::string_view message) {
     std::cerr << "Try '" << program_name << " --help'.\n";
     return exit_usage;
 }
-
-// Standard input line by line, as the game asks for keys: nothing is read before it is needed, so a
-// program on the other end of a pipe can answer what the game has shown. Lines are bounded as a script
-// is.
-class StandardInputLines {
-  public:
-    std::optional<std::string> next() {
-        std::string line;
-        for (;;) {
-            if (at_ == filled_) {
-                const ssize_t n = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
-                at_ = 0;
-                filled_ = std::size_t(n);
-            }
-            const char c = buffer_[at_++];
-            if (c == '\n') return line;
-            // Past the cap the rest of the line is dropped and the line made one that fails to parse.
-            if (line.size() < default_read_limit)
-                line += c;
-            else if (line.back() != '\x01')
-                line.back() = '\x01';
-        }
-    }
-
-  private:
-    std::array<char, 4096> buffer_{};
-    std::size_t at_ = 0;
-    std::size_t filled_ = 0;
-};
-
-// What the headless runner records while the game runs: the speaker tick by tick, its sound, and a
-// picture of the screen at every wait for a key.
-struct HeadlessRecorders {
-    std::optional<host::SpeakerLog> speaker_log;
-    std::optional<host::WavRecorder> wav;
-    std::optional<host::FrameRecorder> frames;
-
-    bool open(const CommandLine& options, std::string& error) {
-        if (!options.speaker_log.empty() && !speaker_log.emplace().open(options.speaker_log, error))
-            return false;
-        if (!options.audio_wav.empty() && !wav.emplace().open(options.audio_wav, error)) return false;
-        if (!options.frames_directory.empty() &&
-            !frames.emplace(options.frames_directory, options.max_frames).prepare(error))
-            return false;
-        return true;
-    }
-
-    void attach(machine::Machine& machine, host::HeadlessHost& host) {
-        if (wav) machine.speaker.set_listener([this](const machine::SpeakerChange& c) { wav->push(c); });
-        if (speaker_log || wav) {
-            machine.timer.set_tick_observer([this, &machine](std::uint64_t tick) {
-                if (speaker_log) speaker_log->record_tick(tick, machine.speaker.sounding_divisor());
-                if (wav) wav->advance_to(machine.timer.now_cycles());
-            });
-        }
-        if (frames && !on_pages_)
-            host.set_wait_observer([this, &machine, &host] { capture(machine.ega, host); });
-    }
-
-    // --frames-on pages: a frame when the screen changed in more than the pointer's old and new cells.
-    void attach_pages(const Game& game, host::HeadlessHost& runner) {
-        if (!frames || !on_pages_) return;
-        runner.set_wait_observer([this, &game, &runner] {
-            std::vector<std::uint8_t> now = host::screen_colour_numbers(game.machine.ega);
-            const Cell pointer{game.pointer.visible != 0, game.pointer.row, game.pointer.column};
-            if (last_screen_.empty() || changed_beyond(now, {last_pointer_, pointer}))
-                capture(game.machine.ega, runner);
-            last_screen_ = std::move(now);
-            last_pointer_ = pointer;
-        });
-    }
-
-    // A frame past the most ends the run there.
-    void capture(const machine::Ega& ega, host::HeadlessHost& runner) {
-        if (frames->capture(ega)) return;
-        frames_limit_passed = true;
-        runner.end_run();
-    }
-
-    bool on_pages_ = false;
-    bool frames_limit_passed = false;
-
-    struct Cell {
-        bool shown = false;
-        int row = 0, column = 0;
-        bool holds(int x, int y) const { return shown && x / 16 == column && y / 8 == row; }
-    };
-    bool changed_beyond(const std::vector<std::uint8_t>& now, std::initializer_list<Cell> pointers) const {
-        for (int y = 0; y < machine::Ega::height_pixels; ++y)
-            for (int x = 0; x < machine::Ega::width_pixels; ++x) {
-                const std::size_t i = std::size_t(y) * machine::Ega::width_pixels + std::size_t(x);
-                if (now[i] == last_screen_[i]) continue;
-                bool pointer = false;
-                for (const Cell& c : pointers) pointer = pointer || c.holds(x, y);
-                if (!pointer) return true;
-            }
-        return false;
-    }
-    std::vector<std::uint8_t> last_screen_;
-    Cell last_pointer_;
-
-    // Completes the files; every problem is reported, and any makes the result false.
-    bool finish(const machine::Machine& machine) {
-        bool ok = true;
-        std::string error;
-        if (speaker_log && !speaker_log->close(error)) ok = (complain(error), false);
-        if (wav && !wav->close(machine.timer.now_cycles(), error)) ok = (complain(error), false);
-        if (frames && !frames->finish(error)) ok = (complain(error), false);
-        return ok;
-    }
-};
-
-// The game's side of a key script's hotspot tokens: the walk the command reader would take now. The
-// host layer below cannot see the game, so the program hands its cursor this.
-class GamePointerGuide final : public host::PointerGuide {
-  public:
-    void follow(const Game& game) { game_ = &game; }
-    std::optional<std::vector<std::uint8_t>> walk_to_hotspot(int hotspot) const override {
-        if (game_ == nullptr) return std::nullopt;
-        return morvantis::walk_to_hotspot(*game_, std::uint16_t(hotspot));
-    }
-
-  private:
-    const Game* game_ = nullptr;
-};
 
 bool write_text_file(const std::string& path, const std::string& text, std::string& error) {
     std::string reason;
@@ -232,29 +101,31 @@ bool outputs_can_be_written(const CommandLine& options) {
 #define MORVANTIS_COMIC_FROM_BINARY ""
 #endif
 
-int run(CommandLine options) {
-    host::KeyScript script;
+// The key script of --keys FILE (not of --keys - headless, read line by line as the game runs); a
+// usage error's exit status when it cannot be read.
+std::optional<int> read_key_script_file(const CommandLine& options, const std::string& shown,
+                                        host::KeyScript& script) {
     const bool standard_input = options.keys_file == "-";
-    const bool keys_from_standard_input = standard_input && options.headless;
-    const std::string shown =
-        standard_input ? std::string("standard input") : quote_input(options.keys_file, quoted_path_chars);
-    if (!options.keys_file.empty() && !keys_from_standard_input) {
-        const FileRead text = standard_input ? read_bounded_stream(STDIN_FILENO, default_read_limit)
-                                             : read_bounded_file(options.keys_file, default_read_limit);
-        if (!text.bytes) return usage_error("cannot read the key script " + shown + ": " + text.problem);
-        auto parsed = host::parse_key_script(*text.bytes);
-        if (const auto* error = std::get_if<host::KeyScriptError>(&parsed)) {
-            return usage_error(shown + ":" + std::to_string(error->line) + ":" +
-                               std::to_string(error->column) + ": " + error->message);
-        }
-        script = std::move(std::get<host::KeyScript>(parsed));
+    const FileRead text = standard_input ? read_bounded_stream(STDIN_FILENO, default_read_limit)
+                                         : read_bounded_file(options.keys_file, default_read_limit);
+    if (!text.bytes) return usage_error("cannot read the key script " + shown + ": " + text.problem);
+    auto parsed = host::parse_key_script(*text.bytes);
+    if (const auto* error = std::get_if<host::KeyScriptError>(&parsed)) {
+        return usage_error(shown + ":" + std::to_string(error->line) + ":" + std::to_string(error->column) +
+                           ": " + error->message);
     }
+    script = std::move(std::get<host::KeyScript>(parsed));
+    return std::nullopt;
+}
+
+// The data directory, and the story names --start and --flags use from it; a usage error's exit status
+// when it will not do.
+std::optional<int> settle_data_directory(CommandLine& options) {
     if (!options.data_given) options.data_directory = default_data_directory(MORVANTIS_COMIC_FROM_BINARY);
     std::error_code ec;
     if (!std::filesystem::is_directory(options.data_directory, ec))
         return usage_error("the data directory \"" + quote_input(options.data_directory, quoted_path_chars) +
                            "\" is not a directory");
-
     if (options.start_needs_names) {
         const std::optional<StartNames> names = read_start_names(options.data_directory);
         if (!names)
@@ -262,23 +133,71 @@ int run(CommandLine options) {
                                std::string(start_names_file) + " (morvantis-tool build writes it)");
         if (const auto error = read_start(options, &*names)) return usage_error(error->message);
     }
+    return std::nullopt;
+}
+
+// A reload asked for in the window: the current chapter read again when a file of it changed.
+host::ReloadAnswer reload_for(Game& game, const std::set<std::string>& changed) {
+    using Outcome = host::ReloadAnswer::Outcome;
+    // The pointer shows only while the command reader waits: not at the title, a prompt or the ending,
+    // whose screens a reload would spoil.
+    if (game.pointer.visible == 0) return host::ReloadAnswer{Outcome::later, ""};
+    bool relevant = changed.empty();
+    for (const std::string& name : changed) relevant = relevant || is_chapter_data_file(game, name);
+    if (!relevant) return host::ReloadAnswer{Outcome::ignored, ""};
+    if (auto problem = reload_current_chapter(game)) return host::ReloadAnswer{Outcome::refused, *problem};
+    return host::ReloadAnswer{Outcome::reloaded, ""};
+}
+
+// The exit status of a headless run that stopped before the game ended it: a line of standard input
+// that is no key script, or a limit passed.
+std::optional<int> cut_short(const CommandLine& options, const host::HeadlessHost& headless,
+                             host::HeadlessRecorders& recorders) {
+    if (const auto& error = headless.script_error())
+        return usage_error("standard input:" + std::to_string(error->line) + ":" +
+                           std::to_string(error->column) + ": " + error->message);
+    if (headless.time_limit_passed()) {
+        complain("the run would pass its limit of " + std::to_string(options.max_ticks) +
+                 " ticks of virtual time (--max-ticks); nothing was written");
+        return exit_failure;
+    }
+    if (recorders.frames_limit_passed()) {
+        recorders.frames()->discard();
+        complain("the run would pass its limit of " + std::to_string(options.max_frames) +
+                 " frames (--max-frames); nothing was written");
+        return exit_failure;
+    }
+    return std::nullopt;
+}
+
+int run(CommandLine options) {
+    host::KeyScript script;
+    const bool standard_input = options.keys_file == "-";
+    const bool keys_from_standard_input = standard_input && options.headless;
+    const std::string shown =
+        standard_input ? std::string("standard input") : quote_input(options.keys_file, quoted_path_chars);
+    if (!options.keys_file.empty() && !keys_from_standard_input)
+        if (const auto status = read_key_script_file(options, shown, script)) return *status;
+    if (const auto status = settle_data_directory(options)) return *status;
 
     machine::Machine machine(options.data_directory, options.memory_kb * 1024u);
     if (const std::optional<std::string> saves = save_directory_for(options.data_directory))
         machine.dos.set_write_directory(*saves);
 
-    StandardInputLines standard_input_lines;
+    host::StandardInputLines standard_input_lines;
     std::optional<host::HeadlessHost> headless;
     std::unique_ptr<host::WindowHost> window;
-    HeadlessRecorders recorders;
+    host::HeadlessRecorders recorders;
     if (options.headless) {
         std::string error;
-        if (!recorders.open(options, error)) {
+        if (!recorders.open({options.speaker_log, options.audio_wav, options.frames_directory,
+                             options.max_frames, options.frames_on_pages},
+                            error)) {
             complain(error);
             return exit_failure;
         }
         if (!outputs_can_be_written(options)) return exit_failure;
-        if (recorders.frames && !recorders.frames->clear_earlier_frames(error)) {
+        if (recorders.frames() && !recorders.frames()->clear_earlier_frames(error)) {
             complain(error);
             return exit_failure;
         }
@@ -286,7 +205,6 @@ int run(CommandLine options) {
         headless->set_max_ticks(options.max_ticks);
         if (keys_from_standard_input)
             headless->set_line_source([&standard_input_lines] { return standard_input_lines.next(); });
-        recorders.on_pages_ = options.frames_on_pages;
         recorders.attach(machine, *headless);
         machine.host = &*headless;
     } else {
@@ -321,7 +239,7 @@ int run(CommandLine options) {
     }
 
     const std::unique_ptr<Game> game = make_game(machine);
-    if (headless) recorders.attach_pages(*game, *headless);
+    if (headless) recorders.attach_pages(machine.ega, pointer_view(*game), *headless);
     CoverageRecorder coverage;
     // Speech is the window's alone: a headless run's outputs are the same with --speak as without.
     SpeechWitness speech([&window](host::SpokenText text) { window->speak(std::move(text)); });
@@ -336,20 +254,10 @@ int run(CommandLine options) {
     host::ScriptCursor& cursor = window ? window->script() : headless->script();
     cursor.set_guide(&guide);
     if (window) {
-        window->set_reload_handler([&game = *game](const std::set<std::string>& changed) {
-            using Outcome = host::ReloadAnswer::Outcome;
-            // The pointer shows only while the command reader waits: not at the title, a prompt or
-            // the ending, whose screens a reload would spoil.
-            if (game.pointer.visible == 0) return host::ReloadAnswer{Outcome::later, ""};
-            bool relevant = changed.empty();
-            for (const std::string& name : changed) relevant = relevant || is_chapter_data_file(game, name);
-            if (!relevant) return host::ReloadAnswer{Outcome::ignored, ""};
-            if (auto problem = reload_current_chapter(game))
-                return host::ReloadAnswer{Outcome::refused, *problem};
-            return host::ReloadAnswer{Outcome::reloaded, ""};
-        });
+        window->set_reload_handler(
+            [&game = *game](const std::set<std::string>& changed) { return reload_for(game, changed); });
+        window->set_pointer_view(pointer_view(*game));
     }
-    if (window) window->set_pointer_view(pointer_view(*game));
     const machine::ProgramTerminated termination = machine::run_until_terminated([&game, &options] {
                                                        if (options.start)
                                                            run_game_from(*game, *options.start);
@@ -359,24 +267,12 @@ int run(CommandLine options) {
     if (window) window->shut_down();
     if (std::string error; !session.close(error)) complain(error);
     // A run that did not end as the game ends writes nothing: the recorders' temporaries go with them.
-    if (headless && headless->script_error()) {
-        const host::KeyScriptError& error = *headless->script_error();
-        return usage_error("standard input:" + std::to_string(error.line) + ":" +
-                           std::to_string(error.column) + ": " + error.message);
-    }
-    if (headless && headless->time_limit_passed()) {
-        complain("the run would pass its limit of " + std::to_string(options.max_ticks) +
-                 " ticks of virtual time (--max-ticks); nothing was written");
-        return exit_failure;
-    }
-    if (recorders.frames_limit_passed) {
-        recorders.frames->discard();
-        complain("the run would pass its limit of " + std::to_string(options.max_frames) +
-                 " frames (--max-frames); nothing was written");
-        return exit_failure;
-    }
+    if (headless)
+        if (const auto status = cut_short(options, *headless, recorders)) return *status;
 
-    const bool recorded = recorders.finish(machine);
+    std::vector<std::string> recording_problems;
+    const bool recorded = recorders.finish(machine, recording_problems);
+    for (const std::string& problem : recording_problems) complain(problem);
     bool written = write_end_outputs(options, *game, termination.end);
     std::string coverage_error;
     if (!options.coverage.empty() && !write_text_file(options.coverage, coverage.json(), coverage_error))
