@@ -102,8 +102,9 @@ TEST(StudioSourceTree, NoNameLeavesTheFolderAndAnOutsideEditIsNeverOverwritten) 
 
 // A studio serving `source` on a real socket until the end of the test.
 struct Served {
-    Served(const fs::path& source, const fs::path& data)
-        : options{source.string(), data.string(), "", "", 0, "feedfacefeedfacefeedfacefeedface"},
+    Served(const fs::path& source, const fs::path& data, const fs::path& publish_to = {})
+        : options{source.string(), data.string(), "", "", publish_to.string(), 0,
+                  "feedfacefeedfacefeedfacefeedface"},
           server(options) {
         started = server.start(error);
         if (started) serving = std::thread([this] { server.run(); });

@@ -193,8 +193,8 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
     }
     const SceneTable& scenes = chapter.story.scenes;
     const bool builtin = chapter.builtin;
-    auto add = [&](bool note, const std::string& where, const std::string& text) {
-        result.findings.push_back({note || builtin, where, text});
+    auto add = [&](bool note, const std::string& where, const std::string& text, std::string record = {}) {
+        result.findings.push_back({note || builtin, where, text, std::move(record), {}});
     };
     if (graph.truncated)
         add(false, "chapter " + std::to_string(chapter.chapter),
@@ -258,7 +258,7 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
         const std::string where = record_where(chapter, scene_record(sc));
         const bool any = shown[std::size_t(2 * sc)] || shown[std::size_t(2 * sc + 1)];
         if (!any) {
-            add(false, where, "never reached: no thread shows this scene");
+            add(false, where, "never reached: no thread shows this scene", scene_record(sc));
             continue;
         }
         const bool needs_flags = std::any_of(scene.required_flags.begin(), scene.required_flags.end(),
@@ -272,7 +272,7 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
             if (k == 1 && !needs_flags) continue;
             if (!shown[id]) {
                 if (k == 0 || alt.message != 0 || alt.picture != 0)
-                    add(false, where, page + " is never shown");
+                    add(false, where, page + " is never shown", scene_record(sc));
                 continue;
             }
             if (!waited[id]) {
@@ -280,7 +280,7 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
                                    " is never on the screen while the game waits for a key: the chapter ends "
                                    "and the next chapter's opening replaces it at once";
                 if (builtin) text += " (best left short or empty)";
-                add(false, where, text);
+                add(false, where, text, scene_record(sc));
             }
         }
         for (int j = 0; j < 3; ++j) {
@@ -290,7 +290,8 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
             if (offered.count({sc, j}) == 0 && opened_scenes.count(sc) != 0)
                 add(false, where,
                     "choice " + std::to_string(j + 1) + " (message " +
-                        std::to_string(scene.choice_messages[std::size_t(j)]) + ") is never offered");
+                        std::to_string(scene.choice_messages[std::size_t(j)]) + ") is never offered",
+                    scene_record(sc));
         }
     }
 
@@ -332,7 +333,8 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
                 const int at = to_scene >= 0 ? to_scene : from_scene;
                 const std::string where = at >= 0 ? record_where(chapter, scene_record(at))
                                                   : "chapter " + std::to_string(chapter.chapter);
-                add(intended, where, text);
+                add(intended, where, text, at >= 0 ? scene_record(at) : std::string());
+                result.findings.back().picks = std::move(path);
             }
         }
     }
@@ -342,7 +344,8 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
         if (!started[std::size_t(a)] || ((graph.end_actors >> a) & 1) != 0 || prepares[std::size_t(a)])
             continue;
         add(false, record_where(chapter, "actor " + std::to_string(a)),
-            chapter.names.actor(a) + "'s thread never reaches the end marker and moves no other thread on");
+            chapter.names.actor(a) + "'s thread never reaches the end marker and moves no other thread on",
+            "actor " + std::to_string(a));
     }
 
     // Flags.
@@ -367,7 +370,7 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
         for (int f : needs)
             if (f != 0 && !ever_set[std::size_t(f)])
                 add(false, record_where(chapter, scene_record(sc)),
-                    chapter.names.flag(f) + " is required but never set");
+                    chapter.names.flag(f) + " is required but never set", scene_record(sc));
     }
     for (int f = 1; f < flag_count; ++f)
         if (ever_set[std::size_t(f)] && required.count(f) == 0)
