@@ -66,13 +66,21 @@ const keyEvents = {
   PgDn: ['PageDown', 'PageDown'], Enter: ['Enter', 'Enter'], Space: ['Space', ' '], Esc: ['Escape', 'Escape'],
 };
 
-function typeKeys(keys) {
+const extendedKeys = new Set(['Up', 'Down', 'Left', 'Right', 'Home', 'End', 'PgUp', 'PgDn']);
+
+// The keys typed one by one, each once the game has read the one before (the keyboard's buffer is
+// short): false when the engine's page is not there.
+async function typeKeys(keys) {
   const frame = document.querySelector('#page iframe');
-  if (!frame || !frame.contentDocument) return false;
+  if (!frame || !frame.contentDocument || !frame.contentWindow.morvantisPage) return false;
+  const game = frame.contentWindow.morvantisPage;
   for (const name of keys.split(/\s+/).filter(Boolean)) {
     const [code, key] = keyEvents[name] || ['Key' + name.toUpperCase(), name];
+    const read = game.bytesRead + (extendedKeys.has(name) ? 2 : 1);
     for (const type of ['keydown', 'keyup'])
       frame.contentDocument.dispatchEvent(new frame.contentWindow.KeyboardEvent(type, { code, key, bubbles: true }));
+    for (const given = performance.now(); game.bytesRead < read && performance.now() - given < 2000;)
+      await new Promise((done) => setTimeout(done, 5));
   }
   return true;
 }
@@ -86,8 +94,10 @@ function showSteps(f) {
     button.textContent = i + 1 + ': hotspot ' + step.hotspot;
     button.title = step.keys;
     button.disabled = i > 0;
-    button.onclick = () => {
-      if (i !== next || !typeKeys(step.keys)) return;
+    button.onclick = async () => {
+      if (i !== next) return;
+      button.disabled = true;
+      if (!(await typeKeys(step.keys))) return (button.disabled = false);
       button.className = 'done';
       next += 1;
       if (buttons[next]) buttons[next].disabled = false;
