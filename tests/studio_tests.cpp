@@ -21,6 +21,7 @@
 #include "studio/story_layout.h"
 #include "studio/studio_access.h"
 #include "studio/studio_server.h"
+#include "support/demo_data.h"
 #include "support/test_rig.h"
 
 namespace morvantis::studio {
@@ -410,6 +411,24 @@ TEST(StudioServer, ThePageViewDrawsFitsAndMovesBehindTheSameDoor) {
                         "application/json")
                   ->status,
               403);  // a change with no origin
+}
+
+// The folder Publish writes is checked once, at the start: one that holds or lies in the sources or the
+// data is refused before anything is served.
+TEST(StudioCommand, RefusesAPublishFolderThatOverlapsTheSourcesOrTheData) {
+    TempDir top;
+    const fs::path source = top.path() / "comic", data = top.path() / "data";
+    fs::create_directories(source);
+    for (const fs::path& to : {source / "site", data / "site", top.path(), source}) {
+        const auto run =
+            morvantis::testing::run_command({MORVANTIS_TOOL_BINARY, "studio", source.string(), data.string(),
+                                             "--no-open", "--publish-to", to.string()},
+                                            top);
+        EXPECT_EQ(run.exit_status, 2) << to;
+        // Refused before anything is served: no address printed.
+        EXPECT_NE(run.output.find("--publish-to"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("http://"), std::string::npos) << run.output;
+    }
 }
 
 // After every build the explorer's findings are at their story lines (a soft lock with the picks and

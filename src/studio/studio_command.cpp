@@ -64,10 +64,10 @@ int studio_command(const kit::Invocation& in) {
     if (in.has("publish-to")) {
         options.publish_to = in.options.at("publish-to");
         for (const std::string& folder : {options.source, options.data})
-            if (lies_within(options.publish_to, folder)) {
-                *in.err << "morvantis-tool: --publish-to " << quote_input(options.publish_to)
-                        << ": lies inside " << quote_input(folder)
-                        << "; give a folder outside the sources and the data\n";
+            if (lies_within(options.publish_to, folder) || lies_within(folder, options.publish_to)) {
+                // The page's folder is written over as a whole: it may neither hold nor be held by them.
+                *in.err << "morvantis-tool: --publish-to " << quote_input(options.publish_to) << ": overlaps "
+                        << quote_input(folder) << "; give a folder outside the sources and the data\n";
                 return kit::exit_usage;
             }
     }
@@ -105,7 +105,7 @@ const kit::Command commands[] = {
      "engine's printer as they are typed, and the build's problems. It prints the address to open, with\n"
      "the token that lets only the author in, and opens it in the desktop's browser unless --no-open.\n"
      "Playing needs the web build (make web). With --publish-to DIR, the studio's Publish writes the\n"
-     "page that `publish DATA DIR` writes; DIR may not lie inside SOURCE or DATA.\n",
+     "page that `publish DATA DIR` writes; DIR may neither lie inside SOURCE or DATA nor hold them.\n",
      studio_command},
 };
 
