@@ -50,6 +50,10 @@ panels.built = (state) => {
   const problems = findings.filter((f) => !f.note).length;
   $('tab-findings').textContent = 'Explorer (' + problems + ')';
   const explore = build.explore;
+  // Every chapter explored again, by build: what the measures read.
+  window.studio.explorations = window.studio.explorations || [];
+  for (const c of explore ? explore.chapters : [])
+    if (c.explored) window.studio.explorations.push({ generation: state.generation, chapter: c.chapter, ms: c.ms });
   if (explore) {
     const again = explore.chapters.filter((c) => c.explored);
     text($('explored'), 'explored ' + (again.length ? again.map((c) => 'chapter ' + c.chapter + ' in ' +

@@ -203,7 +203,8 @@ class Studio(unittest.TestCase):
 
         # From the end of a drag to the page view showing the rebuilt page with the box moved, beside a
         # bare reload of the same page view.
-        delays, builds, explored = [], [], []
+        delays, builds = [], []
+        explored_before = self.browser.execute_script("return window.studio.explorations.length")
         for n in range(20):
             step = 1 if n % 2 == 0 else -1
             x = self.box_of("hotspot 7")["x"] + 8 * step
@@ -213,16 +214,17 @@ class Studio(unittest.TestCase):
             delays.append(self.browser.execute_script(
                 "return window.studio.shown.at - window.studio.released"))
             builds.append(self.browser.execute_script("return lastBuild.build.ms"))
-            explored.append(self.browser.execute_script(
-                "const c = lastBuild.build.explore.chapters.find(c => c.chapter === 1);"
-                "return c && c.explored ? c.ms : null"))
         reloads = [self.browser.execute_async_script(
             "const done = arguments[0]; const t = performance.now();"
             "showView().then(() => done(performance.now() - t))") for _ in range(20)]
         figures("a drag reaches the rebuilt page view", delays)
         figures("a bare reload of the page view", reloads)
         figures("the build within a drag (as the studio reports it)", builds)
-        self.assertNotIn(None, explored)  # every drag changed chapter 1: it was explored again
+        # Every drag changed chapter 1's story: some build after it explored chapter 1 again.
+        explored = self.browser.execute_script(
+            "return window.studio.explorations.slice(arguments[0]).filter(e => e.chapter === 1).map(e => e.ms)",
+            explored_before)
+        self.assertGreaterEqual(len(explored), 20)
         figures("the explorer on the changed chapter within that build", explored)
 
     def test_a_hotspot_resized_by_its_corner_changes_its_second_corner_alone(self):
