@@ -27,7 +27,7 @@ async function showPage(chapter, scene) {
 function findingRow(f) {
   const row = document.createElement('div');
   const place = f.file ? f.file + ':' + f.line : 'chapter ' + f.chapter;
-  row.textContent = place + ': ' + (f.note ? 'note: ' : '') + f.kind + ': ' + f.text;
+  row.textContent = place + ': ' + f.kind + (f.note && f.kind !== 'note' ? ' (a note)' : '') + ': ' + f.text;
   row.className = f.kind === 'soft lock' ? 'lock' : f.kind === 'unseen' ? 'unseen' : f.note ? 'note' : 'bad';
   row.dataset.kind = f.kind;
   row.dataset.chapter = f.chapter;
@@ -46,7 +46,8 @@ panels.built = (state) => {
   found.replaceChildren();
   const findings = build.findings || [];
   if (!findings.length) text(found.appendChild(document.createElement('div')), 'The explorer found nothing.', 'good');
-  for (const f of findings) found.append(findingRow(f));
+  // Problems first, then what is only worth knowing; each in the explorer's order.
+  for (const f of [...findings.filter((f) => !f.note), ...findings.filter((f) => f.note)]) found.append(findingRow(f));
   const problems = findings.filter((f) => !f.note).length;
   $('tab-findings').textContent = 'Explorer (' + problems + ')';
   const explore = build.explore;
@@ -56,8 +57,13 @@ panels.built = (state) => {
     if (c.explored) window.studio.explorations.push({ generation: state.generation, chapter: c.chapter, ms: c.ms });
   if (explore) {
     const again = explore.chapters.filter((c) => c.explored);
-    text($('explored'), 'explored ' + (again.length ? again.map((c) => 'chapter ' + c.chapter + ' in ' +
-         c.ms.toFixed(1) + ' ms').join(', ') : 'no chapter (none changed)'), problems ? 'bad' : 'good');
+    const ms = again.reduce((sum, c) => sum + c.ms, 0).toFixed(1);
+    text($('explored'), 'explored ' + (!again.length ? 'no chapter (none changed)' : again.length > 2
+         ? again.length + ' chapters in ' + ms + ' ms' : again.map((c) => 'chapter ' + c.chapter + ' in ' +
+         c.ms.toFixed(1) + ' ms').join(', ')) + (problems ? ': ' + problems + ' problems' : ''),
+         problems ? 'bad' : 'good');
+    $('explored').title = again.map((c) => 'chapter ' + c.chapter + ': ' + c.states + ' states, ' +
+                                    c.ms.toFixed(1) + ' ms').join('\n');
   }
   if (mode === 'map') panels.shown();
 };
