@@ -3,12 +3,18 @@ comic appears on the engine's own page, a text saved by another program shows in
 and is built, a text the font cannot print is listed with its line and opens there, and a save over
 a file changed on the disk meanwhile is refused, the disk's version kept. On the page view, dragging a
 hotspot changes exactly the numbers of its story line, and undo puts the line back; a text typed too
-long for the text area is marked at its character before it is saved. It prints how long an outside
-save takes to reach the studio, a drag to reach the page view rebuilt (beside a bare reload of the
-page view) and a keystroke to be fitted, each over a series of 20.
+long for the text area is marked at its character before it is saved. Playing from a page gives the
+headless runner's pixels for --start at that page with the same flags; a soft lock the explorer finds
+is listed at its story line, shows its page, and its path typed step by step into the engine's page
+ends on the runner's screen for the same keys; the story map marks it and opens pages; the search
+opens a source at its line; Publish writes what `publish` writes. It prints how long an outside save
+takes to reach the studio, a drag and a saved keystroke to reach the page the engine draws (beside a
+bare reload of the page view), a keystroke to be fitted, and the explorer's time on the changed
+chapter within each build, each over a series of 20.
 
 Usage: studio_tests.py TOOL DEMO_SOURCES WASM_BUILD
-(Debian's python3 with python3-selenium, chromium and chromium-driver; see tests/web/run.)
+(Debian's python3 with python3-selenium, chromium and chromium-driver; see tests/web/run.) With
+STUDIO_ONLY=Studio.test_a,Studio.test_b in the environment, only those run.
 """
 import base64
 import os
@@ -476,12 +482,10 @@ class Studio(unittest.TestCase):
                     self.assertEqual(a.read(), b.read(), ours)
 
 
-if __name__ == "__main__" and os.environ.get("STUDIO_ONLY"):
-    sys.argv[1:] = []
-    unittest.main(defaultTest=os.environ["STUDIO_ONLY"].split(","), argv=sys.argv[:1], exit=False, verbosity=2)
-    sys.exit(0)
 if __name__ == "__main__":
-    result = unittest.main(argv=sys.argv[:1], exit=False, verbosity=2).result
+    only = os.environ.get("STUDIO_ONLY")
+    result = unittest.main(defaultTest=only.split(",") if only else None, argv=sys.argv[:1], exit=False,
+                           verbosity=2).result
     failed = len(result.failures) + len(result.errors)
     print("studio: %d passed, %d failed" % (result.testsRun - failed, failed))
     sys.exit(1 if failed else 0)
