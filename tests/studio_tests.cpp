@@ -6,17 +6,22 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/read_file.h"
+#include "kit/web_publish.h"
 #include "studio/source_tree.h"
 #include "studio/story_layout.h"
 #include "studio/studio_access.h"
 #include "studio/studio_server.h"
+#include "support/demo_data.h"
 #include "support/test_rig.h"
 
 namespace morvantis::studio {
@@ -102,8 +107,14 @@ TEST(StudioSourceTree, NoNameLeavesTheFolderAndAnOutsideEditIsNeverOverwritten) 
 
 // A studio serving `source` on a real socket until the end of the test.
 struct Served {
-    Served(const fs::path& source, const fs::path& data)
-        : options{source.string(), data.string(), "", "", 0, "feedfacefeedfacefeedfacefeedface"},
+    Served(const fs::path& source, const fs::path& data, const fs::path& publish_to = {})
+        : options{source.string(),
+                  data.string(),
+                  "",
+                  "",
+                  publish_to.string(),
+                  0,
+                  "feedfacefeedfacefeedfacefeedface"},
           server(options) {
         started = server.start(error);
         if (started) serving = std::thread([this] { server.run(); });
@@ -400,6 +411,169 @@ TEST(StudioServer, ThePageViewDrawsFitsAndMovesBehindTheSameDoor) {
                         "application/json")
                   ->status,
               403);  // a change with no origin
+}
+
+// The folder Publish writes is checked once, at the start: one that holds or lies in the sources or the
+// data is refused before anything is served.
+TEST(StudioCommand, RefusesAPublishFolderThatOverlapsTheSourcesOrTheData) {
+    TempDir top;
+    const fs::path source = top.path() / "comic", data = top.path() / "data";
+    fs::create_directories(source);
+    for (const fs::path& to : {source / "site", data / "site", top.path(), source}) {
+        const auto run =
+            morvantis::testing::run_command({MORVANTIS_TOOL_BINARY, "studio", source.string(), data.string(),
+                                             "--no-open", "--publish-to", to.string()},
+                                            top);
+        EXPECT_EQ(run.exit_status, 2) << to;
+        // Refused before anything is served: no address printed.
+        EXPECT_NE(run.output.find("--publish-to"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("http://"), std::string::npos) << run.output;
+    }
+}
+
+// After every build the explorer's findings are at their story lines (a soft lock with the picks and
+// keys that lead to it), the changed chapter alone is explored again, and the map, the search and the
+// publish answer from the same sources behind the same door.
+TEST(StudioServer, FindingsMapSearchAndPublishFollowTheSources) {
+    TempDir top;
+    const fs::path source = top.path() / "comic";
+    fs::copy(fs::path(MORVANTIS_SOURCE_DIR) / "game", source, fs::copy_options::recursive);
+    const fs::path story_file = source / "chapter1" / "story.txt";
+    std::string story = *morvantis::read_file(story_file.string());
+    // Scene 3 stops wren's thread instead of leading back: the chapter can no longer end once it shows.
+    const std::string loop = "  show message 9 picture 8 at 24,40\n  choice pass wren:3\n";
+    ASSERT_NE(story.find(loop), std::string::npos);
+    story.replace(story.find(loop), loop.size(),
+                  "  show message 9 picture 8 at 24,40\n  choice pass wren:0\n");
+    std::ofstream(story_file) << story;
+    const fs::path published = top.path() / "site";
+    Served served(source, top.path() / "data", published);
+    ASSERT_TRUE(served.started) << served.error;
+    StudioServer& server = served.server;
+    const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
+    httplib::Client client("127.0.0.1", server.port());
+    const httplib::Headers page = {{"Cookie", "morvantis-studio=" + served.options.token},
+                                   {"Origin", origin}};
+    using nlohmann::json;
+
+    const json state = json::parse(client.Get("/api/state", page)->body)["build"];
+    std::vector<json> locks;
+    for (const json& f : state["findings"])
+        if (f["kind"] == "soft lock" && f["chapter"] == 1) locks.push_back(f);
+    ASSERT_FALSE(locks.empty()) << state["findings"].dump();
+    const auto line_of = [&](const std::string& wanted) {
+        std::istringstream lines(story);
+        std::string line;
+        for (int n = 1; std::getline(lines, line); ++n)
+            if (line == wanted) return n;
+        return 0;
+    };
+    const int scene3_line = line_of("scene 3");
+    // Choice 2 of scene 2 leads to scene 3, whose one move stops wren: the lock is told at scene 2.
+    const json& lock = locks.front();
+    EXPECT_EQ(lock["file"], "chapter1/story.txt");
+    EXPECT_EQ(lock["scene"], 2) << lock;
+    EXPECT_EQ(lock["line"], line_of("scene 2"));
+    ASSERT_EQ(lock["steps"].size(), lock["picks"].size());
+    ASSERT_FALSE(lock["steps"].empty());
+    // The first pick starts a thread at the actor hotspot, from the pointer's first cell.
+    EXPECT_EQ(lock["steps"][0]["hotspot"], 7);
+    EXPECT_TRUE(lock["steps"][0]["keys"].get<std::string>().ends_with("Enter")) << lock["steps"][0];
+    std::set<int> explored;
+    for (const json& c : state["explore"]["chapters"]) {
+        if (c["explored"]) explored.insert(c["chapter"].get<int>());
+        EXPECT_GE(c["ms"].get<double>(), 0.0);
+    }
+    EXPECT_EQ(explored, (std::set<int>{0, 1, 2, 3, 4, 6, 7, 8}));
+
+    // A save of chapter 2's messages leaves every story as it was: nothing is explored again. A change
+    // of chapter 3's story explores chapter 3 alone (its walkthrough leaves the next entry as before).
+    // The explorer's chapters of the build that rewrote `file` after `change` (a save may be seen as
+    // more than one change, each a build).
+    const auto next_build = [&](const std::function<void()>& change, const std::string& file) {
+        std::uint64_t after = server.generation();
+        change();
+        std::set<int> again;
+        for (int tries = 0; tries < 20; ++tries) {
+            const json build =
+                json::parse(client.Get("/api/wait?after=" + std::to_string(after), page)->body);
+            after = build["generation"].get<std::uint64_t>();
+            bool rewritten = false;
+            for (const json& f : build["build"]["rebuilt"])
+                rewritten = rewritten || f.get<std::string>().ends_with(file);
+            if (!rewritten) continue;
+            for (const json& c : build["build"]["explore"]["chapters"])
+                if (c["explored"]) again.insert(c["chapter"].get<int>());
+            break;
+        }
+        return again;
+    };
+    EXPECT_EQ(next_build([&] { std::ofstream(source / "chapter2" / "messages.txt", std::ios::app) << "\n"; },
+                         "texte2.bin"),
+              std::set<int>{});
+    const fs::path chapter3 = source / "chapter3" / "story.txt";
+    std::string third = *morvantis::read_file(chapter3.string());
+    const std::string panel = "hotspot 1 at 70,144 to 78,168";
+    ASSERT_NE(third.find(panel), std::string::npos);
+    third.replace(third.find(panel), panel.size(), "hotspot 1 at 70,145 to 78,168");
+    EXPECT_EQ(next_build([&] { std::ofstream(chapter3) << third; }, "str3.dat"), std::set<int>{3});
+
+    const json map = json::parse(client.Get("/api/map?chapter=1", page)->body);
+    std::map<int, json> scenes;
+    for (const json& s : map["scenes"]) scenes[s["scene"].get<int>()] = s;
+    ASSERT_TRUE(scenes.count(3) && scenes.count(10));
+    EXPECT_EQ(scenes[3]["line"], scene3_line);
+    EXPECT_EQ(scenes[3]["start"], "1:1:4");  // wren's page 4
+    EXPECT_EQ(scenes[10]["start"], "1:2:1");
+    EXPECT_FALSE(scenes[0]["words"].get<std::string>().empty());
+    const auto has_move = [&](int from, int to, bool stop) {
+        for (const json& m : map["moves"])
+            if (m["from"] == from && m["to"] == to && m["stop"] == stop) return true;
+        return false;
+    };
+    EXPECT_TRUE(has_move(2, 3, false));  // choice 2 of scene 2: wren's page 4
+    EXPECT_TRUE(has_move(3, -1, true));  // wren stops
+    EXPECT_EQ(client.Get("/api/map?chapter=10", page)->status, 400);
+
+    const json found = json::parse(client.Get("/api/search?q=Pass%20WREN%3A0", page)->body);
+    std::vector<std::string> places;
+    for (const json& r : found["results"]) {
+        places.push_back(r["path"].get<std::string>() + ":" + std::to_string(r["line"].get<int>()) + ":" +
+                         std::to_string(r["column"].get<int>()));
+        EXPECT_NE(r["text"].get<std::string>().find("pass wren:0"), std::string::npos) << r;
+    }
+    ASSERT_FALSE(places.empty());
+    EXPECT_EQ(places.front(), "chapter1/story.txt:" + std::to_string(scene3_line + 2) + ":10");
+    EXPECT_EQ(json::parse(client.Get("/api/search?q=no%20such%20words", page)->body)["results"].size(), 0u);
+    EXPECT_EQ(client.Get("/api/search?q=", page)->status, 400);
+    EXPECT_EQ(client.Get("/api/search?q=" + std::string(300, 'a'), page)->status, 400);
+
+    EXPECT_EQ(
+        client
+            .Post("/api/publish", {{"Cookie", "morvantis-studio=" + served.options.token}}, "", "text/plain")
+            ->status,
+        403);  // a change with no origin
+    // The soft lock is a problem of the build, so nothing is published until it is mended.
+    const auto refused = client.Post("/api/publish", page, "", "text/plain");
+    EXPECT_EQ(refused->status, 409) << refused->body;
+    EXPECT_FALSE(fs::exists(published / "index.html"));
+    const std::uint64_t locked = server.generation();
+    std::string mended = story;
+    mended.replace(mended.find("choice pass wren:0"), 18, "choice pass wren:3");
+    std::ofstream(story_file) << mended;
+    for (int tries = 0; tries < 5 && server.generation() == locked; ++tries)
+        client.Get("/api/wait?after=" + std::to_string(locked), page);
+    ASSERT_GT(server.generation(), locked);
+    const auto publish = client.Post("/api/publish", page, "", "text/plain");
+    // Without the web build's engine the publish fails with its reason; with it, the page is there.
+    const bool engine = fs::exists(fs::path(kit::default_engine_directory()) / "page.js");
+    if (engine) {
+        ASSERT_EQ(publish->status, 200) << publish->body;
+        EXPECT_TRUE(fs::exists(published / "index.html"));
+    } else {
+        EXPECT_EQ(publish->status, 500) << publish->body;
+        EXPECT_TRUE(json::parse(publish->body).contains("error"));
+    }
 }
 
 }  // namespace

@@ -69,8 +69,11 @@ class Findings {
   public:
     Findings(const ExploreChapter& chapter, std::vector<ExploreFinding>& out)
         : chapter_(chapter), out_(out) {}
-    void add(bool note, const std::string& where, const std::string& text) {
-        out_.push_back({note || chapter_.builtin, where, text});
+    // `record`: what the finding is of ("scene 5", "actor 3"), for a front end that shows it there.
+    ExploreFinding& add(bool note, const std::string& where, const std::string& text,
+                        std::string record = {}) {
+        out_.push_back({note || chapter_.builtin, where, text, std::move(record), {}});
+        return out_.back();
     }
 
   private:
@@ -161,7 +164,7 @@ void find_unseen_pages(Findings& findings, const ExploreChapter& chapter, const 
         const std::string where = record_where(chapter, scene_record(sc));
         const bool any = shown[std::size_t(2 * sc)] || shown[std::size_t(2 * sc + 1)];
         if (!any) {
-            findings.add(false, where, "never reached: no thread shows this scene");
+            findings.add(false, where, "never reached: no thread shows this scene", scene_record(sc));
             continue;
         }
         const bool needs_flags = std::any_of(scene.required_flags.begin(), scene.required_flags.end(),
@@ -175,7 +178,7 @@ void find_unseen_pages(Findings& findings, const ExploreChapter& chapter, const 
             if (k == 1 && !needs_flags) continue;
             if (!shown[id]) {
                 if (k == 0 || alt.message != 0 || alt.picture != 0)
-                    findings.add(false, where, page + " is never shown");
+                    findings.add(false, where, page + " is never shown", scene_record(sc));
                 continue;
             }
             if (!waited[id]) {
@@ -183,7 +186,7 @@ void find_unseen_pages(Findings& findings, const ExploreChapter& chapter, const 
                                    " is never on the screen while the game waits for a key: the chapter ends "
                                    "and the next chapter's opening replaces it at once";
                 if (builtin) text += " (best left short or empty)";
-                findings.add(false, where, text);
+                findings.add(false, where, text, scene_record(sc));
             }
         }
         for (int j = 0; j < 3; ++j) {
@@ -193,8 +196,8 @@ void find_unseen_pages(Findings& findings, const ExploreChapter& chapter, const 
             if (offered.count({sc, j}) == 0 && opened_scenes.count(sc) != 0)
                 findings.add(false, where,
                              "choice " + std::to_string(j + 1) + " (message " +
-                                 std::to_string(scene.choice_messages[std::size_t(j)]) +
-                                 ") is never offered");
+                                 std::to_string(scene.choice_messages[std::size_t(j)]) + ") is never offered",
+                             scene_record(sc));
         }
     }
 }
@@ -241,7 +244,8 @@ bool find_soft_locks(Findings& findings, const ExploreChapter& chapter, const Gr
                 const int at = to_scene >= 0 ? to_scene : from_scene;
                 const std::string where = at >= 0 ? record_where(chapter, scene_record(at))
                                                   : "chapter " + std::to_string(chapter.chapter);
-                findings.add(intended, where, text);
+                findings.add(intended, where, text, at >= 0 ? scene_record(at) : std::string()).picks =
+                    std::move(path);
             }
         }
     }
@@ -259,7 +263,8 @@ void find_idle_threads(Findings& findings, const ExploreChapter& chapter, const 
             continue;
         findings.add(
             false, record_where(chapter, "actor " + std::to_string(a)),
-            chapter.names.actor(a) + "'s thread never reaches the end marker and moves no other thread on");
+            chapter.names.actor(a) + "'s thread never reaches the end marker and moves no other thread on",
+            "actor " + std::to_string(a));
     }
 }
 
@@ -290,7 +295,7 @@ void find_flag_findings(Findings& findings, const ExploreChapter& chapter, const
         for (int f : needs)
             if (f != 0 && !ever_set[std::size_t(f)])
                 findings.add(false, record_where(chapter, scene_record(sc)),
-                             chapter.names.flag(f) + " is required but never set");
+                             chapter.names.flag(f) + " is required but never set", scene_record(sc));
     }
     for (int f = 1; f < flag_count; ++f)
         if (ever_set[std::size_t(f)] && required.count(f) == 0)

@@ -157,6 +157,10 @@ std::span<const options::Option> tool_options() {
          .high = 65535,
          .help = "the port to serve on, on 127.0.0.1 only (default: any free port)"},
         {.name = "--no-open", .help = "print the address without opening a browser"},
+        {.name = "--publish-to",
+         .kind = options::Kind::text,
+         .value_name = "DIR",
+         .help = "the folder the studio's Publish writes the page to, outside SOURCE and DATA"},
     };
     return table;
 }

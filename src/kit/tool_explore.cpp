@@ -166,9 +166,12 @@ int explore(const Invocation& in) {
     ExploreProgressLine progress(*in.err, isatty(STDERR_FILENO) == 1);
     for (const int n : chapters) {
         if (n == last_chapter) {
-            findings.push_back({true, "chapter 9",
+            findings.push_back({true,
+                                "chapter 9",
                                 "its story is never played: the ending begins at the chapter's first "
-                                "confirmation, so anything but a minimal story there is dead content"});
+                                "confirmation, so anything but a minimal story there is dead content",
+                                {},
+                                {}});
             continue;
         }
         auto chapter = load_explore_chapter(directory, source_dir, n);

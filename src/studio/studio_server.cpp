@@ -13,6 +13,7 @@
 #include "game/record/story_records.h"
 #include "kit/comic_build.h"
 #include "kit/web_publish.h"
+#include "studio/story_map.h"
 #include "studio/studio_page.h"
 #include "studio/studio_views.h"
 
@@ -152,6 +153,18 @@ void StudioServer::build_once() {
         summary = kit::build_comic(options_.source, options_.data, reports);
     }
     json build{{"rebuilt", summary.rebuilt}, {"unchanged", summary.unchanged}, {"problems", json::array()}};
+    {
+        // The explorer on the chapters as the sources now give them; a chapter unchanged since the build
+        // before keeps what it found.
+        const auto explored = std::chrono::steady_clock::now();
+        std::lock_guard lock(kit_mutex_);
+        json found = findings_.explore(tree_);
+        build["findings"] = std::move(found["findings"]);
+        build["explore"] = json{
+            {"chapters", std::move(found["chapters"])},
+            {"ms",
+             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - explored).count()}};
+    }
     // Named as the page names the files: inside the source folder.
     const std::string prefix = (fs::path(options_.source) / "").string();
     const auto relative = [&prefix](std::string problem) {
@@ -162,12 +175,7 @@ void StudioServer::build_once() {
     for (const kit::DirFinding& f : summary.findings) build["problems"].push_back(relative(f.describe()));
     build["page"] = false;
     if (!options_.play.empty() && summary.problems.empty()) {
-        kit::PublishRequest request;
-        request.data_directory = options_.data;
-        request.out = options_.play;
-        request.engine_directory = options_.engine_directory;
-        request.title = "Morvantis studio";
-        const auto published = kit::publish_comic(request);
+        const auto published = publish(options_.play, "Morvantis studio");
         build["page"] = published.ok();
         if (!published.ok()) build["page_problem"] = published.problem().describe();
     }
@@ -180,6 +188,17 @@ void StudioServer::build_once() {
         last_build_ = build.dump();
     }
     built_.notify_all();
+}
+
+kit::Result<std::vector<std::string>> StudioServer::publish(const std::string& out,
+                                                            const std::string& title) {
+    kit::PublishRequest request;
+    request.data_directory = options_.data;
+    request.out = out;
+    request.engine_directory = options_.engine_directory;
+    request.title = title;
+    std::lock_guard lock(kit_mutex_);  // no build writes the data files meanwhile
+    return kit::publish_comic(request);
 }
 
 void StudioServer::watch_sources() {
@@ -231,6 +250,9 @@ void StudioServer::add_routes() {
             "default-src 'self'; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline'; "
             "img-src 'self' data: blob:; frame-ancestors 'none'");
         res.set_content(std::string(studio_page_html()), "text/html; charset=utf-8");
+    });
+    s.Get("/studio_panels.js", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(studio_panels_js()), "text/javascript; charset=utf-8");
     });
     s.Get("/api/state", [this](const httplib::Request&, httplib::Response& res) {
         res.set_content(state_json(), "application/json");
@@ -289,6 +311,28 @@ void StudioServer::add_routes() {
         if (path.size() > 1024) return refuse(res, 400, "path= is too long");
         std::lock_guard lock(kit_mutex_);
         send(res, fit_messages(req.body, path));
+    });
+    s.Get("/api/map", [this](const httplib::Request& req, httplib::Response& res) {
+        PageQuery page;
+        std::string problem;
+        if (!page_query(req, page, problem)) return refuse(res, 400, problem);
+        std::lock_guard lock(kit_mutex_);
+        send(res, story_map(tree_, page.chapter));
+    });
+    s.Get("/api/search", [this](const httplib::Request& req, httplib::Response& res) {
+        send(res, search_sources(tree_, req.get_param_value("q")));
+    });
+    s.Post("/api/publish", [this](const httplib::Request&, httplib::Response& res) {
+        if (options_.publish_to.empty())
+            return refuse(res, 409, "no folder to publish to: start the studio with --publish-to DIR");
+        {
+            std::lock_guard lock(mutex_);
+            if (last_build_.empty() || !json::parse(last_build_).value("problems", json::array()).empty())
+                return refuse(res, 409, "the last build has problems: nothing is published");
+        }
+        const auto published = publish(options_.publish_to, kit::PublishRequest{}.title);
+        if (!published.ok()) return refuse(res, 500, published.problem().describe());
+        answer(res, 200, json{{"published", options_.publish_to}});
     });
     if (!options_.play.empty()) {
         std::error_code ec;

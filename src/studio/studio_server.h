@@ -6,7 +6,8 @@
 // page waits for (GET /api/wait?after=N) and then reloads the engine's page from. What the server
 // answers (all behind StudioAccess):
 //   GET  /                       the studio's page
-//   GET  /api/state              the last build: its generation, what it rebuilt, its problems
+//   GET  /api/state              the last build: its generation, what it rebuilt, its problems, and
+//                                what the explorer found in each chapter after it (with its times)
 //   GET  /api/wait?after=N       the same, once a build later than N has finished (or after a while)
 //   GET  /api/files              every source file, with its size
 //   GET  /api/file?path=P        a source's bytes, its version in the X-Version header
@@ -15,6 +16,9 @@
 //   GET  /api/page?chapter=N&scene=S&alternative=A   its places (hotspots, pictures), flags, cell map
 //   POST /api/layout             a place moved: the numbers of its story line rewritten, over a version
 //   POST /api/fit?path=P         a message source as typed, fitted: its findings with line and column
+//   GET  /api/map?chapter=N      the chapter's story as a map of pages (its scenes, moves and starts)
+//   GET  /api/search?q=TEXT      every source line that holds TEXT
+//   POST /api/publish            the last build published to the folder given at start (--publish-to)
 //   GET  /play/...               the comic published for the web from the last build, when the web
 //                                engine has been built (make web)
 // DEPENDENCIES: cpp-httplib (Debian's libcpp-httplib-dev). LIMITATIONS: 127.0.0.1 only, plain HTTP.
@@ -25,7 +29,10 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "kit/kit_result.h"
+#include "studio/comic_findings.h"
 #include "studio/source_tree.h"
 #include "studio/studio_access.h"
 
@@ -40,6 +47,7 @@ struct StudioOptions {
     std::string data;              // the build's data directory
     std::string play;              // where the page is published for /play/; empty: no page
     std::string engine_directory;  // the web build's engine
+    std::string publish_to;        // where POST /api/publish writes the page; empty: it is refused
     int port = 0;                  // 0: any free port
     std::string token;             // empty: a random one
 };
@@ -63,6 +71,8 @@ class StudioServer final {
 
   private:
     void build_once();
+    // The last build's data files published as the `publish` command writes them, into `out`.
+    kit::Result<std::vector<std::string>> publish(const std::string& out, const std::string& title);
     void watch_sources();
     void add_routes();
     std::string state_json() const;
@@ -76,6 +86,7 @@ class StudioServer final {
     // The kit's hit test and text printer keep state of their own: the build, the cell map and the fit
     // take turns.
     std::mutex kit_mutex_;
+    ComicFindings findings_;  // under kit_mutex_
     mutable std::mutex mutex_;
     std::condition_variable built_;
     std::uint64_t generation_ = 0;

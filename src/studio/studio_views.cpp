@@ -18,6 +18,7 @@
 #include "kit/text_fit.h"
 #include "machine/ega.h"
 #include "studio/story_layout.h"
+#include "studio/story_map.h"
 #include "studio/studio_access.h"
 
 namespace morvantis::studio {
@@ -146,6 +147,7 @@ Answer page_places(const SourceTree& tree, const std::string& data_directory, co
     int choices = 0;
     while (choices < 3 && scene.choice_messages[std::size_t(choices)] != 0) ++choices;
     out["choices"] = choices;
+    out["start"] = start_of_scene(s.story, page.chapter, page.scene);
     for (const LayoutBox& b : page_layout(s, file.bytes, page.scene, page.alternative)) {
         json box{{"target", b.target}, {"kind", b.kind}, {"number", b.number}, {"x", b.at.x},
                  {"y", b.at.y},        {"line", b.line}, {"actors", b.actors}};

@@ -3,13 +3,20 @@ comic appears on the engine's own page, a text saved by another program shows in
 and is built, a text the font cannot print is listed with its line and opens there, and a save over
 a file changed on the disk meanwhile is refused, the disk's version kept. On the page view, dragging a
 hotspot changes exactly the numbers of its story line, and undo puts the line back; a text typed too
-long for the text area is marked at its character before it is saved. It prints how long an outside
-save takes to reach the studio, a drag to reach the page view rebuilt (beside a bare reload of the
-page view) and a keystroke to be fitted, each over a series of 20.
+long for the text area is marked at its character before it is saved. Playing from a page gives the
+headless runner's pixels for --start at that page with the same flags; a soft lock the explorer finds
+is listed at its story line, shows its page, and its path typed step by step into the engine's page
+ends on the runner's screen for the same keys; the story map marks it and opens pages; the search
+opens a source at its line; Publish writes what `publish` writes. It prints how long an outside save
+takes to reach the studio, a drag and a saved keystroke to reach the page the engine draws (beside a
+bare reload of the page view), a keystroke to be fitted, and the explorer's time on the changed
+chapter within each build, each over a series of 20.
 
 Usage: studio_tests.py TOOL DEMO_SOURCES WASM_BUILD
-(Debian's python3 with python3-selenium, chromium and chromium-driver; see tests/web/run.)
+(Debian's python3 with python3-selenium, chromium and chromium-driver; see tests/web/run.) With
+STUDIO_ONLY=Studio.test_a,Studio.test_b in the environment, only those run.
 """
+import base64
 import os
 import re
 import shutil
@@ -26,8 +33,15 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 TOOL, DEMO, ENGINE = sys.argv[1:4]
+GAME = os.path.join(os.path.dirname(TOOL), "morvantis")
 MESSAGES = "chapter1/messages.txt"
 STORY = "chapter1/story.txt"
+EGA_RGB = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+# Scene 3 stops wren's thread instead of leading back to scene 2: a soft lock once choice 2 of scene 2
+# is taken.
+LOOP = "  show message 9 picture 8 at 24,40\n  choice pass wren:3\n"
+STOP = LOOP.replace("wren:3", "wren:0")
 
 
 def figures(what, delays):
@@ -40,9 +54,15 @@ class Studio(unittest.TestCase):
         self.scratch = tempfile.mkdtemp()
         self.source = os.path.join(self.scratch, "comic")
         shutil.copytree(DEMO, self.source)
+        if self._testMethodName.startswith("test_a_soft_lock"):
+            story = self.read_source(STORY)
+            self.assertEqual(story.count(LOOP), 1)
+            self.write_outside(STORY, story.replace(LOOP, STOP))
+        self.data = os.path.join(self.scratch, "data")
+        self.published = os.path.join(self.scratch, "site")
         self.server = subprocess.Popen(
-            [TOOL, "studio", self.source, os.path.join(self.scratch, "data"), "--no-open", "--engine", ENGINE],
-            stdout=subprocess.PIPE, text=True)
+            [TOOL, "studio", self.source, self.data, "--no-open", "--engine", ENGINE,
+             "--publish-to", self.published], stdout=subprocess.PIPE, text=True)
         line = self.server.stdout.readline()
         found = re.search(r"http://127\.0\.0\.1:\d+/\?token=[0-9a-f]+", line)
         self.assertIsNotNone(found, line)
@@ -190,6 +210,7 @@ class Studio(unittest.TestCase):
         # From the end of a drag to the page view showing the rebuilt page with the box moved, beside a
         # bare reload of the same page view.
         delays, builds = [], []
+        explored_before = self.browser.execute_script("return window.studio.explorations.length")
         for n in range(20):
             step = 1 if n % 2 == 0 else -1
             x = self.box_of("hotspot 7")["x"] + 8 * step
@@ -205,6 +226,12 @@ class Studio(unittest.TestCase):
         figures("a drag reaches the rebuilt page view", delays)
         figures("a bare reload of the page view", reloads)
         figures("the build within a drag (as the studio reports it)", builds)
+        # Every drag changed chapter 1's story: some build after it explored chapter 1 again.
+        explored = self.browser.execute_script(
+            "return window.studio.explorations.slice(arguments[0]).filter(e => e.chapter === 1).map(e => e.ms)",
+            explored_before)
+        self.assertGreaterEqual(len(explored), 20)
+        figures("the explorer on the changed chapter within that build", explored)
 
     def test_a_hotspot_resized_by_its_corner_changes_its_second_corner_alone(self):
         self.wait_for("window.studio.shown && window.studio.shown.places.story === '%s'" % STORY)
@@ -245,6 +272,37 @@ class Studio(unittest.TestCase):
                          [("scene 1 otherwise", 3, 16, 16)])
         self.assertNotEqual(self.shot_pixels()[2], with_flag[2])
 
+    def test_a_keystroke_saved_reaches_the_page_the_engine_draws(self):
+        self.wait_for("window.studio.shown && window.studio.shown.places.story === '%s'" % STORY)
+        self.open_in_editor(MESSAGES)
+        area = self.browser.find_element("id", "text")
+        self.browser.execute_script(
+            "const t = arguments[0]; const at = t.value.indexOf('Dusk at') + 4; t.focus(); t.setSelectionRange(at, at);",
+            area)
+        original = self.read_source(MESSAGES)
+        delays = []
+        for n in range(20):
+            before = self.shot_pixels()[2]
+            area.send_keys("!" if n % 2 == 0 else Keys.BACKSPACE)
+            area.send_keys(Keys.CONTROL, "s")
+            # The page view is drawn again after every build: the first drawing that differs shows the
+            # edit (a build already under way when the key was saved may come first, unchanged).
+            end = time.monotonic() + 30
+            shown = self.browser.execute_script("return window.studio.typed")
+            while True:
+                self.wait_for("window.studio.shown.at > %f" % shown)
+                shown = self.browser.execute_script("return window.studio.shown.at")
+                if self.shot_pixels()[2] != before:
+                    break
+                self.assertLess(time.monotonic(), end, "the page view never showed the edit")
+            delays.append(self.browser.execute_script("return window.studio.shown.at - window.studio.typed"))
+        self.assertEqual(self.read_source(MESSAGES), original)  # ten marks typed, ten taken back
+        reloads = [self.browser.execute_async_script(
+            "const done = arguments[0]; const t = performance.now();"
+            "showView().then(() => done(performance.now() - t))") for _ in range(20)]
+        figures("a keystroke saved reaches the page the engine draws", delays)
+        figures("a bare reload of the page view", reloads)
+
     def test_a_text_typed_too_long_is_marked_at_its_character_before_saving(self):
         self.open_in_editor(MESSAGES)
         on_disk = self.read_source(MESSAGES)
@@ -278,9 +336,156 @@ class Studio(unittest.TestCase):
             typed[column - 1])
         figures("a keystroke is fitted and marked", delays)
 
+    def canvas_rgb(self):
+        encoded = self.browser.execute_script(
+            "const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 200).data;"
+            "let s = ''; for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);"
+            "return btoa(s);")
+        return base64.b64decode(encoded)
+
+    def headless_screen(self, start, flags):
+        """The native runner's screen of a run started at `start` with `flags`, as the canvas's RGB."""
+        data = os.path.join(self.scratch, "headless-data")
+        shutil.rmtree(data, ignore_errors=True)
+        shutil.copytree(self.data, data)
+        raw = os.path.join(self.scratch, "screen.raw")
+        command = [GAME, "--headless", "--data", data, "--start", start, "--screen-raw", raw]
+        if flags:
+            command += ["--flags", flags]
+        subprocess.run(command, check=True)
+        with open(raw, "rb") as f:
+            return b"".join(EGA_RGB[n].to_bytes(3, "big") for n in f.read())
+
+    def choose_scene(self, scene):
+        self.browser.execute_script(
+            "const s = document.getElementById('scene'); s.value = arguments[0]; s.dispatchEvent(new Event('change'))",
+            str(scene))
+        self.wait_for("window.studio.shown.places.scene === %d" % scene)
+
+    def test_playing_from_a_page_shows_the_headless_runners_pixels(self):
+        self.wait_for("window.studio.shown && window.studio.shown.places.story === '%s'" % STORY)
+        # Scene 1 with its flag, and without it (its other page), each against the runner's --start.
+        self.choose_scene(1)
+        for untick in (False, True):
+            with self.subTest(untick=untick):
+                self.browser.find_element("id", "show-view").click()
+                self.wait_for("window.studio.shown.places.scene === 1")
+                flag = self.browser.find_element("css selector", '#flags input[data-flag="1"]')
+                if untick and flag.is_selected():
+                    flag.click()
+                    self.wait_for("window.studio.shown.places.alternative === 1")
+                self.browser.find_element("id", "play-here").click()
+                start = self.browser.execute_script("return play.start")
+                flags = self.browser.execute_script("return play.flags")
+                self.assertEqual(start, "1:1:2")  # wren's page 2 shows scene 1
+                self.assertEqual(flags, None if untick else "1")
+                frame = self.browser.find_element("css selector", "#page iframe")
+                self.assertIn("start=1%3A1%3A2", frame.get_attribute("src"))
+                expected = self.headless_screen(start, flags)
+                self.browser.switch_to.frame(frame)
+                try:
+                    self.wait_for("window.morvantisPage && window.morvantisPage.waits > 0")
+                    deadline = time.monotonic() + 10
+                    while self.canvas_rgb() != expected and time.monotonic() < deadline:
+                        time.sleep(0.05)
+                    shown = self.canvas_rgb()
+                finally:
+                    self.browser.switch_to.default_content()
+                differ = sum(1 for i in range(0, len(shown), 3) if shown[i:i + 3] != expected[i:i + 3])
+                self.assertEqual(differ, 0, "%d of 128000 pixels differ from the headless screen" % differ)
+        # The page refuses a start= that is not digits, names, colons and commas, and does not start.
+        self.browser.get(self.address.split("/?")[0] + "/play/index.html?start=1;rm")
+        self.wait_for("window.morvantisPage && window.morvantisPage.error !== null")
+        self.assertIn("start=", self.browser.execute_script("return window.morvantisPage.error"))
+
+    def test_a_soft_lock_finding_shows_its_page_and_its_path_plays_step_by_step(self):
+        self.wait_for("document.querySelector('#found div[data-kind=\"soft lock\"][data-chapter=\"1\"]')")
+        self.browser.find_element("id", "tab-findings").click()
+        row = self.browser.find_element("css selector", '#found div[data-kind="soft lock"][data-chapter="1"]')
+        scene = int(row.get_attribute("data-scene"))
+        self.assertTrue(row.text.startswith(STORY + ":"), row.text)
+        line = int(row.text.split(":")[1])
+        self.assertEqual(self.read_source(STORY).split("\n")[line - 1], "scene %d" % scene)
+        self.choose_scene(0)
+        row.click()
+        self.wait_for("window.studio.shown.places.scene === %d && document.getElementById('name').textContent"
+                      " === '%s'" % (scene, STORY))
+        # The path: the chapter started at its opening, each pick's keys typed into the engine's page.
+        self.wait_for("document.querySelector('#page iframe')")
+        self.assertIn("start=1&", self.browser.find_element("css selector", "#page iframe").get_attribute("src")
+                      + "&")
+        steps = self.browser.find_elements("css selector", "#steps button")
+        self.assertGreater(len(steps), 1)
+        self.browser.switch_to.frame(self.browser.find_element("css selector", "#page iframe"))
+        self.wait_for("window.morvantisPage && window.morvantisPage.waits > 0")
+        self.browser.switch_to.default_content()
+        for n, step in enumerate(steps):
+            self.assertTrue(step.is_enabled())
+            step.click()
+            self.wait_for("window.studio.stepped === %d" % (n + 1))
+            self.browser.switch_to.frame(self.browser.find_element("css selector", "#page iframe"))
+            self.wait_for("window.morvantisPage.bytesRead > 0")
+            self.browser.switch_to.default_content()
+        # After the last pick the engine shows the page the lock leads to: the screen the native runner
+        # gives for the same keys from the chapter's opening.
+        keys = " ".join(self.browser.execute_script(
+            "return [...document.querySelectorAll('#steps button')].map(b => b.title)"))
+        script = os.path.join(self.scratch, "path.keys")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write(keys + "\n")
+        data = os.path.join(self.scratch, "path-data")
+        shutil.copytree(self.data, data)
+        raw = os.path.join(self.scratch, "path.raw")
+        subprocess.run([GAME, "--headless", "--data", data, "--start", "1", "--keys", script, "--screen-raw", raw],
+                       check=True)
+        with open(raw, "rb") as f:
+            expected = b"".join(EGA_RGB[n].to_bytes(3, "big") for n in f.read())
+        self.browser.switch_to.frame(self.browser.find_element("css selector", "#page iframe"))
+        deadline = time.monotonic() + 10
+        while self.canvas_rgb() != expected and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(self.canvas_rgb() == expected, "the path's last page differs from the runner's")
+        self.assertNotEqual(expected, self.headless_screen("1", None))  # the picks did lead somewhere
+        self.browser.switch_to.default_content()
+
+        # The map marks the lock's page; a click on another page opens it in the page view.
+        self.browser.find_element("id", "show-map").click()
+        self.wait_for("document.querySelector('#map .node.lock[data-scene=\"%d\"]')" % scene)
+        self.browser.execute_script(
+            "document.querySelector('#map .node[data-scene=\"10\"]').dispatchEvent(new MouseEvent('click'))")
+        self.wait_for("!document.getElementById('view').hidden && window.studio.shown.places.scene === 10")
+
+    def test_a_search_finds_every_line_that_holds_the_words_and_opens_there(self):
+        self.browser.find_element("id", "search").send_keys("wren pip")
+        self.wait_for("document.querySelector('#results div')")
+        rows = [r.get_attribute("textContent") for r in self.browser.find_elements("css selector", "#results div")]
+        line = self.read_source(STORY).split("\n").index("hotspot 7 at 152,60 to 215,115 actors wren pip") + 1
+        self.assertIn("%s:%d:39: hotspot 7 at 152,60 to 215,115 actors wren pip" % (STORY, line), rows)
+        self.browser.execute_script(
+            "[...document.querySelectorAll('#results div')].find(d => d.textContent.startsWith(arguments[0]))"
+            ".click()", "%s:%d:" % (STORY, line))
+        self.wait_for("document.getElementById('name').textContent === '%s'" % STORY)
+        self.assertEqual(self.browser.execute_script(
+            "const t = document.getElementById('text'); return t.value.slice(t.selectionStart, t.selectionEnd)"),
+            "hotspot 7 at 152,60 to 215,115 actors wren pip")
+
+    def test_publish_writes_the_page_publish_writes_to_the_folder_given_at_start(self):
+        self.browser.find_element("id", "publish").click()
+        self.wait_for("document.getElementById('published').textContent.startsWith('published to')")
+        reference = os.path.join(self.scratch, "reference")
+        subprocess.run([TOOL, "publish", self.data, reference, "--engine", ENGINE], check=True,
+                       stdout=subprocess.DEVNULL)
+        for folder, _, names in os.walk(reference):
+            for name in names:
+                ours = os.path.join(self.published, os.path.relpath(os.path.join(folder, name), reference))
+                with open(os.path.join(folder, name), "rb") as a, open(ours, "rb") as b:
+                    self.assertEqual(a.read(), b.read(), ours)
+
 
 if __name__ == "__main__":
-    result = unittest.main(argv=sys.argv[:1], exit=False, verbosity=2).result
+    only = os.environ.get("STUDIO_ONLY")
+    result = unittest.main(defaultTest=only.split(",") if only else None, argv=sys.argv[:1], exit=False,
+                           verbosity=2).result
     failed = len(result.failures) + len(result.errors)
     print("studio: %d passed, %d failed" % (result.testsRun - failed, failed))
     sys.exit(1 if failed else 0)

@@ -57,6 +57,16 @@
   const recordedFiles = { keys: '/session.keys', state: '/state.json' };
   let volume = 1;
   let muted = false;
+  // ?start=C[:A[:P]]&flags=N,N,...: the game begins there, as the native --start and --flags make it;
+  // only digits, names of [a-z0-9_], colons and commas reach the engine's command line.
+  const startAt = query.get('start');
+  const startFlags = query.get('flags');
+  const startProblem =
+    startAt !== null && !/^[0-9]{1,2}(:[a-z0-9_]{1,40}(:[a-z0-9_]{1,40})?)?$/.test(startAt)
+      ? 'start= takes C[:A[:P]] of digits and names'
+      : startFlags !== null && (startAt === null || !/^[a-z0-9_]{1,40}(,[a-z0-9_]{1,40}){0,254}$/.test(startFlags))
+        ? 'flags= takes start= and N,N,... of digits and names'
+        : null;
 
   // ---- the touch bar: on a touch screen (or with ?touch) buttons that type the keys a finger has no
   // other way to type, as the keyboard types them: each press is a key event of the keyboard's own
@@ -571,6 +581,7 @@
   setGain();
   const settings = { page: hooks, print: (text) => console.log(text), printErr: (text) => console.warn(text) };
   if (comic.wasm) settings.wasmBinary = fromBase64(comic.wasm);
+  if (startProblem !== null) return fail(startProblem);
   Promise.all([createMorvantis(settings), loadFiles()]).then(([module, files]) => {
     engine = module;
     module.FS.mkdir('/data');
@@ -582,6 +593,8 @@
     const args = ['--data', '/data'];
     if (square) args.push('--aspect', 'square');
     if (recording) args.push('--record', recordedFiles.keys, '--state-json', recordedFiles.state);
+    if (startAt !== null) args.push('--start', startAt);
+    if (startFlags !== null) args.push('--flags', startFlags);
     module.callMain(args);
   }, fail);
 })();

@@ -1,0 +1,29 @@
+#pragma once
+// A chapter's story as a map of pages, for the studio to draw: each scene a page its threads can show
+// (with its first words, its picture and its source line), the page moves of its choices, the actor
+// hotspots that start threads; and a search over the comic's every source text (messages, names,
+// story lines, numbers).
+#include <string>
+#include <string_view>
+
+#include "kit/story_source.h"
+#include "studio/source_tree.h"
+#include "studio/studio_views.h"
+
+namespace morvantis::studio {
+
+// {"chapter", "story", "scenes": [{"scene", "name", "line", "words", "picture", "reached"}],
+//  "moves": [{"from", "to" (a scene, or -1), "end", "stop", "choice", "fail", "actor"}],
+//  "starts": [{"hotspot", "actor", "scene"}]}. Threads are followed as the kit's story analysis
+// follows them, without regard to the flags.
+Answer story_map(const SourceTree& tree, int chapter);
+
+// "CHAPTER:ACTOR:PAGE" of a page that shows `scene`, as the engine's --start takes it: a page the
+// threads reach where there is one. Empty when no actor's pages show it.
+std::string start_of_scene(const kit::ChapterStory& story, int chapter, int scene);
+
+// Every line of the sources' text files that holds `query` (without regard to case): {"results":
+// [{"path", "line", "column", "text"}], "more": whether results were left off}.
+Answer search_sources(const SourceTree& tree, std::string_view query);
+
+}  // namespace morvantis::studio
