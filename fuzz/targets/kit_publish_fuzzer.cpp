@@ -105,10 +105,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(expected.problem.empty());
     FUZZ_CHECK(read.problem.empty());
     FUZZ_CHECK(testing::html_structure(read) == testing::html_structure(expected));
-    for (const testing::HtmlTag& tag : read.tags) {
+    // Wherever the plain page holds its title, this one holds the title as given, and nothing else of
+    // the page changed (the structures are equal, so the tags and attributes pair up in order).
+    FUZZ_CHECK(read.tags.size() == expected.tags.size());
+    for (std::size_t t = 0; t < read.tags.size(); ++t) {
+        const testing::HtmlTag& tag = read.tags[t];
+        const testing::HtmlTag& plain_tag = expected.tags[t];
         if (tag.name == "title" || tag.name == "textarea") FUZZ_CHECK(tag.text == title);
-        for (const auto& [name, value] : tag.attributes)
-            if (name == "title" || name == "class" || name == "aria-label") FUZZ_CHECK(value == title);
+        FUZZ_CHECK(tag.attributes.size() == plain_tag.attributes.size());
+        for (std::size_t a = 0; a < tag.attributes.size(); ++a) {
+            const std::string& value = tag.attributes[a].second;
+            const std::string& plain_value = plain_tag.attributes[a].second;
+            FUZZ_CHECK(value == (plain_value == "Plain" ? title : plain_value));
+        }
     }
     nlohmann::json comic;
     FUZZ_CHECK(comic_of(read, comic) != nullptr && comic.is_object());

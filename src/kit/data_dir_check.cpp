@@ -379,26 +379,29 @@ void DirectoryCheck::check_chapter(int chapter) {
 void DirectoryCheck::check_text_fit(const MessageSet& set, const ChapterStory& story,
                                     const std::string& texts, const std::string& of) {
     const auto exists = [&](int n) { return n >= 1 && n <= int(set.messages.size()); };
+    // One model PC prints every text of the chapter: making one is most of what a text costs.
+    TextPrinter printer;
     std::set<int> alone = {after_prompt_message, save_prompt_message};
     for (const SceneRecord& scene : story.scenes)
         for (const MessagePicture& alt : scene.alternatives)
             if (alt.message != 0) alone.insert(alt.message);
     for (const int n : alone)
         if (exists(n))
-            if (const auto overflow = text_overflow(set.messages[std::size_t(n - 1)], text_area_start()))
+            if (const auto overflow =
+                    text_overflow(printer, set.messages[std::size_t(n - 1)], text_area_start()))
                 add_at(message_place(n, overflow->byte), texts, "message " + std::to_string(n),
                        describe_overflow(*overflow));
     for (int s = 0; s < scene_count; ++s) {
         const SceneRecord& scene = story.scenes[std::size_t(s)];
         const int m = scene.alternatives[0].message;
-        const PrintedText before =
-            exists(m) ? print_message_text(set.messages[std::size_t(m - 1)], text_area_start())
-                      : PrintedText{{}, text_area_start()};
+        const PrintedText before = exists(m)
+                                       ? printer.print(set.messages[std::size_t(m - 1)], text_area_start())
+                                       : PrintedText{{}, text_area_start()};
         for (std::size_t j = 0; j < 3; ++j) {
             const int c = scene.choice_messages[j];
             if (c == 0 || !exists(c)) continue;
             if (const auto overflow =
-                    text_overflow(set.messages[std::size_t(c - 1)], before.after, before.cells))
+                    text_overflow(printer, set.messages[std::size_t(c - 1)], before.after, before.cells))
                 add_at(message_place(c, overflow->byte), texts,
                        "message " + std::to_string(c) + ", scene " + std::to_string(s) + " choice " +
                            std::to_string(j + 1) + of + ", after message " + std::to_string(m),
