@@ -1,4 +1,4 @@
-// morvantis-tool build on the demo comic (game/): from nothing (every data file compiled and written,
+// morvantis-tool build on the demo comic (demo/): from nothing (every data file compiled and written,
 // then the check), and again after one message source changed (the content of every source read and
 // compared, one file compiled, the check). Each is read beside a memcpy of the data directory's bytes.
 #include <benchmark/benchmark.h>
@@ -20,7 +20,7 @@ struct DemoTree {
     DemoTree() {
         fs::remove_all(root);
         fs::create_directories(root);
-        fs::copy(std::string(MORVANTIS_SOURCE_DIR) + "/game", source, fs::copy_options::recursive);
+        fs::copy(std::string(MORVANTIS_SOURCE_DIR) + "/demo", source, fs::copy_options::recursive);
     }
     ~DemoTree() { fs::remove_all(root); }
     std::size_t data_bytes() const {

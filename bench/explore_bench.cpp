@@ -41,7 +41,7 @@ kit::ExploreChapter chapter_from(const std::string& source, int n) {
 }
 
 std::string demo_source(int n) {
-    auto bytes = kit::read_input(std::string(MORVANTIS_SOURCE_DIR) + "/game/chapter" + std::to_string(n) +
+    auto bytes = kit::read_input(std::string(MORVANTIS_SOURCE_DIR) + "/demo/chapter" + std::to_string(n) +
                                  "/story.txt");
     return bytes.ok() ? kit::as_text(bytes.value()) : std::string();
 }

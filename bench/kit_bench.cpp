@@ -118,12 +118,12 @@ BENCHMARK_CAPTURE(memcpy_bytes, png_pixels, png_pixel_bytes)->Unit(benchmark::kM
 namespace morvantis {
 namespace {
 
-// A whole chapter of the demo comic compiled as game/make-data does it, through the kit's own command
+// A whole chapter of the demo comic compiled as demo/make-data does it, through the kit's own command
 // line in this process: the opening bank (frame and panel), the picture bank, the messages, the tune
 // and, but for chapter 0, the story, each file written out. Chapter 0 is the largest (24 pictures).
 struct ChapterCommands {
     explicit ChapterCommands(int chapter) {
-        const std::string game = std::string(MORVANTIS_SOURCE_DIR) + "/game";
+        const std::string game = std::string(MORVANTIS_SOURCE_DIR) + "/demo";
         const std::string source = game + "/chapter" + std::to_string(chapter);
         const std::string n = std::to_string(chapter);
         const bool second_table = dither_table_of_chapter(std::uint16_t(chapter)) == 1;

@@ -56,7 +56,7 @@ struct TuneRig {
 
 std::vector<std::uint8_t> demo_tune(int chapter) {
     const std::string path =
-        std::string(MORVANTIS_SOURCE_DIR) + "/game/chapter" + std::to_string(chapter) + "/music.txt";
+        std::string(MORVANTIS_SOURCE_DIR) + "/demo/chapter" + std::to_string(chapter) + "/music.txt";
     const auto source = kit::read_input(path);
     if (!source.ok()) return {};
     const auto score = kit::parse_score_source(kit::as_text(source.value()), path);

@@ -1,4 +1,4 @@
-// The demo comic of game/: compiled into a data directory by the authoring kit, checked by it, and
+// The demo comic of demo/: compiled into a data directory by the authoring kit, checked by it, and
 // played by the real program from the title through every chapter to the ending, by the walkthrough
 // and by the tour that shows every page.
 #include <gtest/gtest.h>

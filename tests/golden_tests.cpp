@@ -1,4 +1,4 @@
-// The demo comic held pixel for pixel. Its two key scripts, game/walkthrough.keys and game/tour.keys,
+// The demo comic held pixel for pixel. Its two key scripts, demo/walkthrough.keys and demo/tour.keys,
 // are replayed in this process, and at the end of every line (the moment the game waits for the next
 // key) the screen and the state JSON are compared with the references in tests/golden: a 64-bit
 // FNV-1a hash of the 128,000 colour numbers and one of the state JSON for every line, and for the
@@ -52,7 +52,7 @@ struct Reference {
 };
 
 const char* const file_head =
-    "# The pages of game/%s.keys, held by tests/golden_tests.cpp: per line of the script that types\n"
+    "# The pages of demo/%s.keys, held by tests/golden_tests.cpp: per line of the script that types\n"
     "# keys, the FNV-1a hash of the screen's colour numbers and of the state JSON when the game waits\n"
     "# after the line's last key (line 0: the title). \"png\": the screen is also %s-LINE.png here.\n"
     "# After an intended change: tests/golden/update\n";

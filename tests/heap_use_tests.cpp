@@ -186,7 +186,7 @@ class CountingHost final : public machine::Host {
 };
 
 TEST(HeapUse, NothingIsTakenFromTheHeapAfterStartUpInAWholePlaythrough) {
-    const std::string game_dir = std::string(MORVANTIS_SOURCE_DIR) + "/game";
+    const std::string game_dir = std::string(MORVANTIS_SOURCE_DIR) + "/demo";
     TempDir data;
     const std::string make_data = "'" + game_dir + "/make-data' '" MORVANTIS_TOOL_BINARY "' '" +
                                   data.path().string() + "' >/dev/null 2>&1";

@@ -52,7 +52,7 @@ TEST(Installed, TheGameStartedFromTheRootWithoutDataFindsItsComicAndPlaysItThrou
     const Json title_state = parse_state(title);
     EXPECT_EQ(title_state.at("end").get<std::string>(), "keys-exhausted") << title;
     EXPECT_EQ(title_state.at("files_opened").at(0).get<std::string>(), "Palette.dat") << title;
-    ASSERT_EQ(play("walk", " --keys '" MORVANTIS_SOURCE_DIR "/game/walkthrough.keys'"), 0);
+    ASSERT_EQ(play("walk", " --keys '" MORVANTIS_SOURCE_DIR "/demo/walkthrough.keys'"), 0);
     EXPECT_EQ(parse_state(read_text_file(p + "/walk.json")).at("end").get<std::string>(), "ending");
 
     // The manual pages read as pages.

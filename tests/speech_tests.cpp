@@ -177,7 +177,7 @@ std::string squeezed(const std::string& text) {
     return out;
 }
 
-// Message n of a message source of game/, read the way a person reads it: the markup left out, a
+// Message n of a message source of demo/, read the way a person reads it: the markup left out, a
 // line break or {nl} a space.
 std::string message_in_source(const std::string& source, int n) {
     std::istringstream lines(source);

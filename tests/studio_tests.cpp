@@ -296,7 +296,7 @@ TEST(StudioLayout, AMoveRewritesTheOneLineThatGivesThePlace) {
 TEST(StudioServer, ThePageViewDrawsFitsAndMovesBehindTheSameDoor) {
     TempDir top;
     const fs::path source = top.path() / "comic";
-    fs::copy(fs::path(MORVANTIS_SOURCE_DIR) / "game", source, fs::copy_options::recursive);
+    fs::copy(fs::path(MORVANTIS_SOURCE_DIR) / "demo", source, fs::copy_options::recursive);
     Served served(source, top.path() / "data");
     ASSERT_TRUE(served.started) << served.error;
     StudioServer& server = served.server;
@@ -437,7 +437,7 @@ TEST(StudioCommand, RefusesAPublishFolderThatOverlapsTheSourcesOrTheData) {
 TEST(StudioServer, FindingsMapSearchAndPublishFollowTheSources) {
     TempDir top;
     const fs::path source = top.path() / "comic";
-    fs::copy(fs::path(MORVANTIS_SOURCE_DIR) / "game", source, fs::copy_options::recursive);
+    fs::copy(fs::path(MORVANTIS_SOURCE_DIR) / "demo", source, fs::copy_options::recursive);
     const fs::path story_file = source / "chapter1" / "story.txt";
     std::string story = *morvantis::read_file(story_file.string());
     // Scene 3 stops wren's thread instead of leading back: the chapter can no longer end once it shows.

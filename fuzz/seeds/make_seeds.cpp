@@ -3,7 +3,7 @@
 // these, merged with what fuzzing found and minimised.
 //
 // Usage: morvantis-fuzz-seeds DIRECTORY [GAME_SOURCES [GAME_DATA]]
-//   GAME_SOURCES: the demo comic's game/ folder; GAME_DATA: the data files built from it.
+//   GAME_SOURCES: the demo comic's demo/ folder; GAME_DATA: the data files built from it.
 #include <array>
 #include <cstdio>
 #include <filesystem>

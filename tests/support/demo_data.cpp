@@ -17,7 +17,7 @@
 
 namespace morvantis::testing {
 
-const std::string demo_game_dir = std::string(MORVANTIS_SOURCE_DIR) + "/game";
+const std::string demo_game_dir = std::string(MORVANTIS_SOURCE_DIR) + "/demo";
 
 CommandResult run_command(const std::vector<std::string>& arguments, const TempDir& scratch) {
     std::string command;

@@ -1,5 +1,5 @@
 #pragma once
-// The demo comic of game/: its data files made by game/make-data with the authoring kit into a scratch
+// The demo comic of demo/: its data files made by demo/make-data with the authoring kit into a scratch
 // directory, and the page-by-page replay of its key scripts in this process.
 #include <cstdint>
 #include <functional>
@@ -12,7 +12,7 @@
 
 namespace morvantis::testing {
 
-extern const std::string demo_game_dir;  // the comic's sources: game/ of the source tree
+extern const std::string demo_game_dir;  // the comic's sources: demo/ of the source tree
 
 struct CommandResult {
     int exit_status = -1;

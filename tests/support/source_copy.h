@@ -10,7 +10,7 @@ namespace morvantis::testing {
 
 struct SourceCopy {
     SourceCopy() {
-        std::filesystem::copy(std::string(MORVANTIS_SOURCE_DIR) + "/game", tree.path(),
+        std::filesystem::copy(std::string(MORVANTIS_SOURCE_DIR) + "/demo", tree.path(),
                               std::filesystem::copy_options::recursive);
     }
     std::string file(const std::string& name) const { return tree.file(name); }

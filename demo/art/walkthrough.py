@@ -1,14 +1,14 @@
 """Writes the two key scripts that play the demo comic from the title through every chapter to the
 ending. Each step moves the pointer to a hotspot with the cursor keys and presses Enter there.
 
-game/walkthrough.keys takes the shortest good road: every chapter played as a reader would, each
+demo/walkthrough.keys takes the shortest good road: every chapter played as a reader would, each
 closing page confirmed with its invitation to go on.
 
-game/tour.keys shows every page at least once: beside the walkthrough's road it shows every choice of
+demo/tour.keys shows every page at least once: beside the walkthrough's road it shows every choice of
 every choice page, and before each choice that leads into a dead end it saves the game, takes that
 choice, plays the dead end's pages and restores the game again.
 
-    /usr/bin/python3 game/art/walkthrough.py
+    /usr/bin/python3 demo/art/walkthrough.py
 """
 import os
 

@@ -17,7 +17,7 @@ Chapter 9 is the epilogue: the first Enter or Space after its opening ends the g
 (frame, panel and the title card of texte5.bin) is its only page. Its story has no threads and its
 messages only the prompts the command reader can still show there.
 
-    /usr/bin/python3 game/art/episodes.py        writes game/chapterN/story.txt and prose.txt
+    /usr/bin/python3 demo/art/episodes.py        writes demo/chapterN/story.txt and prose.txt
 """
 import os
 

@@ -5,7 +5,7 @@ scene text that offers choices keeps to rows 18-21, and each choice, printed aft
 flow, takes rows 22-23 in yellow. Prose files hold "[N]" (a text), "[N] asks" (a text followed by
 choices), "[N] choice" and "[N] raw" (kept as it stands, markup included) blocks.
 
-    /usr/bin/python3 game/art/layout_text.py PROSE OUT
+    /usr/bin/python3 demo/art/layout_text.py PROSE OUT
 """
 import sys
 import textwrap

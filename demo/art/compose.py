@@ -1,12 +1,12 @@
-"""Turns the chapter tunes (game/music/chapterN.tune) into the kit's score notation
-(game/chapterN/music.txt).
+"""Turns the chapter tunes (demo/music/chapterN.tune) into the kit's score notation
+(demo/chapterN/music.txt).
 
 A tune file has "eighth N" (timer ticks per eighth note), "transpose N" (semitones) and then notes:
 a pitch with its octave (c1, f#2, bb1; c0 is the speaker's lowest note, about 151 Hz) or "r" for a
 rest, ":" and a length in eighths. "|" marks bars; a line that begins with "#" is a comment. Every note is played one
 tick shorter than written and followed by a one-tick rest, so that repeated notes stay apart.
 
-    /usr/bin/python3 game/art/compose.py
+    /usr/bin/python3 demo/art/compose.py
 """
 import os
 import re

@@ -1,6 +1,6 @@
-"""Writes the demo comic's PNG sources into game/ and previews of the screen into a preview folder.
+"""Writes the demo comic's PNG sources into demo/ and previews of the screen into a preview folder.
 
-    /usr/bin/python3 game/art/build_art.py [PREVIEW_DIR] [chapter ...]
+    /usr/bin/python3 demo/art/build_art.py [PREVIEW_DIR] [chapter ...]
 """
 import os
 import sys

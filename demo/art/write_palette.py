@@ -1,4 +1,4 @@
-"""Writes game/palette.txt, the kit's source of Palette.dat, from the tables in palette.py."""
+"""Writes demo/palette.txt, the kit's source of Palette.dat, from the tables in palette.py."""
 import os
 
 from palette import TABLES, _FIRST, _SECOND
