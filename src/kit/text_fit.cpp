@@ -3,6 +3,7 @@
 #include "kit/text_fit.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "game/display/messages.h"
@@ -63,22 +64,28 @@ PrintedText TextPrinter::print(const Bytes& message, const TextState& before) {
         print_message(g, 1);
         printed.after = g.text;
         g.text.text_colour = before.text_colour;
-        for (int row = 0; row < screen_text_rows; ++row)
-            for (int column = 0; column < screen_text_columns; ++column)
-                if (cell_changed(background, row, column)) printed.cells.insert({row, column});
+        add_changed_cells(background, printed.cells);
     }
     return printed;
 }
 
-bool TextPrinter::cell_changed(std::uint8_t background, int row, int column) const {
+// The cells of the text grid (8 rows of 2 bytes each) where any plane no longer holds `background`.
+// The planes are compared 8 bytes at a time: most of the screen is as it was filled.
+void TextPrinter::add_changed_cells(std::uint8_t background, std::set<TextCell>& cells) const {
+    constexpr std::size_t screen_bytes = bytes_per_row * 8 * screen_text_rows;
+    static_assert(screen_bytes % 8 == 0 && 2 * screen_text_columns == bytes_per_row);
+    const std::uint64_t filled = 0x0101010101010101u * background;
     for (int p = 0; p < machine::Ega::plane_count; ++p) {
-        const auto& plane = machine_->ega.plane(p);
-        for (int k = 0; k < 8; ++k) {
-            const std::size_t at = std::size_t(8 * row + k) * bytes_per_row + std::size_t(2 * column);
-            if (plane[at] != background || plane[at + 1] != background) return true;
+        const std::uint8_t* plane = machine_->ega.plane(p).data();
+        for (std::size_t at = 0; at < screen_bytes; at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, plane + at, sizeof word);
+            if (word == filled) continue;
+            for (std::size_t k = at; k < at + 8; ++k)
+                if (plane[k] != background)
+                    cells.insert({int(k / bytes_per_row / 8), int(k % bytes_per_row / 2)});
         }
     }
-    return false;
 }
 
 TextState text_area_start() {

@@ -46,7 +46,7 @@ class TextPrinter final {
     PrintedText print(const Bytes& message, const TextState& before);
 
   private:
-    bool cell_changed(std::uint8_t background, int row, int column) const;
+    void add_changed_cells(std::uint8_t background, std::set<TextCell>& cells) const;
 
     std::unique_ptr<machine::Machine> machine_;
     std::unique_ptr<Game> game_;
