@@ -117,7 +117,9 @@ std::optional<long> parse_number(std::string_view text) {
         base = 16;
         text.remove_prefix(2);
     }
-    if (text.empty()) return std::nullopt;
+    // One sign at most: from_chars would read a second one, and "--9223372036854775808" negated twice
+    // is past what a long holds.
+    if (text.empty() || text[0] == '-') return std::nullopt;
     long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
