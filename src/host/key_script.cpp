@@ -6,19 +6,12 @@
 #include <optional>
 
 #include "common/quote_input.h"
+#include "common/text_case.h"
 #include "host/pc_keyboard.h"
 
 namespace morvantis::host {
 
 namespace {
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 bool starts_ignoring_case(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && same_ignoring_case(text.substr(0, prefix.size()), prefix);

@@ -1,16 +1,12 @@
 #include "host/pc_keyboard.h"
 
-#include <algorithm>
-#include <cctype>
+#include "common/text_case.h"
 
 namespace morvantis::host {
 
 const PcKey* pc_key_named(std::string_view name) {
-    const auto same = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    };
     for (const PcKey& key : named_pc_keys)
-        if (std::equal(key.name.begin(), key.name.end(), name.begin(), name.end(), same)) return &key;
+        if (same_ignoring_case(key.name, name)) return &key;
     return nullptr;
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/read_file.h"
 #include "common/replace_file.h"
+#include "common/text_case.h"
 #include "host/pc_keyboard.h"
 
 namespace morvantis::host {
@@ -61,14 +62,6 @@ constexpr HostKeyName host_key_names[] = {
     {"Right", KeyPosition::right},
 };
 
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::optional<KeyPosition> host_key_named(std::string_view name) {
     if (name.size() == 1) {
         const char c = char(std::tolower(static_cast<unsigned char>(name[0])));
@@ -81,7 +74,7 @@ std::optional<KeyPosition> host_key_named(std::string_view name) {
         if (n) return KeyPosition(std::uint16_t(int(KeyPosition::f1) + *n - 1));
     }
     for (const HostKeyName& key : host_key_names)
-        if (same_letters(key.name, name)) return key.position;
+        if (same_ignoring_case(key.name, name)) return key.position;
     return std::nullopt;
 }
 
