@@ -10,8 +10,7 @@
 namespace morvantis::kit {
 
 BuildHash build_hash(BuildHash h, std::string_view bytes) {
-    for (const char c : bytes) h = (h ^ std::uint8_t(c)) * 0x100000001b3ull;
-    return h;
+    return content_hash(h, bytes);
 }
 
 BuildHash build_hash_field(BuildHash h, std::string_view text) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/content_hash.h"
 #include "kit/data_dir_check.h"
 #include "kit/source_checks.h"
 
@@ -21,8 +22,7 @@ inline constexpr const char* build_record_name = ".morvantis-build";
 
 using BuildHash = std::uint64_t;
 
-// FNV-1a, 64 bits: no attacker picks the sources of his own build, so a fast hash does.
-inline constexpr BuildHash build_hash_start = 0xcbf29ce484222325ull;
+inline constexpr BuildHash build_hash_start = content_hash_start;
 BuildHash build_hash(BuildHash h, std::string_view bytes);
 // The text and a terminating zero, so that "ab" + "c" and "a" + "bc" differ.
 BuildHash build_hash_field(BuildHash h, std::string_view text);

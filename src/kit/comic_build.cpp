@@ -300,12 +300,12 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
     std::error_code ec;
     // Without its tree nothing would be built and every data file would seem to have lost its source.
     if (!fs::is_directory(source, ec)) {
-        summary.problems.push_back(source + ": not a directory of sources");
+        summary.problems.push_back(file_problem(source, "not a directory of sources").describe());
         return summary;
     }
     fs::create_directories(data, ec);
     if (!fs::is_directory(data, ec)) {
-        summary.problems.push_back(data + ": cannot make this directory");
+        summary.problems.push_back(file_problem(data, "cannot make this directory").describe());
         return summary;
     }
     const std::string record_path = join(data, build_record_name);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "common/content_hash.h"
 #include "common/read_file.h"
 #include "common/replace_file.h"
 
@@ -32,14 +33,7 @@ TreeFile refusal(TreeStatus status, std::string problem) {
 }  // namespace
 
 std::string content_version(std::string_view bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a, 64 bits
-    for (const char c : bytes) {
-        hash ^= std::uint8_t(c);
-        hash *= 0x100000001b3u;
-    }
-    std::array<char, 17> text{};
-    std::snprintf(text.data(), text.size(), "%016llx", static_cast<unsigned long long>(hash));
-    return text.data();
+    return content_hash_text(content_hash(content_hash_start, bytes));
 }
 
 SourceTree::SourceTree(const fs::path& root) {

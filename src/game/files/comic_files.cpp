@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/content_hash.h"
 #include "common/read_file.h"
 #include "game/files/data_files.h"
 #include "game/record/rules.h"
@@ -71,20 +72,15 @@ ComicFiles read_comic_files(const std::string& directory) {
 }
 
 std::string comic_id(const std::vector<ComicFile>& files) {
-    std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a, 64 bits
-    const auto mix = [&hash](std::uint8_t byte) {
-        hash ^= byte;
-        hash *= 0x100000001b3u;
-    };
+    std::uint64_t hash = content_hash_start;
+    const auto mix = [&hash](std::uint8_t byte) { hash = content_hash_byte(hash, byte); };
     for (const ComicFile& file : files) {
         for (const char c : file.name) mix(std::uint8_t(c));
         mix(0);
         for (int shift = 0; shift < 64; shift += 8) mix(std::uint8_t(file.bytes.size() >> shift));
         for (const std::uint8_t b : file.bytes) mix(b);
     }
-    std::array<char, 17> text{};
-    std::snprintf(text.data(), text.size(), "%016llx", static_cast<unsigned long long>(hash));
-    return text.data();
+    return content_hash_text(hash);
 }
 
 }  // namespace morvantis

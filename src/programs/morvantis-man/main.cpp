@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/man_page.h"
+#include "common/quote_input.h"
 #include "kit/tool_command_line.h"
 #include "programs/morvantis/command_line.h"
 #include "studio/studio_command.h"
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
     out << man::page_text(which == "morvantis" ? game_page() : tool_page());
     out.close();
     if (!out) {
-        std::cerr << "morvantis-man: cannot write " << argv[2] << "\n";
+        std::cerr << "morvantis-man: cannot write " << quote_input(argv[2], quoted_path_chars) << "\n";
         return 1;
     }
     return 0;
