@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "game/files/comic_files.h"
@@ -64,6 +65,80 @@ TEST(Installed, TheGameStartedFromTheRootWithoutDataFindsItsComicAndPlaysItThrou
         EXPECT_NE(page.find("--pause-on-focus-loss"), std::string::npos) << page;
         EXPECT_NE(page.find("EXIT STATUS"), std::string::npos);
     }
+}
+#endif
+
+#if defined(MORVANTIS_BUILD_DIR) && defined(MORVANTIS_TOOL_BINARY) && defined(MORVANTIS_SOURCE_DIR)
+// Every file under `root` by its path there, with its bytes.
+std::map<std::string, std::string> tree_of(const fs::path& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            tree[fs::relative(entry.path(), root).string()] = read_text_file(entry.path().string());
+    return tree;
+}
+
+// Installs the build into `prefix` with MORVANTIS_WEB_ENGINE set to `engine`; what the install said.
+std::string install_with_engine(const TempDir& prefix, const std::string& engine) {
+    const std::string p = prefix.path().string();
+    const int status =
+        shell("MORVANTIS_WEB_ENGINE='" + engine + "' cmake --install '" MORVANTIS_BUILD_DIR "' --prefix '" +
+              p + "' > '" + p + "/install.log' 2>&1");
+    EXPECT_EQ(status, 0) << read_text_file(p + "/install.log");
+    return read_text_file(p + "/install.log");
+}
+
+// The installed kit publishes with the web engine installed beside it, as the uninstalled one does
+// with the web build's folder named; installed without an engine, all else works and publish says
+// what is missing and where it looked.
+TEST(Installed, PublishTakesTheWebEngineInstalledWithItOrSaysItHasNone) {
+    TempDir engine;
+    for (const char* name : {"page.html", "page.js"})
+        fs::copy_file(MORVANTIS_SOURCE_DIR "/src/host/web/" + std::string(name), engine.path() / name);
+    engine.write("morvantis.js", {'/', '/', ' ', 'j', 's'});  // stand-ins: publish copies them as they are
+    engine.write("morvantis.wasm", {0, 'a', 's', 'm', 1, 0, 0, 0});
+
+    TempDir prefix;
+    const std::string p = prefix.path().string();
+    install_with_engine(prefix, engine.path().string());
+    EXPECT_EQ(tree_of(prefix.path() / "share/morvantis/web"), tree_of(engine.path()));
+    const std::string data = p + "/share/morvantis/data";
+    for (const std::string single : {"", " --single-file"}) {
+        const std::string name = single.empty() ? "site" : "page.html";
+        TempDir out;
+        fs::create_directories(out.path() / "installed");
+        fs::create_directories(out.path() / "built");
+        // From the root, naming no engine: the installed one.
+        ASSERT_EQ(shell("cd / && '" + p + "/bin/morvantis-tool' publish '" + data + "' '" +
+                        out.file("installed/" + name) + "'" + single + " > '" + out.file("installed.log") +
+                        "' 2>&1"),
+                  0)
+            << read_text_file(out.file("installed.log"));
+        ASSERT_EQ(shell("'" MORVANTIS_TOOL_BINARY "' publish '" + data + "' '" + out.file("built/" + name) +
+                        "' --engine '" + engine.path().string() + "'" + single + " > /dev/null 2>&1"),
+                  0);
+        const auto installed = tree_of(out.path() / "installed");
+        EXPECT_EQ(installed, tree_of(out.path() / "built"));
+        EXPECT_EQ(installed.count(single.empty() ? "site/morvantis.wasm" : "page.html"), 1u);
+    }
+
+    // No engine: the install is whole but for it, and publish names the file it lacks.
+    TempDir bare;
+    const std::string log = install_with_engine(bare, "");
+    EXPECT_NE(log.find("No web engine"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(bare.path() / "share/morvantis/web"));
+    EXPECT_TRUE(fs::exists(bare.path() / "share/morvantis/data/Palette.dat"));
+    const std::string b = bare.path().string();
+    const std::string said = b + "/publish.log";
+    EXPECT_EQ(shell("cd / && '" + b + "/bin/morvantis-tool' publish '" + b + "/share/morvantis/data' '" + b +
+                    "/site' > '" + said + "' 2>&1"),
+              1);
+    const std::string told = read_text_file(said);
+    EXPECT_NE(told.find(b + "/share/morvantis/web/page.html: cannot read the web engine's file"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("--engine"), std::string::npos) << told;
+    EXPECT_FALSE(fs::exists(bare.path() / "site"));
 }
 #endif
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -24,8 +25,10 @@
 #include "machine/ega.h"
 #include "machine/machine.h"
 #include "programs/morvantis/pointer_view.h"
+#include "support/demo_data.h"
 #include "support/fixture_data.h"
 #include "support/headless_run.h"
+#include "support/source_copy.h"
 #include "support/xvfb.h"
 
 namespace morvantis::testing {
@@ -131,7 +134,8 @@ class Window : public ::testing::Test {
     // from a timer.
     std::unique_ptr<ChildProcess> start(const std::vector<std::string>& options, bool audio = true,
                                         const std::vector<std::string>& environment = {}) {
-        std::vector<std::string> arguments = {MORVANTIS_BINARY, "--data", data_.path().string()};
+        std::vector<std::string> arguments = {MORVANTIS_BINARY, "--data",
+                                              data_dir_.empty() ? data_.path().string() : data_dir_};
         arguments.insert(arguments.end(), options.begin(), options.end());
         std::vector<std::string> variables = environment;
         variables.push_back("DISPLAY=" + x_->display());
@@ -239,6 +243,7 @@ class Window : public ::testing::Test {
     TempDir home_;
     std::unique_ptr<Xvfb> x_;
     TempDir data_;
+    std::string data_dir_;  // another comic to play than data_'s
     TempDir work_;
     std::string window_;
 };
@@ -781,6 +786,61 @@ TEST_F(Window, F5ReloadsByHand) {
     press({"Escape", "y"});
     EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
 }
+
+#if defined(MORVANTIS_TOOL_BINARY)
+// The author's loop: a source broken and built, the build's problem shown over the game by the window
+// (not in the game's screen) until a build has none; the game goes on as if nothing had been shown.
+TEST_F(Window, ReloadShowsTheBuildsProblemOverTheGameUntilItIsMended) {
+    SourceCopy source;
+    TempDir comic;
+    const auto build = [&] {
+        return run_command(
+            {MORVANTIS_TOOL_BINARY, "build", source.tree.path().string(), comic.path().string()}, work_);
+    };
+    ASSERT_EQ(build().exit_status, 0);
+    const RunResult title = run_headless(comic, "");
+    ASSERT_EQ(title.screen.size(), 128'000u) << title.err;
+    data_dir_ = comic.path().string();
+    auto game = start({"--reload", "--state-json", work_.file("state.json")});
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    shows(title.screen);
+
+    // The rows of the screen that differ from the title's, from the top and from the bottom.
+    const auto rows_off = [&](const host::RgbaImage& shot, int from, int to) {
+        const std::vector<std::uint8_t> seen = scaled_back(shot, host::WindowAspect::four_three);
+        std::size_t n = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < 640; ++x)
+                n += seen[std::size_t(y) * 640 + x] != title.screen[std::size_t(y) * 640 + x];
+        return n;
+    };
+    const auto panel_shown = [&](const host::RgbaImage& shot) {
+        return !shot.pixels.empty() && rows_off(shot, 170, 200) > 500;
+    };
+    const std::string messages = read_text_file(source.file("chapter0/messages.txt"));
+    const std::string broken = std::regex_replace(messages, std::regex("The Dark Lighthouse"), "{bogus}Dark");
+    ASSERT_NE(broken, messages);
+    std::ofstream(source.file("chapter0/messages.txt"), std::ios::binary | std::ios::trunc) << broken;
+    const CommandResult failed = build();
+    ASSERT_NE(failed.exit_status, 0);
+    ASSERT_NE(failed.output.find("chapter0/messages.txt:3:11: unknown markup {bogus}"), std::string::npos)
+        << failed.output;
+    const host::RgbaImage with_problem = shot_when(*x_, window_, panel_shown);
+    EXPECT_TRUE(panel_shown(with_problem));
+    EXPECT_EQ(rows_off(with_problem, 0, 140), 0u);  // over the bottom only: the picture stays in view
+
+    std::ofstream(source.file("chapter0/messages.txt"), std::ios::binary | std::ios::trunc) << messages;
+    ASSERT_EQ(build().exit_status, 0);
+    EXPECT_EQ(differing(scaled_back(shows(title.screen), host::WindowAspect::four_three), title.screen), 0u);
+
+    // What was shown over the game took nothing from it and gave it nothing.
+    press({"space"});
+    press({"Escape", "y"});
+    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
+    const RunResult without = run_headless(comic, "Space Esc y");
+    EXPECT_EQ(untimed(read_text_file(work_.file("state.json"))), untimed(without.json));
+}
+#endif
 
 }  // namespace
 }  // namespace morvantis::testing

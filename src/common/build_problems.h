@@ -8,7 +8,8 @@ namespace morvantis {
 
 inline constexpr const char* build_problems_name = ".morvantis-problems";
 
-// The first problem the file in `directory` holds, or empty when there is none.
+// The first problem the file in `directory` holds (its first line, of at most the first 4 KiB), or
+// empty when there is none.
 std::string first_build_problem(const std::string& directory);
 
 }  // namespace morvantis

@@ -47,10 +47,14 @@ int OverlayLayer::text_width(std::string_view line, int size) {
     return int(line.size()) * overlay_cell_width * size;
 }
 
+int OverlayLayer::panel_height(int lines) {
+    return lines * line_pitch + 2 * panel_margin;
+}
+
 int OverlayLayer::panel(int x, int y, const std::vector<std::string>& lines, int width) {
     if (width == 0)
         for (const std::string& line : lines) width = std::max(width, text_width(line) + 2 * panel_margin);
-    const int height = int(lines.size()) * line_pitch + 2 * panel_margin;
+    const int height = panel_height(int(lines.size()));
     fill(x, y, width, height, edge_colour);
     fill(x + 1, y + 1, width - 2, height - 2, panel_colour);
     int at = y + panel_margin;

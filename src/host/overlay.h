@@ -32,6 +32,8 @@ class OverlayLayer {
 
     // The width of a line drawn at `size`.
     static int text_width(std::string_view line, int size = 1);
+    // The height of a panel of `lines` lines.
+    static int panel_height(int lines);
 
   private:
     int width_;

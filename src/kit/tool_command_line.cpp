@@ -149,7 +149,8 @@ std::span<const options::Option> tool_options() {
         {.name = "--engine",
          .kind = options::Kind::text,
          .value_name = "DIR",
-         .help = "the web build's folder (default: build/wasm beside this program's build)"},
+         .help = "the web build's folder (default: the one installed with this program, or build/wasm beside "
+                 "its build)"},
         {.name = "--port",
          .kind = options::Kind::number,
          .value_name = "N",

@@ -11,6 +11,10 @@
 #include "kit/comic_archive.h"
 #include "kit/output_files.h"
 
+#ifndef MORVANTIS_WEB_ENGINE_FROM_BINARY
+#define MORVANTIS_WEB_ENGINE_FROM_BINARY "../share/morvantis/web"
+#endif
+
 namespace morvantis::kit {
 
 namespace fs = std::filesystem;
@@ -25,8 +29,8 @@ Result<Bytes> engine_file(const std::string& engine_directory, std::string_view 
     Result<Bytes> bytes = read_input(path);
     if (!bytes.ok())
         return file_problem(path,
-                            "cannot read the web engine's file (build it with `make web`, or name its "
-                            "folder with --engine)");
+                            "cannot read the web engine's file (`make web` builds it, and an installation "
+                            "made after that holds it; or name its folder with --engine)");
     return bytes;
 }
 
@@ -93,7 +97,10 @@ std::string default_engine_directory() {
     std::error_code ec;
     const fs::path program = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return "build/wasm";
-    return (program.parent_path().parent_path() / "wasm").string();
+    const fs::path folder = program.parent_path();
+    // A build tree holds its CMake cache beside the programs; an installation never does.
+    if (fs::exists(folder / "CMakeCache.txt", ec)) return (folder.parent_path() / "wasm").string();
+    return (folder / MORVANTIS_WEB_ENGINE_FROM_BINARY).lexically_normal().string();
 }
 
 Result<std::vector<std::string>> publish_comic(const PublishRequest& request) {

@@ -26,7 +26,8 @@ struct PublishRequest {
 // The comic's files in `directory`, sorted by name; a problem when one of them cannot be read or the
 // directory holds none.
 Result<std::vector<DataFile>> comic_data_files(const std::string& directory);
-// Where the web build's engine is when no folder is given: build/wasm beside this program's build.
+// Where the web build's engine is when no folder is given: build/wasm beside this program's build, or
+// for an installed program the engine installed with it (share/morvantis/web).
 std::string default_engine_directory();
 
 // Writes the comic, then reads back what the page needs; the paths written, in order.

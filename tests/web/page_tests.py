@@ -4,8 +4,9 @@ storage that holds no saved game or refuses a save, and the one-file page opened
 switched off and on, a declined quit and the ending left, and the disk-error prompt of a missing file,
 resume the game from every kind of key wait it has: they play both in the page and in the page built
 with Asyncify's assertions (CHECK_SITE_DIR), which traps if the game sleeps through a function that
-Asyncify left uninstrumented. The mouse (and a finger) walk the pointer as the window's does, and the
-tick's clock holds in a hidden tab and runs on after a stall without a burst.
+Asyncify left uninstrumented. The mouse (and a finger) walk the pointer as the window's does, the
+tick's clock holds in a hidden tab and runs on after a stall without a burst, and the player's mute and
+hints are kept for the next load unless the address chooses for one.
 
 Usage: page_tests.py NATIVE_GAME SITE_DIR SINGLE_FILE_PAGE DATA_DIR WALKTHROUGH CHECK_SITE_DIR
 (Debian's python3 with python3-selenium, chromium and chromium-driver; see tests/web/run.)
@@ -456,6 +457,36 @@ class Page(unittest.TestCase):
         self.assert_same_screen(self.canvas_rgb(), headless_screen(self.data_copy("hints"), walk, self.scratch))
         ActionChains(self.browser).send_keys("h").perform()
         self.wait_for(outline + " === 'none'")
+
+    def test_the_players_choices_outlive_a_reload_and_the_address_overrides_them_for_one_load(self):
+        # Ctrl+M and H at the title; then the walk to the first pick, where the pointer stands on a hotspot.
+        walk = self.walkthrough[:self.walkthrough.index("Enter")]
+        outline = "getComputedStyle(document.getElementById('outline')).display"
+        muted = "document.title.includes('(muted')"
+
+        def load(address, mute, hints):
+            self.open(address)
+            self.assertEqual(self.browser.execute_script("return " + muted), mute, address)
+            self.type_in_pieces(walk)
+            if hints:
+                self.wait_for(outline + " === 'block'")
+            else:
+                self.assertEqual(self.browser.execute_script("return " + outline), "none", address)
+
+        self.open(self.url)
+        self.assertFalse(self.browser.execute_script("return " + muted))
+        ActionChains(self.browser).key_down(Keys.CONTROL).send_keys("m").key_up(Keys.CONTROL).perform()
+        ActionChains(self.browser).send_keys("h").perform()
+        self.wait_for(muted)
+        self.wait_for("localStorage.getItem('morvantis:choices') === '{\"mute\":true,\"hints\":true}'")
+        load(self.url, True, True)
+        load(self.url + "?mute=0&hints=0", False, False)
+        load(self.url, True, True)  # the address's choice was for its load only
+        # Storage that holds anything but the page's choices leaves the defaults.
+        self.browser.execute_script("localStorage.setItem('morvantis:choices', '{\"mute\":\"yes\",\"hints\":[1]}')")
+        load(self.url, False, False)
+        self.browser.execute_script("localStorage.setItem('morvantis:choices', '{not json')")
+        load(self.url + "?hints=1", False, True)
 
     def test_the_browsers_own_keys_stay_the_browsers(self):
         # Keys the game cannot read go to the browser untouched (not prevented) and reach no game wait;

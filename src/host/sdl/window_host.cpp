@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/build_problem_panel.h"
 #include "host/hotspot_hints.h"
 #include "host/key_funnel.h"
 #include "host/overlay.h"
@@ -94,6 +95,8 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     void handle_mouse(int x, int y, bool clicked);
     void front_end_key(FrontEndKey key);
     void show_title();
+    // The build's problem over the game while the build leaves one (host/build_problem_panel.h).
+    void show_build_problem();
     machine::KeyWait deliver(std::uint8_t byte);
     void reload_if_asked();
     // A notice over the game for a few seconds (host/overlay.h).
@@ -119,6 +122,7 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     bool reload_by_hand_ = false;    // F5
     bool reload_announced_ = false;  // the watch's event came
     std::string reload_problem_;     // shown in the title until a reload succeeds
+    std::string build_problem_;      // shown over the game until a build has none
     Uint32 reload_event_ = 0;
     ReloadWatch watch_;
 
@@ -155,7 +159,8 @@ void SdlWindowHost::keep(void (*change)(WindowOptions&, bool), bool value) {
 
 void SdlWindowHost::show_overlay() {
     layer_.clear();
-    bool anything = false;
+    bool anything = !build_problem_.empty();
+    draw_build_problem(layer_, build_problem_);
     if (help_) {
         draw_help(layer_, options_, tick_->muted(), hints_.on());
         anything = true;
@@ -172,6 +177,7 @@ void SdlWindowHost::reload_if_asked() {
     const std::set<std::string> changed = watch_.take();
     const bool by_hand = reload_by_hand_;
     show_title();  // the build's problem, which may be all that changed
+    show_build_problem();
     if (!by_hand && changed.empty()) {
         reload_announced_ = false;
         return;
@@ -231,6 +237,7 @@ bool SdlWindowHost::start(std::string& error) {
     tick_->open_audio();
     pads_->start(*tick_);
     show_title();
+    show_build_problem();
     SDL_StartTextInput();
     return true;
 }
@@ -258,6 +265,13 @@ void SdlWindowHost::show_title() {
     if (!reload_problem_.empty()) title += " - not reloaded: " + reload_problem_;
     if (const std::string built = watch_.build_problem(); !built.empty()) title += " - build: " + built;
     screen_->set_title(title);
+}
+
+void SdlWindowHost::show_build_problem() {
+    std::string problem = watch_.build_problem();
+    if (problem == build_problem_) return;
+    build_problem_ = std::move(problem);
+    show_overlay();
 }
 
 machine::KeyWait SdlWindowHost::deliver(std::uint8_t byte) {

@@ -1,7 +1,7 @@
 // The page around the game (the web build's window, src/host/web/web_window_emscripten.cpp): it loads
 // the comic's data files and the engine, shows the planes on the canvas, hands the keyboard's, the
 // touch bar's, the pointer's and the game pads' events to the engine, plays the speaker's samples through WebAudio, keeps the clock the
-// ticks run on, and keeps the saved games in the browser's storage.
+// ticks run on, and keeps the saved games and the player's choices in the browser's storage.
 //
 // The game's time runs only while the tab can be seen: hidden, the clock stands still and the tune
 // stops, and shown again the game goes on from where it stood.
@@ -57,6 +57,34 @@
   const recordedFiles = { keys: '/session.keys', state: '/state.json' };
   let volume = 1;
   let muted = false;
+
+  // ---- the player's choices in the page (Ctrl+M's mute, H's hints), kept in the browser for the next
+  // visit as the window keeps them in its settings file; ?mute=0|1 and ?hints=0|1 choose for one visit
+  // and are not kept, as the window's command line overrides its file. They are the player's, not a
+  // comic's: one set for every comic the site serves. What storage holds is anybody's (any page of the
+  // origin can write it): only true and false are taken from it.
+  const choicesKey = 'morvantis:choices';
+  const keptChoices = {};
+  try {
+    const stored = JSON.parse(localStorage.getItem(choicesKey));
+    for (const name of ['mute', 'hints'])
+      if (stored && typeof stored[name] === 'boolean') keptChoices[name] = stored[name];
+  } catch (e) {
+    // storage refused or holding no choices: the page's defaults
+  }
+  function choice(name) {
+    const asked = query.get(name);
+    if (asked !== null) return !['0', 'off', 'false', 'no'].includes(asked.toLowerCase());
+    return keptChoices[name] === true;
+  }
+  function keepChoice(name, on) {
+    keptChoices[name] = on;
+    try {
+      localStorage.setItem(choicesKey, JSON.stringify(keptChoices));
+    } catch (e) {
+      console.warn('The choice ' + name + ' could not be kept: ' + e);
+    }
+  }
   // ?start=C[:A[:P]]&flags=N,N,...: the game begins there, as the native --start and --flags make it;
   // only digits, names of [a-z0-9_], colons and commas reach the engine's command line.
   const startAt = query.get('start');
@@ -467,6 +495,9 @@
       progress.bytesRead = bytesRead;
     },
     keepFile,
+    hintsSwitched(on) {
+      keepChoice('hints', on);
+    },
     outline(box) {
       outlined = box;
       placeOutline();
@@ -486,6 +517,7 @@
       } else if (key === 3) {
         muted = !muted;
         setGain();
+        keepChoice('mute', muted);
       }
     },
     gameEnded() {
@@ -592,6 +624,8 @@
     canvas.focus();
     const args = ['--data', '/data'];
     if (square) args.push('--aspect', 'square');
+    if (choice('mute')) args.push('--mute');
+    if (choice('hints')) args.push('--hints');
     if (recording) args.push('--record', recordedFiles.keys, '--state-json', recordedFiles.state);
     if (startAt !== null) args.push('--start', startAt);
     if (startFlags !== null) args.push('--flags', startFlags);

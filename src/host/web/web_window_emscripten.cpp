@@ -78,6 +78,10 @@ EM_JS(void, morvantis_page_front_end_key, (int key), {
 EM_JS(void, morvantis_page_outline, (int shown, int x1, int y1, int x2, int y2), {
     Module.page.outline(shown !== 0 ? { x1, y1, x2, y2 } : null);
 });
+// H switched the hints; the page keeps the choice for the next visit.
+EM_JS(void, morvantis_page_hints_switched, (int on), {
+    Module.page.hintsSwitched(on !== 0);
+});
 EM_JS(void, morvantis_page_game_ended, (), {
     Module.page.gameEnded();
 });
@@ -221,6 +225,7 @@ void WebWindowHost::front_end_key(FrontEndKey key) {
     if (key == FrontEndKey::toggle_hints) {
         hints_.toggle(keys_.pointer_view());
         show_outline();
+        morvantis_page_hints_switched(hints_.on() ? 1 : 0);
     } else if (key != FrontEndKey::none) {
         morvantis_page_front_end_key(int(key));
     }
