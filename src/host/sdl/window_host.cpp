@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <set>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/replace_file.h"
 #include "host/hotspot_hints.h"
 #include "host/key_funnel.h"
 #include "host/overlay.h"
@@ -28,6 +30,7 @@
 #include "host/sdl/sdl_pads.h"
 #include "host/sdl/sdl_screen.h"
 #include "host/sdl/sdl_tick.h"
+#include "host/slot_watch.h"
 #include "host/window.h"
 #include "host/window_settings.h"
 #include "machine/machine.h"
@@ -73,6 +76,7 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     bool start(std::string& error);
     void attach(machine::Machine& machine) override;
     void set_pointer_view(PointerView view) override { keys_.set_pointer_view(std::move(view)); }
+    void set_slot_view(SlotView view) override { slot_view_ = std::move(view); }
     void speak(SpokenText text) override { tick_->say(std::move(text.text), text.new_page); }
     void shut_down() override;
     machine::KeyWait wait_key_byte() override;
@@ -96,6 +100,8 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     void show_title();
     machine::KeyWait deliver(std::uint8_t byte);
     void reload_if_asked();
+    // The slots listed while the game asks for one, and the notice of a slot written.
+    void follow_slots();
     // A notice over the game for a few seconds (host/overlay.h).
     void notify(std::string text);
     void show_overlay();
@@ -134,6 +140,8 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     bool help_ = false;             // the help is over the game until a key goes down
     bool music_key_given_ = false;  // F1 or F2 reached the game: its tune may have switched
     std::uint8_t last_byte_given_ = 0xFF;
+    SlotView slot_view_;
+    SlotWatch slots_;
 };
 
 constexpr Uint64 notice_ms = 3000;
@@ -156,6 +164,10 @@ void SdlWindowHost::keep(void (*change)(WindowOptions&, bool), bool value) {
 void SdlWindowHost::show_overlay() {
     layer_.clear();
     bool anything = false;
+    if (slots_.prompt()) {
+        draw_slot_list(layer_, *slots_.prompt(), slots_.slots());
+        anything = true;
+    }
     if (help_) {
         draw_help(layer_, options_, tick_->muted(), hints_.on());
         anything = true;
@@ -165,6 +177,20 @@ void SdlWindowHost::show_overlay() {
         anything = true;
     }
     if (anything || screen_->overlay_shown()) screen_->set_overlay(anything ? &layer_ : nullptr);
+}
+
+void SdlWindowHost::follow_slots() {
+    const auto keep = [](const std::string& path, const std::string& bytes) {
+        std::string error;
+        if (write_whole_file(path, bytes, error)) return true;
+        std::fprintf(stderr, "morvantis: the slot's picture not kept: %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    };
+    const SlotWatch::Change change = slots_.game_waits(slot_view_, machine_->dos, std::time(nullptr), keep);
+    if (change.written)
+        notify("Slot " + std::to_string(*change.written) + " written");
+    else if (change.prompt_changed)
+        show_overlay();
 }
 
 void SdlWindowHost::reload_if_asked() {
@@ -240,11 +266,16 @@ void SdlWindowHost::attach(machine::Machine& machine) {
     machine.host = this;
     screen_->show(machine.ega);
     tick_->start(machine);
+    machine.dos.set_replacement_keeper([this](const char* path, const char* temporary) {
+        slots_.committing(path, temporary);
+        return true;
+    });
 }
 
 void SdlWindowHost::shut_down() {
     if (shut_) return;
     shut_ = true;
+    if (machine_ != nullptr) machine_->dos.set_replacement_keeper({});
     watch_.stop();
     // The tick stops first, so nothing reaches into the machine once this returns.
     if (pads_) pads_->stop();
@@ -263,6 +294,7 @@ void SdlWindowHost::show_title() {
 machine::KeyWait SdlWindowHost::deliver(std::uint8_t byte) {
     if (last_byte_given_ == 0 && (byte == 59 || byte == 60)) music_key_given_ = true;
     last_byte_given_ = byte;
+    slots_.byte_given(byte, machine_->ega);
     tick_->gate().game_works();
     return machine::KeyWait{machine::KeyWait::Kind::byte, byte};
 }
@@ -275,6 +307,7 @@ machine::KeyWait SdlWindowHost::wait_key_byte() {
         music_key_given_ = false;
         notify(view.music_on() ? "Music on" : "Music off");
     }
+    follow_slots();
     const bool outline_changed = hints_.follow(view) && screen_->set_outline(hints_.shown());
     const bool presented = screen_->show(machine_->ega);
     if (!presented && outline_changed) screen_->redraw();
