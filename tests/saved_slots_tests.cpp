@@ -37,7 +37,10 @@ SlotSidecar sample_sidecar() {
     SlotSidecar s;
     s.saved_seconds = 1'798'000'123;
     s.slot_digest = 0x0123456789abcdefu;
-    for (std::size_t i = 0; i < s.picture.size(); ++i) s.picture[i] = std::uint8_t((i * 7 + i / 80) % 16);
+    // Every byte of each colour differs, so a channel swapped or a pixel skipped shows.
+    for (std::size_t i = 0; i < s.picture.size(); ++i)
+        s.picture[i] = std::uint32_t((i * 7) % 256) << 16 | std::uint32_t((i * 13 + 1) % 256) << 8 |
+                       std::uint32_t(i / 16);
     return s;
 }
 
@@ -61,15 +64,12 @@ TEST(SlotSidecar, ReadsBackWhatItWroteAndNothingElse) {
     for (std::size_t n = 0; n < whole.size(); ++n)
         ASSERT_FALSE(host::decode_slot_sidecar(whole.substr(0, n))) << "cut at " << n;
 
-    const std::size_t picture_at = whole.size() - kept.picture.size();
     const auto changed = [&](std::string_view from, std::string_view to) {
         std::string text = whole;
         const std::size_t at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;
         return text.replace(at, from.size(), to);
     };
-    std::string bright = whole;
-    bright[picture_at + 100] = char(16);
     const struct {
         const char* what;
         std::string bytes;
@@ -82,21 +82,28 @@ TEST(SlotSidecar, ReadsBackWhatItWroteAndNothingElse) {
         {"a time too long", changed("saved 1798000123", "saved 1798000123000000")},
         {"an upper-case digest", changed("slot 0123456789abcdef", "slot 0123456789ABCDEF")},
         {"a digest too long", changed("slot 0123456789abcdef", "slot 0123456789abcdef0")},
-        {"another size", changed("80x50", "80x51")},
+        {"another size", changed("80x50 rgb", "80x51 rgb")},
+        {"another kind of picture", changed("80x50 rgb", "80x50 ega")},
         {"lines ending CR LF", changed("\nslot", "\r\nslot")},
-        {"a colour past 15", bright},
         {"a long file", whole + std::string(host::slot_sidecar_max_bytes, '\0')},
     };
     for (const auto& b : broken) EXPECT_FALSE(host::decode_slot_sidecar(b.bytes)) << b.what;
 }
 
-TEST(SlotSidecar, ThePictureTakesTheMiddleOfEachBlockOfTheScreen) {
+TEST(SlotSidecar, EachPixelOfThePictureIsTheMeanColourOfItsBlockOfTheScreen) {
     std::vector<std::uint8_t> screen(640 * 200, 0);
-    screen[std::size_t((4 * 7 + 1) * 640 + 8 * 9 + 4)] = 12;  // the middle of block (9, 7)
-    screen[std::size_t((4 * 7) * 640 + 8 * 9)] = 5;           // its corner, passed over
+    // Block (9, 7) half bright white (15) and half light red (12), as a dither of the two; block
+    // (10, 7) all yellow (14).
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 8; ++column) {
+            screen[std::size_t((28 + row) * 640 + 72 + column)] = (row + column) % 2 ? 15 : 12;
+            screen[std::size_t((28 + row) * 640 + 80 + column)] = 14;
+        }
     const host::SlotPicture picture = host::slot_picture_of(screen);
-    EXPECT_EQ(picture[std::size_t(7 * host::slot_picture_width + 9)], 12);
-    EXPECT_EQ(std::count(picture.begin(), picture.end(), 0), std::ptrdiff_t(picture.size() - 1));
+    EXPECT_EQ(picture[std::size_t(7 * host::slot_picture_width + 9)],
+              0xFFAAAAu);  // (FF + FF, FF + 55, FF + 55) / 2
+    EXPECT_EQ(picture[std::size_t(7 * host::slot_picture_width + 10)], 0xFFFF55u);
+    EXPECT_EQ(std::count(picture.begin(), picture.end(), 0u), std::ptrdiff_t(picture.size() - 2));
     EXPECT_EQ(host::slot_picture_of({}), host::SlotPicture{});
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 
-#include "host/display_palette.h"
 #include "host/overlay_font.h"
 
 namespace morvantis::host {
@@ -136,15 +135,14 @@ void draw_slot_list(OverlayLayer& layer, SlotPromptKind kind, const SlotList& sl
         const int x = 4 + panel_margin + (digit / 5) * column_width;
         const int y = top + panel_margin + title_height + (digit % 5) * row_height;
         // The picture's frame, and the picture in the EGA's colours, rows stretched to the shape shown.
-        layer.fill(x, y, slot_picture_width + 2, picture_height, 0xFF555555u);
+        layer.fill(x, y, slot_picture_width + 2, picture_height, 0xFF333333u);
         if (slot.picture)
             for (int row = 0; row < picture_height - 2; ++row) {
                 const int from = row * slot_picture_height / (picture_height - 2);
                 for (int column = 0; column < slot_picture_width; ++column)
                     layer.fill(
                         x + 1 + column, y + 1 + row, 1, 1,
-                        0xFF000000u |
-                            display_rgb((*slot.picture)[std::size_t(from * slot_picture_width + column)]));
+                        0xFF000000u | (*slot.picture)[std::size_t(from * slot_picture_width + column)]);
             }
         const std::string label = !slot.saved    ? "empty"
                                   : slot.chapter ? "Chapter " + std::to_string(*slot.chapter)

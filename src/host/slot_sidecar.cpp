@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "host/display_palette.h"
+
 namespace morvantis::host {
 
 namespace {
@@ -9,10 +11,9 @@ namespace {
 constexpr std::string_view magic_line = "morvantis slot picture\n";
 constexpr std::string_view saved_prefix = "saved ";
 constexpr std::string_view digest_prefix = "slot ";
-constexpr std::string_view size_line = "80x50\n";
+constexpr std::string_view size_line = "80x50 rgb\n";
 constexpr int screen_width = 640;
 constexpr int screen_height = 200;
-constexpr int colours = 16;
 constexpr std::size_t digest_digits = 16;
 constexpr std::size_t most_seconds_digits = 12;  // well past year 30000
 
@@ -40,11 +41,25 @@ bool take_line(std::string_view& rest, std::string_view prefix, int base, std::s
 SlotPicture slot_picture_of(const std::vector<std::uint8_t>& screen) {
     SlotPicture picture{};
     if (screen.size() != std::size_t(screen_width) * screen_height) return picture;
-    // The middle pixel of each 8 x 4 block: the pointer's and the text's strokes are 2 pixels wide.
+    constexpr int block_width = screen_width / slot_picture_width;
+    constexpr int block_height = screen_height / slot_picture_height;
+    constexpr unsigned block = block_width * block_height;
     for (int y = 0; y < slot_picture_height; ++y)
-        for (int x = 0; x < slot_picture_width; ++x)
-            picture[std::size_t(y * slot_picture_width + x)] =
-                screen[std::size_t((y * 4 + 1) * screen_width + x * 8 + 4)] & 0x0F;
+        for (int x = 0; x < slot_picture_width; ++x) {
+            unsigned red = 0, green = 0, blue = 0;
+            for (int row = 0; row < block_height; ++row)
+                for (int column = 0; column < block_width; ++column) {
+                    const std::uint32_t rgb = display_rgb(screen[std::size_t(
+                        (y * block_height + row) * screen_width + x * block_width + column)]);
+                    red += rgb >> 16;
+                    green += (rgb >> 8) & 0xFF;
+                    blue += rgb & 0xFF;
+                }
+            // Rounded to the nearest, so a block of one colour keeps it exactly.
+            picture[std::size_t(y * slot_picture_width + x)] = ((red + block / 2) / block) << 16 |
+                                                               ((green + block / 2) / block) << 8 |
+                                                               ((blue + block / 2) / block);
+        }
     return picture;
 }
 
@@ -68,7 +83,11 @@ std::string encode_slot_sidecar(const SlotSidecar& sidecar) {
             std::to_string(sidecar.saved_seconds < 0 ? 0 : sidecar.saved_seconds) + "\n";
     text += std::string(digest_prefix) + hex + "\n";
     text += size_line;
-    for (const std::uint8_t colour : sidecar.picture) text += char(colour & 0x0F);
+    for (const std::uint32_t rgb : sidecar.picture) {
+        text += char(std::uint8_t(rgb >> 16));
+        text += char(std::uint8_t(rgb >> 8));
+        text += char(std::uint8_t(rgb));
+    }
     return text;
 }
 
@@ -80,12 +99,10 @@ std::optional<SlotSidecar> decode_slot_sidecar(std::string_view bytes) {
     if (!take_line(rest, digest_prefix, 16, digest_digits, sidecar.slot_digest)) return std::nullopt;
     if (!rest.starts_with(size_line)) return std::nullopt;
     rest.remove_prefix(size_line.size());
-    if (rest.size() != sidecar.picture.size()) return std::nullopt;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        const auto colour = static_cast<unsigned char>(rest[i]);
-        if (colour >= colours) return std::nullopt;
-        sidecar.picture[i] = colour;
-    }
+    if (rest.size() != 3 * sidecar.picture.size()) return std::nullopt;
+    const auto byte = [&rest](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(rest[i])); };
+    for (std::size_t i = 0; i < sidecar.picture.size(); ++i)
+        sidecar.picture[i] = byte(3 * i) << 16 | byte(3 * i + 1) << 8 | byte(3 * i + 2);
     return sidecar;
 }
 

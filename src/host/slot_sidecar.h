@@ -10,8 +10,8 @@
 //   morvantis slot picture\n
 //   saved SECONDS\n          seconds since 1970 (UTC), decimal
 //   slot DIGEST\n            FNV-1a 64 of the slot file's bytes, 16 lower-case hex digits
-//   80x50\n
-//   4,000 bytes              the picture's colour numbers 0-15, rows from the top
+//   80x50 rgb\n
+//   12,000 bytes             the picture, red, green and blue of each pixel, rows from the top
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -21,16 +21,17 @@
 
 namespace morvantis::host {
 
-// Every eighth pixel across and every fourth row of the 640 x 200 screen: its shape at 4:3 is kept
-// when it is drawn 80 x 60, with square pixels 80 x 50.
+// Each pixel the mean colour of a block of 8 x 4 of the 640 x 200 screen, so the game's dithered
+// shades keep their tone: its shape at 4:3 is kept when it is drawn 80 x 60, with square pixels 80 x 50.
 inline constexpr int slot_picture_width = 80;
 inline constexpr int slot_picture_height = 50;
 // The sidecar's name beside the slot file: the slot's own name and this.
 inline constexpr std::string_view slot_sidecar_suffix = ".pic";
 // No sidecar is longer; a longer file is not read.
-inline constexpr std::size_t slot_sidecar_max_bytes = 4200;
+inline constexpr std::size_t slot_sidecar_max_bytes = 12'100;
 
-using SlotPicture = std::array<std::uint8_t, std::size_t(slot_picture_width) * slot_picture_height>;
+using SlotPicture =
+    std::array<std::uint32_t, std::size_t(slot_picture_width) * slot_picture_height>;  // 0xRRGGBB
 
 struct SlotSidecar {
     std::int64_t saved_seconds = 0;  // since 1970, UTC

@@ -375,7 +375,7 @@
   // The longest saved game the game reads whole: a slot file's 340 bytes (game/record/story_records.h);
   // the longest sidecar the engine reads.
   const slotBytes = 340;
-  const sidecarBytes = 4200;
+  const sidecarBytes = 12100;
   function toBase64(bytes) {
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000)
