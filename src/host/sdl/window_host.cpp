@@ -187,10 +187,16 @@ void SdlWindowHost::follow_slots() {
         return false;
     };
     const SlotWatch::Change change = slots_.game_waits(slot_view_, machine_->dos, std::time(nullptr), keep);
-    if (change.written)
+    if (change.written) {
         notify("Slot " + std::to_string(*change.written) + " written");
-    else if (change.prompt_changed)
+    } else if (change.prompt_changed) {
+        // The list's title stands where a notice would: the list says more than a notice still up.
+        if (slots_.prompt()) {
+            notice_.clear();
+            notice_until_.reset();
+        }
         show_overlay();
+    }
 }
 
 void SdlWindowHost::reload_if_asked() {
