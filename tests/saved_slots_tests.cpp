@@ -180,8 +180,8 @@ class WatchedHost final : public machine::Host {
     machine::KeyWait wait_key_byte() override {
         const auto keep = [this](const std::string& path, const std::string& bytes) {
             sidecars_written.push_back(path);
-            std::ofstream(path, std::ios::binary) << bytes;
-            return true;
+            std::string error;
+            return host::write_sidecar_file(path, bytes, error);
         };
         const host::SlotWatch::Change change = watch.game_waits(view_, machine_.dos, 1'798'000'000, keep);
         prompts.push_back(watch.prompt());
@@ -277,6 +277,19 @@ TEST(SlotWatch, ASaveThatFailsOrIsCancelledIsNoSlotWritten) {
     EXPECT_TRUE(run.host->sidecars_written.empty());
     EXPECT_FALSE(std::filesystem::exists(data.file("qavo4.pic")));
     EXPECT_EQ(read_text_file(data.file("qavo4")), slot_bytes_of(2));
+}
+
+TEST(SlotWatch, ASidecarPlantedAsALinkIsNeitherFollowedNorShown) {
+    TempDir data;
+    std::string error;
+    ASSERT_TRUE(write_fixture_data(data.path().string(), error)) << error;
+    write_file(data.file("notes"), "the player's own");
+    std::filesystem::create_symlink(data.file("notes"), data.file("qavo3.pic"));
+    const WatchedRun run = play_watched(data, "Space s 3 Space c");
+    EXPECT_EQ(run.host->written[3], 3);  // the slot was written all the same
+    EXPECT_EQ(read_text_file(data.file("notes")), "the player's own");
+    EXPECT_TRUE(std::filesystem::is_symlink(data.file("qavo3.pic")));
+    EXPECT_EQ(run.host->watch.slots()[3], (SlotEntry{true, 0, {}, {}}));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "host/slot_watch.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "common/read_file.h"
+#include "common/replace_file.h"
 #include "host/screen_dump.h"
 #include "machine/dos.h"
 
@@ -23,6 +25,15 @@ std::string file_name_of(const char* path) {
 }
 
 }  // namespace
+
+bool write_sidecar_file(const std::string& path, const std::string& bytes, std::string& error) {
+    struct stat there {};
+    if (::lstat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+        error = "is not a regular file";
+        return false;
+    }
+    return write_whole_file(path, bytes, error);
+}
 
 void SlotWatch::byte_given(std::uint8_t byte, const machine::Ega& ega) {
     last_byte_asks_ = prompt_opened_by(byte);

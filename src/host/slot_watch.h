@@ -24,6 +24,10 @@ class Ega;
 
 namespace morvantis::host {
 
+// Puts a sidecar at `path`, replacing a file there but not following a link or a FIFO planted in its
+// place: the sidecar is the window's own file, never another one it names. False, with `error` set.
+bool write_sidecar_file(const std::string& path, const std::string& bytes, std::string& error);
+
 class SlotWatch final {
   public:
     // Puts a sidecar's bytes at `path`; false when it could not.

@@ -1,6 +1,7 @@
 """The published demo page in headless Chromium, played with real key events and checked against the
 native headless runner's screen of the same keys: the canvas's pixels, a save that outlives a reload,
-storage that holds no saved game or refuses a save, and the one-file page opened from a file: URL. The whole walkthrough with a save, a restore, the music
+storage that holds no saved game or refuses a save, the slots listed over the canvas while the game
+asks for one (with the picture kept in storage beside a slot), and the one-file page opened from a file: URL. The whole walkthrough with a save, a restore, the music
 switched off and on, a declined quit and the ending left, and the disk-error prompt of a missing file,
 resume the game from every kind of key wait it has: they play both in the page and in the page built
 with Asyncify's assertions (CHECK_SITE_DIR), which traps if the game sleeps through a function that

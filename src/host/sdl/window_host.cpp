@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/replace_file.h"
 #include "host/hotspot_hints.h"
 #include "host/key_funnel.h"
 #include "host/overlay.h"
@@ -182,7 +181,7 @@ void SdlWindowHost::show_overlay() {
 void SdlWindowHost::follow_slots() {
     const auto keep = [](const std::string& path, const std::string& bytes) {
         std::string error;
-        if (write_whole_file(path, bytes, error)) return true;
+        if (write_sidecar_file(path, bytes, error)) return true;
         std::fprintf(stderr, "morvantis: the slot's picture not kept: %s: %s\n", path.c_str(), error.c_str());
         return false;
     };

@@ -26,7 +26,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/replace_file.h"
 #include "host/hotspot_hints.h"
 #include "host/key_funnel.h"
 #include "host/overlay.h"
@@ -246,7 +245,7 @@ void WebWindowHost::follow_slots() {
     // A sidecar is kept in the page's storage beside its slot, as the slot is.
     const auto keep = [](const std::string& path, const std::string& bytes) {
         std::string error;
-        return write_whole_file(path, bytes, error) &&
+        return write_sidecar_file(path, bytes, error) &&
                morvantis_page_keep_file(path.c_str(), path.c_str()) != 0;
     };
     const SlotWatch::Change change =
