@@ -241,7 +241,9 @@ TEST(SpokenText, TheWalkthroughSpeaksEveryTextItPrintsAsItsSourceReads) {
     PrintedTexts printed;
     std::vector<host::SpokenText> said;
     SpeechWitness speech([&said](host::SpokenText text) { said.push_back(std::move(text)); });
-    WitnessPair both(printed, speech);
+    WitnessList both;
+    both.add(printed);
+    both.add(speech);
     game->witness = &both;
     machine::RunEnd end = machine::RunEnd::keys_exhausted;
     try {

@@ -18,13 +18,16 @@
 #include "game/driver/new_game.h"
 #include "game/driver/state_json.h"
 #include "game/record/game.h"
+#include "host/overlay.h"
 #include "host/png_file.h"
+#include "host/saved_slots.h"
 #include "host/screen_dump.h"
 #include "host/screen_layout.h"
 #include "kit/data_file_writers.h"
 #include "machine/ega.h"
 #include "machine/machine.h"
 #include "programs/morvantis/pointer_view.h"
+#include "programs/morvantis/slot_view.h"
 #include "support/demo_data.h"
 #include "support/fixture_data.h"
 #include "support/headless_run.h"
@@ -841,6 +844,78 @@ TEST_F(Window, ReloadShowsTheBuildsProblemOverTheGameUntilItIsMended) {
     EXPECT_EQ(untimed(read_text_file(work_.file("state.json"))), untimed(without.json));
 }
 #endif
+
+// How many of the layer's opaque pixels the window shows otherwise, at the layer's place over the
+// picture (host/overlay.h), and how many opaque pixels the layer has.
+std::pair<std::size_t, std::size_t> layer_differs(const host::RgbaImage& shot,
+                                                  const host::OverlayLayer& layer) {
+    const host::PixelRect r = host::picture_rect(
+        {shot.width, shot.height},
+        layer.height() == 400 ? host::WindowAspect::square : host::WindowAspect::four_three, false);
+    std::size_t opaque = 0, differ = 0;
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x) {
+            const std::uint32_t argb = layer.pixels()[std::size_t(y * layer.width() + x)];
+            if ((argb >> 24) != 0xFF) continue;
+            ++opaque;
+            const int wx = r.x + int((x + 0.5) * r.width / layer.width());
+            const int wy = r.y + int((y + 0.5) * r.height / layer.height());
+            if (shot.pixels.empty() ||
+                (shot.pixels[std::size_t(wy) * std::size_t(shot.width) + std::size_t(wx)] >> 8) !=
+                    (argb & 0xFFFFFF))
+                ++differ;
+        }
+    return {differ, opaque};
+}
+
+TEST_F(Window, WhileTheGameAsksForASlotTheSlotsShowOverItAndASaveIsNoticed) {
+    auto game = start({"--state-json", work_.file("slots.json")});
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    const RunResult title = run_headless(data_, "Space");
+    press({"space"});
+    shows(title.screen);
+
+    // What the window must show: the listing of the files where the game finds them, drawn as the
+    // window draws it, every opaque pixel of it over the game's picture.
+    SlotPromptWitness witness;
+    const host::SlotView view = slot_view(witness);
+    const machine::Dos dos(data_.path().string());
+    const auto shown = [&](const host::OverlayLayer& layer) {
+        return [&layer](const host::RgbaImage& shot) {
+            const auto [differ, opaque] = layer_differs(shot, layer);
+            return opaque > 0 && differ == 0;
+        };
+    };
+    host::OverlayLayer empty_slots(host::WindowAspect::four_three);
+    host::draw_slot_list(empty_slots, host::SlotPromptKind::save, host::list_slots(view, dos));
+    press({"s"});
+    EXPECT_TRUE(shown(empty_slots)(shot_when(*x_, window_, shown(empty_slots))));
+
+    press({"3"});
+    host::OverlayLayer notice(host::WindowAspect::four_three);
+    host::draw_notice(notice, "Slot 3 written");
+    EXPECT_TRUE(shown(notice)(shot_when(*x_, window_, shown(notice))));
+    EXPECT_EQ(read_text_file(data_.file("qavo3")).size(), slot_file_size);
+
+    press({"space", "c"});
+    const host::SlotList listed = host::list_slots(view, dos);
+    EXPECT_EQ(listed[3].chapter, 0);
+    EXPECT_TRUE(listed[3].picture && listed[3].saved_seconds);
+    for (const int empty : {0, 1, 2, 4, 5, 6, 7, 8, 9}) EXPECT_FALSE(listed[std::size_t(empty)].saved);
+    host::OverlayLayer with_slot3(host::WindowAspect::four_three);
+    host::draw_slot_list(with_slot3, host::SlotPromptKind::restore, listed);
+    const host::RgbaImage asked = shot_when(*x_, window_, shown(with_slot3));
+    EXPECT_TRUE(shown(with_slot3)(asked));
+    EXPECT_GT(layer_differs(asked, empty_slots).first, 0u);  // slot 3 is no longer listed empty
+
+    // Answered, the listing goes and the game's own screen is there as the headless run's.
+    press({"Escape"});
+    const RunResult answered = run_headless(data_, "Space s 3 Space c Esc");
+    EXPECT_EQ(differing(scaled_back(shows(answered.screen), host::WindowAspect::four_three), answered.screen),
+              0u);
+    press({"space", "Escape", "y"});
+    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
+}
 
 }  // namespace
 }  // namespace morvantis::testing

@@ -1,6 +1,9 @@
 #include "host/overlay.h"
 
+#include <time.h>
+
 #include <algorithm>
+#include <array>
 
 #include "host/overlay_font.h"
 
@@ -103,6 +106,57 @@ void draw_help(OverlayLayer& layer, const WindowOptions& options, bool muted, bo
     width = std::min(layer.width() - 8, width + 2 * panel_margin);
     const int height = int(lines.size()) * line_pitch + 2 * panel_margin;
     layer.panel((layer.width() - width) / 2, std::max(4, (layer.height() - height) / 2), lines, width);
+}
+
+std::string local_time_text(std::int64_t seconds) {
+    const auto t = time_t(seconds);
+    tm local{};
+    std::array<char, 32> text{};
+    if (localtime_r(&t, &local) == nullptr ||
+        strftime(text.data(), text.size(), "%d %b %Y %H:%M", &local) == 0)
+        return {};
+    return text.data();
+}
+
+void draw_slot_list(OverlayLayer& layer, SlotPromptKind kind, const SlotList& slots) {
+    // The game's text area begins at row 144 of 200; its prompt stands there, so the list stays above.
+    const int text_area_top = layer.height() * 144 / 200;
+    const int picture_height = layer.height() == 480 ? 60 : slot_picture_height;  // 4:3 stretches its rows
+    const int title_height = overlay_cell_height + 4;
+    const int row_height = picture_height + 2;
+    const int top = 4;
+    const int height = 2 * panel_margin + title_height + 5 * row_height;
+    const int width = layer.width() - 8;
+    layer.fill(4, top, width, std::min(height, text_area_top - 2 - top), edge_colour);
+    layer.fill(5, top + 1, width - 2, std::min(height, text_area_top - 2 - top) - 2, panel_colour);
+    layer.text(4 + panel_margin, top + panel_margin,
+               kind == SlotPromptKind::save ? "SAVE IN WHICH SLOT?  0-9, Esc for none"
+                                            : "RESTORE WHICH SLOT?  0-9, Esc for none",
+               ink_colour);
+    const int column_width = (width - 2 * panel_margin) / 2;
+    for (int digit = 0; digit < slot_count; ++digit) {
+        const SlotEntry& slot = slots[std::size_t(digit)];
+        const int x = 4 + panel_margin + (digit / 5) * column_width;
+        const int y = top + panel_margin + title_height + (digit % 5) * row_height;
+        // The picture's frame, and the picture in the EGA's colours, rows stretched to the shape shown.
+        layer.fill(x, y, slot_picture_width + 2, picture_height, 0xFF333333u);
+        if (slot.picture)
+            for (int row = 0; row < picture_height - 2; ++row) {
+                const int from = row * slot_picture_height / (picture_height - 2);
+                for (int column = 0; column < slot_picture_width; ++column)
+                    layer.fill(
+                        x + 1 + column, y + 1 + row, 1, 1,
+                        0xFF000000u | (*slot.picture)[std::size_t(from * slot_picture_width + column)]);
+            }
+        const std::string label = !slot.saved    ? "empty"
+                                  : slot.chapter ? "Chapter " + std::to_string(*slot.chapter)
+                                                 : "not a saved game";
+        const int text_x = x + slot_picture_width + 2 + 8;
+        layer.text(text_x, y + 4, std::to_string(digit) + " " + label, ink_colour, 2);
+        if (slot.saved_seconds)
+            layer.text(text_x, y + 4 + 2 * overlay_cell_height + 4, local_time_text(*slot.saved_seconds),
+                       ink_colour);
+    }
 }
 
 }  // namespace morvantis::host

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/saved_slots.h"
 #include "host/window.h"
 
 namespace morvantis::host {
@@ -46,5 +47,12 @@ void draw_notice(OverlayLayer& layer, const std::string& text);
 
 // The window's help: its keys, the game's, and the choices in force, centred; any key closes it.
 void draw_help(OverlayLayer& layer, const WindowOptions& options, bool muted, bool hints);
+
+// The ten slots while the game asks for one, over the picture and clear of the game's text area below
+// it, where the game's prompt stands: each its digit and chapter, or "empty", when it was saved and a
+// picture of the screen then, as far as the window knows them.
+void draw_slot_list(OverlayLayer& layer, SlotPromptKind kind, const SlotList& slots);
+// A time since 1970 as the player's clock shows it: "30 Dec 2026 00:41".
+std::string local_time_text(std::int64_t seconds);
 
 }  // namespace morvantis::host

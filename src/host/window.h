@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/key_mapping.h"
@@ -79,6 +80,16 @@ struct PointerView {
     std::function<bool()> music_on;                         // the game's tune is switched on
 };
 
+// What the window may read of the game's saved games, to show the ten slots while the game asks for
+// one. The program that runs the game provides it: only the game knows when its slot prompt is up and
+// what a slot file holds. Each is read only while the game waits for a key.
+struct SlotView {
+    std::function<bool()> asking;                     // the slot prompt is printed and not yet answered
+    std::function<std::string(int digit)> file_name;  // slot `digit`'s file, as the game names it
+    // The chapter a slot file's bytes hold; nullopt for bytes the game would refuse to restore.
+    std::function<std::optional<int>(std::string_view bytes)> chapter;
+};
+
 // A text the game printed, as the program reads it for the window to speak (--speak). The window
 // cannot read the game's messages itself; it only hears what the program tells it.
 struct SpokenText {
@@ -112,6 +123,8 @@ class WindowHost : public machine::Host {
     virtual void attach(machine::Machine& machine) = 0;
     // Lets the mouse and the hints follow the game's pointer; without a view they do nothing.
     virtual void set_pointer_view(PointerView view) = 0;
+    // Lets the window show the slots while the game asks for one; without a view it shows none.
+    virtual void set_slot_view(SlotView view) = 0;
     // Speaks `text` after what is being spoken, or at once for a new page; nothing without --speak.
     virtual void speak(SpokenText text) = 0;
     // Stops the tick and the sound; called when the program has ended.

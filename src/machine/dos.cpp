@@ -146,11 +146,21 @@ Dos::OpenFile* Dos::file_for(int handle) {
     return &files_[i];
 }
 
-int Dos::open_read(const char* name) {
-    if (!plain_name(name)) return -1;
-    // What this run wrote elsewhere is read back from there first.
+std::string Dos::reading_path(const char* name) const {
+    if (!plain_name(name)) return {};
+    return reading_place(name).c_str();
+}
+
+// What this run wrote elsewhere is read back from there first.
+Dos::Path Dos::reading_place(const char* name) const {
     Path path = resolve(writes_to(), name);
     if (!write_directory_.empty() && ::access(path.c_str(), F_OK) != 0) path = resolve(data_directory_, name);
+    return path;
+}
+
+int Dos::open_read(const char* name) {
+    if (!plain_name(name)) return -1;
+    const Path path = reading_place(name);
     // A FIFO, a device or a directory named like a data file is a file that will not open, as on a
     // disk that has none of them: the game neither hangs in the open nor reads what is not a file.
     const OpenedInput in = open_input_file(path.c_str());

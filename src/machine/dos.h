@@ -54,6 +54,9 @@ class Dos final {
     // 3Dh open for reading, 3Ch create (an existing file is emptied), 3Fh read, 40h write, 3Eh close.
     // Only a regular file opens for reading: a FIFO, a device or a directory fails as a missing file.
     int open_read(const char* name);
+    // The file `name` open_read would open (empty for a name it refuses), for a look at it from beside
+    // the game that neither opens a handle nor enters files_opened().
+    std::string reading_path(const char* name) const;
     int create(const char* name);
     int read(int handle, void* buffer, std::uint16_t count);
     int write(int handle, const void* buffer, std::uint16_t count);
@@ -123,6 +126,7 @@ class Dos final {
 
     // `name` in `directory`, found without regard to case when it is not there as written.
     Path resolve(const std::string& directory, const char* name) const;
+    Path reading_place(const char* name) const;
     const std::string& writes_to() const {
         return write_directory_.empty() ? data_directory_ : write_directory_;
     }

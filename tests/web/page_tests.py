@@ -1,6 +1,7 @@
 """The published demo page in headless Chromium, played with real key events and checked against the
 native headless runner's screen of the same keys: the canvas's pixels, a save that outlives a reload,
-storage that holds no saved game or refuses a save, and the one-file page opened from a file: URL. The whole walkthrough with a save, a restore, the music
+storage that holds no saved game or refuses a save, the slots listed over the canvas while the game
+asks for one (with the picture kept in storage beside a slot), and the one-file page opened from a file: URL. The whole walkthrough with a save, a restore, the music
 switched off and on, a declined quit and the ending left, and the disk-error prompt of a missing file,
 resume the game from every kind of key wait it has: they play both in the page and in the page built
 with Asyncify's assertions (CHECK_SITE_DIR), which traps if the game sleeps through a function that
@@ -434,6 +435,56 @@ class Page(unittest.TestCase):
             "for (const b of arguments[0]) { virtualPad.buttons[b].pressed = arguments[1]; virtualPad.buttons[b].value = arguments[1] ? 1 : 0; }"
             "return window.morvantisPage.padLooks;", buttons, pressed)
         self.wait_for("window.morvantisPage.padLooks >= %d" % (looks + 2))
+
+    def layer_rgba(self):
+        encoded = self.browser.execute_script(
+            "const l = document.getElementById('layer');"
+            "const d = l.getContext('2d').getImageData(0, 0, l.width, l.height).data;"
+            "let s = ''; for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));"
+            "return [l.width, l.height, btoa(s)];")
+        return encoded[0], encoded[1], base64.b64decode(encoded[2])
+
+    def test_the_slots_show_over_the_canvas_while_the_game_asks_for_one(self):
+        # The listing of the window's overlay (host/overlay.h), 640 x 480 at 4:3: slot d's row at
+        # x 8 + 312 * (d // 5), y 20 + 62 * (d % 5), 312 x 60, its picture 80 x 58 inside a frame.
+        def row(layer, digit):
+            width, _, rgba = layer
+            x, y = 8 + 312 * (digit // 5), 20 + 62 * (digit % 5)
+            return b"".join(rgba[((y + r) * width + x) * 4:((y + r) * width + x + 312) * 4] for r in range(60))
+
+        line = self.walkthrough[:self.walkthrough.index("Enter") + 1]
+        self.open(self.url)
+        self.type(line + ["s"])
+        self.wait_for("window.morvantisPage.layer === 'slots'")
+        empty = self.layer_rgba()
+        self.assertEqual(empty[:2], (640, 480))
+        page = headless_screen(self.data_copy("page"), line, self.scratch)
+        # Over the canvas, never in it: the canvas holds the game's prompt as the native runner shows it.
+        self.assert_same_screen(self.canvas_rgb(), headless_screen(self.data_copy("prompt"), line + ["s"], self.scratch))
+        self.type(["3"])
+        self.wait_for("window.morvantisPage.layer === 'notice'")
+        sidecar = self.browser.execute_script("return localStorage.getItem(arguments[0] + '.pic')", self.slot_key(3))
+        self.assertTrue(base64.b64decode(sidecar).startswith(b"morvantis slot picture\n"))
+        self.type(["Space"])
+
+        # After a reload the slot is listed from the page's storage, its picture the page saved on.
+        self.browser.refresh()
+        self.open(self.url)
+        self.type(["Space", "c"])
+        self.wait_for("window.morvantisPage.layer === 'slots'")
+        listed = self.layer_rgba()
+        for digit in range(10):
+            self.assertEqual(row(listed, digit) != row(empty, digit), digit == 3, digit)
+        width, _, rgba = listed
+        for r in range(58):
+            source = r * 50 // 58
+            for column in range(80):
+                block = [page[((source * 4 + dy) * 640 + column * 8 + dx) * 3:][:3] for dy in range(4) for dx in range(8)]
+                mean = bytes((sum(p[c] for p in block) + 16) // 32 for c in range(3))
+                at = ((20 + 3 * 62 + 1 + r) * width + 8 + 1 + column) * 4
+                self.assertEqual(rgba[at:at + 4], mean + b"\xff", (r, column))
+        self.type(["Esc"])
+        self.wait_for("window.morvantisPage.layer === null")
 
     def test_h_outlines_the_hotspot_under_the_pointer_over_the_canvas_alone(self):
         # After the walkthrough's walk to its first pick the pointer stands on a hotspot: H outlines it

@@ -36,7 +36,7 @@ std::optional<FileName> ask_slot_name(Game& g) {
     const std::uint8_t k = read_slot_key(g);
     if (k == key_escape) return std::nullopt;
     put_glyph(g, std::uint8_t(k - glyph_code_offset));
-    return make_file_name("qavo0", 4, char(k));
+    return slot_file_name(char(k));
 }
 
 bool write_slot(Game& g, int handle, const std::array<std::uint8_t, slot_file_size>& bytes) {
@@ -59,6 +59,10 @@ std::size_t read_slot(Game& g, int handle, std::array<std::uint8_t, slot_file_si
 }
 
 }  // namespace
+
+FileName slot_file_name(char digit) {
+    return make_file_name("qavo0", 4, digit);
+}
 
 std::uint8_t read_slot_key(Game& g) {
     for (;;) {

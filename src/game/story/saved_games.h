@@ -5,12 +5,15 @@
 #include <optional>
 #include <span>
 
+#include "game/files/data_files.h"
 #include "game/record/story_records.h"
 
 namespace morvantis {
 
 struct Game;
 
+// The slot file of slot `digit` ("0" to "9").
+FileName slot_file_name(char digit);
 std::uint8_t read_slot_key(Game& g);
 void save_game(Game& g);
 void load_game(Game& g);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <set>
@@ -29,6 +30,7 @@
 #include "host/sdl/sdl_pads.h"
 #include "host/sdl/sdl_screen.h"
 #include "host/sdl/sdl_tick.h"
+#include "host/slot_watch.h"
 #include "host/window.h"
 #include "host/window_settings.h"
 #include "machine/machine.h"
@@ -74,6 +76,7 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     bool start(std::string& error);
     void attach(machine::Machine& machine) override;
     void set_pointer_view(PointerView view) override { keys_.set_pointer_view(std::move(view)); }
+    void set_slot_view(SlotView view) override { slot_view_ = std::move(view); }
     void speak(SpokenText text) override { tick_->say(std::move(text.text), text.new_page); }
     void shut_down() override;
     machine::KeyWait wait_key_byte() override;
@@ -99,6 +102,8 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     void show_build_problem();
     machine::KeyWait deliver(std::uint8_t byte);
     void reload_if_asked();
+    // The slots listed while the game asks for one, and the notice of a slot written.
+    void follow_slots();
     // A notice over the game for a few seconds (host/overlay.h).
     void notify(std::string text);
     void show_overlay();
@@ -138,6 +143,8 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     bool help_ = false;             // the help is over the game until a key goes down
     bool music_key_given_ = false;  // F1 or F2 reached the game: its tune may have switched
     std::uint8_t last_byte_given_ = 0xFF;
+    SlotView slot_view_;
+    SlotWatch slots_;
 };
 
 constexpr Uint64 notice_ms = 3000;
@@ -161,6 +168,10 @@ void SdlWindowHost::show_overlay() {
     layer_.clear();
     bool anything = !build_problem_.empty();
     draw_build_problem(layer_, build_problem_);
+    if (slots_.prompt()) {
+        draw_slot_list(layer_, *slots_.prompt(), slots_.slots());
+        anything = true;
+    }
     if (help_) {
         draw_help(layer_, options_, tick_->muted(), hints_.on());
         anything = true;
@@ -170,6 +181,26 @@ void SdlWindowHost::show_overlay() {
         anything = true;
     }
     if (anything || screen_->overlay_shown()) screen_->set_overlay(anything ? &layer_ : nullptr);
+}
+
+void SdlWindowHost::follow_slots() {
+    const auto keep = [](const std::string& path, const std::string& bytes) {
+        std::string error;
+        if (write_sidecar_file(path, bytes, error)) return true;
+        std::fprintf(stderr, "morvantis: the slot's picture not kept: %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    };
+    const SlotWatch::Change change = slots_.game_waits(slot_view_, machine_->dos, std::time(nullptr), keep);
+    if (change.written) {
+        notify("Slot " + std::to_string(*change.written) + " written");
+    } else if (change.prompt_changed) {
+        // The list's title stands where a notice would: the list says more than a notice still up.
+        if (slots_.prompt()) {
+            notice_.clear();
+            notice_until_.reset();
+        }
+        show_overlay();
+    }
 }
 
 void SdlWindowHost::reload_if_asked() {
@@ -247,11 +278,16 @@ void SdlWindowHost::attach(machine::Machine& machine) {
     machine.host = this;
     screen_->show(machine.ega);
     tick_->start(machine);
+    machine.dos.set_replacement_keeper([this](const char* path, const char* temporary) {
+        slots_.committing(path, temporary);
+        return true;
+    });
 }
 
 void SdlWindowHost::shut_down() {
     if (shut_) return;
     shut_ = true;
+    if (machine_ != nullptr) machine_->dos.set_replacement_keeper({});
     watch_.stop();
     // The tick stops first, so nothing reaches into the machine once this returns.
     if (pads_) pads_->stop();
@@ -277,6 +313,7 @@ void SdlWindowHost::show_build_problem() {
 machine::KeyWait SdlWindowHost::deliver(std::uint8_t byte) {
     if (last_byte_given_ == 0 && (byte == 59 || byte == 60)) music_key_given_ = true;
     last_byte_given_ = byte;
+    slots_.byte_given(byte, machine_->ega);
     tick_->gate().game_works();
     return machine::KeyWait{machine::KeyWait::Kind::byte, byte};
 }
@@ -289,6 +326,7 @@ machine::KeyWait SdlWindowHost::wait_key_byte() {
         music_key_given_ = false;
         notify(view.music_on() ? "Music on" : "Music off");
     }
+    follow_slots();
     const bool outline_changed = hints_.follow(view) && screen_->set_outline(hints_.shown());
     const bool presented = screen_->show(machine_->ega);
     if (!presented && outline_changed) screen_->redraw();

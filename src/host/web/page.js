@@ -40,6 +40,7 @@
     ended: false,
     error: null,
     padLooks: 0, // times the page has looked at the game pads
+    layer: null, // what is over the canvas: 'slots', 'notice' or null
     get audio() {
       return audio ? audio.context.state : 'none'; // 'running' while the tune can be heard
     },
@@ -161,6 +162,33 @@
       showBarButtons(barShows);
     }
     placeOutline();
+    placeLayer();
+  }
+
+  // ---- the window's layer over the canvas, never in it (host/overlay.h): the slots while the game
+  // asks for one, and the notice of a slot written. The engine draws it; the page lays it over the
+  // picture and takes a notice away when its time is up.
+  const layer = document.getElementById('layer');
+  let layerShown = null; // 'slots' or 'notice' while one is up, for the page's tests
+  let layerTimer = null;
+  function placeLayer() {
+    layer.style.display = layerShown ? 'block' : 'none';
+    for (const side of ['left', 'top', 'width', 'height']) layer.style[side] = canvas.style[side];
+  }
+  function showLayer(bytes, width, height, hideAfterMs) {
+    clearTimeout(layerTimer);
+    layerTimer = null;
+    if (bytes) {
+      if (layer.width !== width || layer.height !== height) {
+        layer.width = width;
+        layer.height = height;
+      }
+      layer.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(bytes), width, height), 0, 0);
+    }
+    layerShown = bytes ? (hideAfterMs > 0 ? 'notice' : 'slots') : null;
+    progress.layer = layerShown;
+    if (hideAfterMs > 0) layerTimer = setTimeout(() => showLayer(null, 0, 0, 0), hideAfterMs);
+    placeLayer();
   }
 
   // ---- the H outline of the hotspot under the pointer, drawn over the canvas, never into it.
@@ -364,13 +392,18 @@
     if (padTimer === null) padTimer = setInterval(lookAtPads, padLookMs);
   });
 
-  // ---- saved games: the slot files of the DOS directory, kept in localStorage under the comic's id.
-  // Each save is kept as the game commits it (keepFile below), so storage that refuses it fails the
-  // save as a full disk does and the player sees the disk-error prompt; the slot keeps what it held.
+  // ---- saved games: the slot files of the DOS directory, kept in localStorage under the comic's id,
+  // each with the window's sidecar beside it (the time of the save and a picture of the screen then,
+  // host/slot_sidecar.h). Each save is kept as the game commits it (keepFile below), so storage that
+  // refuses it fails the save as a full disk does and the player sees the disk-error prompt; the slot
+  // keeps what it held. A sidecar storage refuses is only a picture the slot goes without.
   const slotNames = Array.from({ length: 10 }, (_, d) => 'qavo' + d);
+  const sidecarNames = slotNames.map((name) => name + '.pic');
   const slotKey = (name) => 'morvantis:' + comic.id + ':' + name;
-  // The longest saved game the game reads whole: a slot file's 340 bytes (game/record/story_records.h).
+  // The longest saved game the game reads whole: a slot file's 340 bytes (game/record/story_records.h);
+  // the longest sidecar the engine reads.
   const slotBytes = 340;
+  const sidecarBytes = 12100;
   function toBase64(bytes) {
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000)
@@ -386,9 +419,10 @@
   // What storage holds for a slot is anybody's: every page of the origin can write it. Text that is not
   // base64, or longer than a slot, is no saved game and leaves the slot empty, so the game answers its
   // restore with the disk-error prompt of a missing slot; bytes of the wrong shape (short, or with values
-  // outside the story's limits) the game refuses itself as it refuses such a slot file.
-  function keptSlot(text) {
-    if (typeof text !== 'string' || text.length > Math.ceil(slotBytes / 3) * 4) return null;
+  // outside the story's limits) the game refuses itself as it refuses such a slot file. A sidecar is
+  // held to its own length, and the engine reads what it holds as it reads a sidecar file.
+  function kept(text, most) {
+    if (typeof text !== 'string' || text.length > Math.ceil(most / 3) * 4) return null;
     try {
       return fromBase64(text);
     } catch (e) {
@@ -396,24 +430,26 @@
     }
   }
   function restoreSlots(FS) {
-    for (const name of slotNames) {
-      let kept = null;
-      try {
-        kept = localStorage.getItem(slotKey(name));
-      } catch (e) {
-        return; // storage refused (a private window, a file: page in some browsers): no saves to restore
+    for (const [names, most] of [[slotNames, slotBytes], [sidecarNames, sidecarBytes]]) {
+      for (const name of names) {
+        let text = null;
+        try {
+          text = localStorage.getItem(slotKey(name));
+        } catch (e) {
+          return; // storage refused (a private window, a file: page in some browsers): no saves to restore
+        }
+        if (text === null) continue;
+        const bytes = kept(text, most);
+        if (bytes === null) console.warn('The saved game in ' + slotKey(name) + ' is no saved game: left out.');
+        else FS.writeFile('/data/' + name, bytes);
       }
-      if (kept === null) continue;
-      const bytes = keptSlot(kept);
-      if (bytes === null) console.warn('The saved game in ' + slotKey(name) + ' is no saved game: left out.');
-      else FS.writeFile('/data/' + name, bytes);
     }
   }
-  // A slot file the game has written whole, just before it takes the slot's place: true when storage
-  // has kept it. Any other file the game writes lasts the visit.
+  // A slot file the game has written whole, just before it takes the slot's place, or a sidecar the
+  // engine has written beside it: true when storage has kept it. Any other file lasts the visit.
   function keepFile(path, temporaryPath) {
     const name = path.slice(path.lastIndexOf('/') + 1).toLowerCase();
-    if (!slotNames.includes(name)) return true;
+    if (!slotNames.includes(name) && !sidecarNames.includes(name)) return true;
     try {
       localStorage.setItem(slotKey(name), toBase64(engine.FS.readFile(temporaryPath)));
       return true;
@@ -502,6 +538,7 @@
       outlined = box;
       placeOutline();
     },
+    overlay: showLayer,
     frontEndKey(key) {
       if (key === 1) {
         if (document.fullscreenElement) document.exitFullscreen();
@@ -526,6 +563,7 @@
       canvas.style.opacity = '0.3';
       outlined = null;
       placeOutline();
+      showLayer(null, 0, 0, 0);
       touchBar.classList.remove('shown');
       canvas.style.cursor = 'auto';
       status.style.bottom = '45%';

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,6 +28,8 @@
 
 #include "host/hotspot_hints.h"
 #include "host/key_funnel.h"
+#include "host/overlay.h"
+#include "host/slot_watch.h"
 #include "host/speaker_renderer.h"
 #include "host/web/canvas_pixels.h"
 #include "host/web/dom_keys.h"
@@ -89,6 +92,11 @@ EM_JS(void, morvantis_page_game_ended, (), {
 EM_JS(int, morvantis_page_keep_file, (const char* path, const char* temporary), {
     return Module.page.keepFile(UTF8ToString(path), UTF8ToString(temporary)) ? 1 : 0;
 });
+// The window's layer over the canvas (0xRRGGBBAA bytes, `width` x `height`), or none when `bytes` is
+// 0; after `hide_after_ms` (when above 0) the page takes it away by itself.
+EM_JS(void, morvantis_page_overlay, (const std::uint8_t* rgba, int bytes, int width, int height, double hide_after_ms), {
+    Module.page.overlay(bytes > 0 ? HEAPU8.subarray(rgba, rgba + bytes) : null, width, height, hide_after_ms);
+});
 // clang-format on
 
 namespace morvantis::host {
@@ -131,6 +139,7 @@ class WebWindowHost final : public WindowHost, private KeyClock {
     ScriptCursor& script() override { return keys_.script(); }
     std::uint64_t ticks_counted() override { return machine_->timer.ticks_elapsed(); }
     void set_pointer_view(PointerView view) override { keys_.set_pointer_view(std::move(view)); }
+    void set_slot_view(SlotView view) override { slot_view_ = std::move(view); }
     // The page speaks nothing: spoken texts are the desktop window's, through espeak-ng.
     void speak(SpokenText) override {}
     // A published comic's files do not change under its page, so nothing asks for a reload.
@@ -145,6 +154,10 @@ class WebWindowHost final : public WindowHost, private KeyClock {
     void take_events();
     void present();
     void show_outline();
+    // The slots listed while the game asks for one, and the notice of a slot written, as the window
+    // shows them (host/overlay.h).
+    void follow_slots();
+    void show_layer(double hide_after_ms);
     void front_end_key(FrontEndKey key);
     machine::KeyWait deliver(std::uint8_t byte);
 
@@ -160,7 +173,14 @@ class WebWindowHost final : public WindowHost, private KeyClock {
     HotspotHints hints_;
 
     double bytes_read_ = 0;
+    SlotView slot_view_;
+    SlotWatch slots_;
+    OverlayLayer layer_{options_.aspect};
+    std::vector<std::uint8_t> layer_rgba_;
 };
+
+// As long as the window's notices last.
+constexpr double notice_ms = 3000;
 
 void WebWindowHost::attach(machine::Machine& machine) {
     machine_ = &machine;
@@ -169,8 +189,10 @@ void WebWindowHost::attach(machine::Machine& machine) {
                              std::clamp(options_.volume_percent, 0, 100) / 100.0, options_.mute ? 1 : 0);
     machine.speaker.set_listener([this](const machine::SpeakerChange& change) { renderer_.push(change); });
     // The saved games outlive the tab in the browser's storage; a save it refuses fails as on a full disk.
-    machine.dos.set_replacement_keeper([](const char* path, const char* temporary) {
-        return morvantis_page_keep_file(path, temporary) != 0;
+    machine.dos.set_replacement_keeper([this](const char* path, const char* temporary) {
+        if (morvantis_page_keep_file(path, temporary) == 0) return false;
+        slots_.committing(path, temporary);
+        return true;
     });
 }
 
@@ -181,6 +203,7 @@ void WebWindowHost::shut_down() {
         machine_->speaker.set_listener(nullptr);
         machine_->dos.set_replacement_keeper({});
         present();
+        morvantis_page_overlay(nullptr, 0, 0, 0, 0);
     }
     morvantis_page_game_ended();
 }
@@ -209,7 +232,43 @@ void WebWindowHost::present() {
     morvantis_page_present(canvas_.rgba().data(), int(canvas_.rgba().size()));
 }
 
+void WebWindowHost::show_layer(double hide_after_ms) {
+    layer_rgba_.resize(layer_.pixels().size() * 4);
+    for (std::size_t i = 0; i < layer_.pixels().size(); ++i) {
+        const std::uint32_t argb = layer_.pixels()[i];
+        layer_rgba_[4 * i] = std::uint8_t(argb >> 16);
+        layer_rgba_[4 * i + 1] = std::uint8_t(argb >> 8);
+        layer_rgba_[4 * i + 2] = std::uint8_t(argb);
+        layer_rgba_[4 * i + 3] = std::uint8_t(argb >> 24);
+    }
+    morvantis_page_overlay(layer_rgba_.data(), int(layer_rgba_.size()), layer_.width(), layer_.height(),
+                           hide_after_ms);
+}
+
+void WebWindowHost::follow_slots() {
+    // A sidecar is kept in the page's storage beside its slot, as the slot is.
+    const auto keep = [](const std::string& path, const std::string& bytes) {
+        std::string error;
+        return write_sidecar_file(path, bytes, error) &&
+               morvantis_page_keep_file(path.c_str(), path.c_str()) != 0;
+    };
+    const SlotWatch::Change change =
+        slots_.game_waits(slot_view_, machine_->dos, std::int64_t(std::time(nullptr)), keep);
+    if (!change.written && !change.prompt_changed) return;
+    layer_.clear();
+    if (change.written) {
+        draw_notice(layer_, "Slot " + std::to_string(*change.written) + " written");
+        show_layer(notice_ms);
+    } else if (slots_.prompt()) {
+        draw_slot_list(layer_, *slots_.prompt(), slots_.slots());
+        show_layer(0);
+    } else {
+        morvantis_page_overlay(nullptr, 0, 0, 0, 0);
+    }
+}
+
 machine::KeyWait WebWindowHost::deliver(std::uint8_t byte) {
+    slots_.byte_given(byte, machine_->ega);
     screen_changed_ = true;
     ++bytes_read_;
     return machine::KeyWait{machine::KeyWait::Kind::byte, byte};
@@ -233,6 +292,7 @@ void WebWindowHost::front_end_key(FrontEndKey key) {
 
 machine::KeyWait WebWindowHost::wait_key_byte() {
     if (hints_.follow(keys_.pointer_view())) show_outline();
+    follow_slots();
     for (;;) {
         run_due_ticks();
         take_events();

@@ -39,6 +39,7 @@
 #include "programs/morvantis/coverage.h"
 #include "programs/morvantis/data_places.h"
 #include "programs/morvantis/pointer_view.h"
+#include "programs/morvantis/slot_view.h"
 #include "programs/morvantis/spoken_text.h"
 
 namespace {
@@ -243,12 +244,13 @@ int run(CommandLine options) {
     CoverageRecorder coverage;
     // Speech is the window's alone: a headless run's outputs are the same with --speak as without.
     SpeechWitness speech([&window](host::SpokenText text) { window->speak(std::move(text)); });
-    WitnessPair both(coverage, speech);
-    const bool speaks = window && options.window.speak;
-    if (!options.coverage.empty())
-        game->witness = speaks ? static_cast<ShowWitness*>(&both) : &coverage;
-    else if (speaks)
-        game->witness = &speech;
+    // The window's list of the slots follows the game's slot prompt.
+    SlotPromptWitness slot_prompt;
+    WitnessList told;
+    if (!options.coverage.empty()) told.add(coverage);
+    if (window && options.window.speak) told.add(speech);
+    if (window) told.add(slot_prompt);
+    if (!told.empty()) game->witness = &told;
     GamePointerGuide guide;
     guide.follow(*game);
     host::ScriptCursor& cursor = window ? window->script() : headless->script();
@@ -257,6 +259,7 @@ int run(CommandLine options) {
         window->set_reload_handler(
             [&game = *game](const std::set<std::string>& changed) { return reload_for(game, changed); });
         window->set_pointer_view(pointer_view(*game));
+        window->set_slot_view(slot_view(slot_prompt));
     }
     const machine::ProgramTerminated termination = machine::run_until_terminated([&game, &options] {
                                                        if (options.start)

@@ -117,19 +117,16 @@ void SpeechWitness::say(std::string text) {
     speak_(host::SpokenText{std::move(text), std::exchange(new_page_, false)});
 }
 
-void WitnessPair::shown(const Game& g, Shown what, std::uint16_t number, std::uint16_t detail) {
-    first_.shown(g, what, number, detail);
-    second_.shown(g, what, number, detail);
+void WitnessList::shown(const Game& g, Shown what, std::uint16_t number, std::uint16_t detail) {
+    for (ShowWitness* witness : witnesses_) witness->shown(g, what, number, detail);
 }
 
-void WitnessPair::shown_prompt(const Game& g, const char* text) {
-    first_.shown_prompt(g, text);
-    second_.shown_prompt(g, text);
+void WitnessList::shown_prompt(const Game& g, const char* text) {
+    for (ShowWitness* witness : witnesses_) witness->shown_prompt(g, text);
 }
 
-void WitnessPair::text_cleared(const Game& g) {
-    first_.text_cleared(g);
-    second_.text_cleared(g);
+void WitnessList::text_cleared(const Game& g) {
+    for (ShowWitness* witness : witnesses_) witness->text_cleared(g);
 }
 
 }  // namespace morvantis

@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "game/record/game.h"
 #include "host/window.h"
@@ -32,17 +33,17 @@ class SpeechWitness final : public ShowWitness {
     bool new_page_ = true;
 };
 
-// Tells two witnesses everything, the first before the second.
-class WitnessPair final : public ShowWitness {
+// Tells every witness added everything, in the order they were added.
+class WitnessList final : public ShowWitness {
   public:
-    WitnessPair(ShowWitness& first, ShowWitness& second) : first_(first), second_(second) {}
+    void add(ShowWitness& witness) { witnesses_.push_back(&witness); }
+    bool empty() const { return witnesses_.empty(); }
     void shown(const Game& g, Shown what, std::uint16_t number, std::uint16_t detail) override;
     void shown_prompt(const Game& g, const char* text) override;
     void text_cleared(const Game& g) override;
 
   private:
-    ShowWitness& first_;
-    ShowWitness& second_;
+    std::vector<ShowWitness*> witnesses_;
 };
 
 }  // namespace morvantis
