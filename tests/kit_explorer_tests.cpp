@@ -167,7 +167,7 @@ scene 11
          [](ExploreChapter& c) {
              c.names.hotspots = {{8, "well"}};
          },
-         "after pick well (pick:8), continue (pick:5)"},
+         "after pick well (helper, pick:8), continue (pick:5)"},
         {"none: numbers", [](ExploreChapter& c) { c.names = {}; },
          "after pick actor 2 (pick:8), continue (pick:5), next choice (pick:2), choose choice 2 (pick:6)"},
     };

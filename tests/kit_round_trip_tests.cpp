@@ -100,9 +100,12 @@ void expect_named(const std::string& source, const std::vector<std::string>& by_
         }
         if (line.rfind("#", 0) == 0 || line.rfind("[", 0) == 0 || line.rfind("{", 0) == 0) continue;
         EXPECT_FALSE(std::regex_search(line, numbered_reference)) << "a flag, actor or page by number";
-        for (const std::string& kind : by_name)
-            EXPECT_FALSE(std::regex_search(line, std::regex("\\b" + kind + " \\d")))
+        for (const std::string& kind : by_name) {
+            // A picture number from 50 on is an image set's, which has no name.
+            const std::string number = kind == "picture" ? "([1-9]|[1-4][0-9])\\b" : "\\d";
+            EXPECT_FALSE(std::regex_search(line, std::regex("\\b" + kind + " " + number)))
                 << "a " << kind << " by number";
+        }
     }
 }
 
@@ -139,9 +142,9 @@ void expect_every_file_round_trips(const fs::path& data, const testing::TempDir&
     EXPECT_EQ(files, 48) << "every file of a data directory but the saved games";
 }
 
-// Each chapter's messages and story decompiled into one folder, as a chapter's sources lie, and compiled
-// there: the story names its messages as the messages.txt beside it does, and both come back the same;
-// `stories` gets the story sources, by chapter.
+// Each chapter's pictures, messages and story decompiled into one folder, as a chapter's sources lie,
+// and compiled there: the story names its messages and pictures as the messages.txt and pictures/ beside
+// it do, and every file comes back the same; `stories` gets the story sources, by chapter.
 void expect_every_chapter_round_trips_named(const fs::path& data, const testing::TempDir& scratch,
                                             std::map<int, std::string>& stories) {
     for (const int n : {1, 2, 3, 4, 6, 7, 8, 9}) {
@@ -149,6 +152,13 @@ void expect_every_chapter_round_trips_named(const fs::path& data, const testing:
         const fs::path folder = scratch.path() / ("chapter" + std::to_string(n));
         fs::create_directories(folder);
         const std::string c = std::to_string(n);
+        const std::string bank = "image" + c + ".bin", pictures = (folder / "pictures").string();
+        const auto extracted = run_tool_here({"bank", "extract", (data / bank).string(), pictures});
+        ASSERT_EQ(extracted.status, 0) << extracted.err;
+        const auto banked = run_tool_here({"bank", "build", (folder / bank).string(), pictures, "--palette",
+                                           (data / "Palette.dat").string(), "--chapter", c});
+        ASSERT_EQ(banked.status, 0) << banked.err;
+        EXPECT_EQ(read_bytes(folder / bank), read_bytes(data / bank));
         for (const auto& [kind, data_file, source] :
              {std::tuple{"messages", "texte" + c + ".bin", "messages.txt"},
               {"story", "str" + c + ".dat", "story.txt"}}) {
@@ -161,7 +171,7 @@ void expect_every_chapter_round_trips_named(const fs::path& data, const testing:
             EXPECT_EQ(read_bytes(folder / data_file), read_bytes(data / data_file)) << data_file;
         }
         stories[n] = read_text(folder / "story.txt");
-        expect_named(stories[n], {"message"});
+        expect_named(stories[n], {"message", "picture"});
     }
 }
 

@@ -52,10 +52,11 @@ std::string step(const ExploreChapter& c, int hotspot, const Packed& before,
         default:
             break;
     }
-    if (const std::string name = name_of(c, &StoryNames::hotspots, hotspot); !name.empty())
-        return "pick " + name + " (" + key;
-    if (actor_after) return "pick " + actor_called(c, actor_after) + " (" + key;
-    return "pick hotspot " + std::to_string(hotspot) + " (" + key;
+    // The hotspot by its own name and the actor it brings up, or by either.
+    const std::string name = name_of(c, &StoryNames::hotspots, hotspot);
+    const std::string actor = actor_after ? actor_called(c, actor_after) : "";
+    if (!name.empty()) return "pick " + name + " (" + (actor.empty() ? "" : actor + ", ") + key;
+    return "pick " + (actor.empty() ? "hotspot " + std::to_string(hotspot) : actor) + " (" + key;
 }
 
 }  // namespace

@@ -212,7 +212,9 @@ const std::vector<Command>& tool_commands() {
          "The pictures run from 1 to the last entry of the offset table that is not 0. The PNGs are\n"
          "written as by \"picture decode\"; DIR is made if it is not there. Without --palette the\n"
          "comic's own Palette.dat beside FILE is read when it is there, and without --chapter the\n"
-         "chapter is the digit of the bank's name (image3.bin: 3).\n",
+         "chapter is the digit of the bank's name (image3.bin: 3). A chapter's pictures (imageN.bin)\n"
+         "are named as \"story decompile\" names them (007-owl.png: picture 7, owl), from the names the\n"
+         "build recorded beside FILE or made up from strN.dat and texteN.bin there.\n",
          bank_extract},
         {"messages",
          "compile",
