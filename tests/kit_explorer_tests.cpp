@@ -113,10 +113,11 @@ scene 1
 )";
     const ChapterExploration e = explore(story);
     // The shortest way there: start the hero, play the page, next choice, confirm.
-    EXPECT_TRUE(has_finding(
-        e, false, "scene 1 (story.txt:",
-        "the chapter can no longer end once choice 2 of scene 0 leads to this page (message 7), "
-        "after pick hero (pick:7), continue (pick:5), next choice (pick:2), choose choice 2 (pick:6)"))
+    EXPECT_TRUE(
+        has_finding(e, false, "scene 1 (story.txt:",
+                    "the chapter can no longer end once choice 2 of scene 0 leads to this page (message 7), "
+                    "after pick hero (pick:7), continue to page 1 of hero (pick:5), next choice (pick:2), "
+                    "choose choice 2 (pick:6)"))
         << all(e);
     EXPECT_EQ(e.findings.front().picks, (std::vector<std::uint16_t>{7, 5, 2, 6}));
 
@@ -145,7 +146,8 @@ scene 11
     } cases[] = {
         {"the source's",
          {},
-         "after pick helper (pick:8), continue (pick:5), next choice (pick:2), choose choice 2"},
+         "after pick helper (pick:8), continue to page 1 of helper (pick:5), next choice (pick:2), choose "
+         "choice 2"},
         {"the choice's words before its name",
          [](ExploreChapter& c) {
              c.names.messages = {{6, "down"}};
@@ -162,14 +164,20 @@ scene 11
              c.names = {};
              c.recorded_names.actors = {{2, "owl"}};
          },
-         "after pick owl (pick:8), continue (pick:5)"},
+         "after pick owl (pick:8), continue to page 1 of owl (pick:5)"},
         {"a hotspot's own name",
          [](ExploreChapter& c) {
              c.names.hotspots = {{8, "well"}};
          },
-         "after pick well (helper, pick:8), continue (pick:5)"},
+         "after pick well (helper, pick:8), continue to page 1 of helper (pick:5)"},
+        {"a page by its scene's name",
+         [](ExploreChapter& c) {
+             c.names.scenes = {{10, "nest"}};
+         },
+         "after pick helper (pick:8), continue to nest (pick:5), next choice (pick:2)"},
         {"none: numbers", [](ExploreChapter& c) { c.names = {}; },
-         "after pick actor 2 (pick:8), continue (pick:5), next choice (pick:2), choose choice 2 (pick:6)"},
+         "after pick actor 2 (pick:8), continue to page 1 of actor 2 (pick:5), next choice (pick:2), choose "
+         "choice 2 (pick:6)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.names);

@@ -27,8 +27,24 @@ std::string choice_label(const ExploreChapter& c, int scene, int choice) {
     return name_of(c, &StoryNames::messages, message);
 }
 
-std::string step(const ExploreChapter& c, int hotspot, const Packed& before,
+// " to quay": the scene an edge shows, by its name, else as the page of the current actor's thread
+// (" to page 2 of wren"); "" for none.
+std::string shown(const ExploreChapter& c, const Edge& edge, const Packed& before) {
+    if (edge.page < 0) return "";
+    const int scene = edge.page / 2;
+    if (const std::string name = name_of(c, &StoryNames::scenes, scene); !name.empty()) return " to " + name;
+    const int actor = current_actor_of(before);
+    if (actor >= 1 && actor <= actor_count) {
+        const int page = scene - actor_of(before, actor).first_scene + 1;
+        if (page >= 1 && page < page_end_marker)
+            return " to page " + std::to_string(page) + " of " + actor_called(c, actor);
+    }
+    return " to scene " + std::to_string(scene);
+}
+
+std::string step(const ExploreChapter& c, const Edge& edge, const Packed& before,
                  const std::optional<Packed>& after) {
+    const int hotspot = edge.hotspot;
     const std::string key = "pick:" + std::to_string(hotspot) + ")";
     const int actor_after = after && actor_chosen_of(*after) ? current_actor_of(*after) : 0;
     switch (hotspot) {
@@ -41,7 +57,7 @@ std::string step(const ExploreChapter& c, int hotspot, const Packed& before,
             return std::string(hotspot == 3 ? "previous" : "next") + " actor" +
                    (actor_after ? ", " + actor_called(c, actor_after) : "") + " (" + key;
         case 5:
-            return "continue (" + key;
+            return "continue" + shown(c, edge, before) + " (" + key;
         case 6: {
             if (!loop_of(before)) return "confirm (" + key;
             const int choice = choice_of(before) + 1;
@@ -64,16 +80,18 @@ std::string step(const ExploreChapter& c, int hotspot, const Packed& before,
 std::string picks_text(const ExploreChapter& chapter, const Graph& graph, std::uint32_t from,
                        const Edge& last) {
     const std::vector<std::uint32_t> states = graph.states_to(from);
-    std::vector<std::uint16_t> hotspots = graph.path_to(from);
-    hotspots.push_back(last.hotspot);
     std::string text = "after ";
-    for (std::size_t i = 0; i < hotspots.size(); ++i) {
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        // A state was found by the first of its parent's edges that leads to it (as Graph::path_to).
+        Edge edge = last;
+        if (i + 1 < states.size()) {
+            std::uint32_t e = graph.edge_begin[states[i]];
+            while (graph.edge_to[e] != states[i + 1]) ++e;
+            edge = graph.edge(e);
+        }
         std::optional<Packed> after;
-        if (i + 1 < states.size())
-            after = graph.state(states[i + 1]);
-        else if (last.to != end_of_chapter)
-            after = graph.state(last.to);
-        text += (i ? ", " : "") + step(chapter, hotspots[i], graph.state(states[i]), after);
+        if (edge.to != end_of_chapter) after = graph.state(edge.to);
+        text += (i ? ", " : "") + step(chapter, edge, graph.state(states[i]), after);
     }
     return text;
 }
