@@ -212,10 +212,10 @@ TEST(RoundTrip, AStarterComicDecompilesWithTheNamesItWasWrittenWith) {
     const std::string& story = stories.at(1);
     // Its story source's lines, as `new` writes them, come back word for word.
     const std::string written = read_text(fs::path(sources.file("src")) / "chapter1" / "story.txt");
-    for (const std::string line :
-         {"actor 1 keeper first-scene quay", "scene 1 lamp_room\n  show message lamp_room",
-          "  choice message light_it requires gull_fed pass keeper:end",
-          "  choice message go_down pass keeper:quay", "  sets gull_fed"}) {
+    for (const std::string line : {"actor 1 keeper first-scene quay",
+                                   "scene 1 lamp_room\n  show message lamp_room picture lamp at 16,16",
+                                   "  choice message light_it requires gull_fed pass keeper:end",
+                                   "  choice message go_down pass keeper:quay", "  sets gull_fed"}) {
         EXPECT_NE(written.find(line), std::string::npos) << line;
         EXPECT_NE(story.find(line), std::string::npos) << line << "\n" << story;
     }
