@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "game/story/chapter0_tables.h"
@@ -28,7 +29,8 @@ hotspot 6 at 78,144 to 311,193
 hotspot 7 at 152,60 to 215,115 actors hero
 )";
 
-ChapterExploration explore(const std::string& story, std::size_t max_states = 100000) {
+ChapterExploration explore(const std::string& story, std::size_t max_states = 100000,
+                           const std::function<void(ExploreChapter&)>& more = {}) {
     auto source = parse_story_source(panel + story, "story.txt");
     EXPECT_TRUE(source.ok()) << source.problem().describe();
     ExploreChapter chapter;
@@ -39,6 +41,7 @@ ChapterExploration explore(const std::string& story, std::size_t max_states = 10
     chapter.lines = source.value().lines;
     chapter.intended_dead_ends = source.value().dead_ends;
     chapter.source_file = "story.txt";
+    if (more) more(chapter);
     return explore_chapter(chapter, {}, {.max_states = max_states}, true);
 }
 
@@ -113,12 +116,74 @@ scene 1
     EXPECT_TRUE(
         has_finding(e, false, "scene 1 (story.txt:",
                     "the chapter can no longer end once choice 2 of scene 0 leads to this page (message 7), "
-                    "after hotspots 7 5 2 6"))
+                    "after pick hero (pick:7), continue to page 1 of hero (pick:5), next choice (pick:2), "
+                    "choose choice 2 (pick:6)"))
         << all(e);
+    EXPECT_EQ(e.findings.front().picks, (std::vector<std::uint16_t>{7, 5, 2, 6}));
 
     const ChapterExploration marked = explore(story + "  dead-end\n");
     EXPECT_TRUE(problems(marked).empty()) << all(marked);
     EXPECT_TRUE(has_finding(marked, true, "scene 1", "marked as meant")) << all(marked);
+}
+
+TEST(Explorer, ASoftLocksPicksAreToldByTheNamesOfWhatTheyPick) {
+    // The hero's second choice strands him; the helper's hotspot 8 is the way in.
+    const std::string story = R"(
+actor 2 helper first-scene 10
+hotspot 8 at 16,60 to 60,115 actors helper
+scene 10
+  show message 8
+  choice message 5 pass helper:end
+  choice message 6 pass helper:2
+scene 11
+  show message 7
+  choice pass helper:2
+)";
+    const struct {
+        std::string names;
+        std::function<void(ExploreChapter&)> more;
+        std::string picks;
+    } cases[] = {
+        {"the source's",
+         {},
+         "after pick helper (pick:8), continue to page 1 of helper (pick:5), next choice (pick:2), choose "
+         "choice 2"},
+        {"the choice's words before its name",
+         [](ExploreChapter& c) {
+             c.names.messages = {{6, "down"}};
+             c.message_words = {{6, "Go down the well"}};
+         },
+         "next choice (pick:2), choose \"Go down the well\" (choice 2, pick:6)"},
+        {"the choice's message name",
+         [](ExploreChapter& c) {
+             c.names.messages = {{6, "down"}};
+         },
+         "choose down (choice 2, pick:6)"},
+        {"the record's, when the source has none",
+         [](ExploreChapter& c) {
+             c.names = {};
+             c.recorded_names.actors = {{2, "owl"}};
+         },
+         "after pick owl (pick:8), continue to page 1 of owl (pick:5)"},
+        {"a hotspot's own name",
+         [](ExploreChapter& c) {
+             c.names.hotspots = {{8, "well"}};
+         },
+         "after pick well (helper, pick:8), continue to page 1 of helper (pick:5)"},
+        {"a page by its scene's name",
+         [](ExploreChapter& c) {
+             c.names.scenes = {{10, "nest"}};
+         },
+         "after pick helper (pick:8), continue to nest (pick:5), next choice (pick:2)"},
+        {"none: numbers", [](ExploreChapter& c) { c.names = {}; },
+         "after pick actor 2 (pick:8), continue to page 1 of actor 2 (pick:5), next choice (pick:2), choose "
+         "choice 2 (pick:6)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names);
+        const ChapterExploration e = explore(story, 100000, c.more);
+        EXPECT_TRUE(has_finding(e, false, "scene 11 (story.txt:", c.picks)) << all(e);
+    }
 }
 
 TEST(Explorer, AThreadThatNeitherEndsNorMovesAnotherIsAProblem) {

@@ -64,6 +64,10 @@ TEST(NumberTraps, EachMistakeIsToldAtTheReferenceThatIsWrong) {
          "10:22", "scene hold (3) is empty: the page would show nothing"},
         {"a first scene's name mistyped", "actor 3 first-scene quai\n", "9:21",
          "no scene is named \"quai\"; did you mean quay?"},
+        {"a hotspot's name that is not one", "hotspot 8 8b at 0,0 to 9,9\n", "9:11",
+         "\"8b\" is not a name: letters, digits, _ and -; a hotspot's name comes before at"},
+        {"a hotspot's name given twice", "hotspot 8 door at 0,0 to 9,9\nhotspot 9 door at 0,0 to 9,9\n",
+         "10:11", "hotspot door is hotspot 8 already"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mistake);
@@ -82,10 +86,10 @@ TEST(NumberTraps, EachMistakeIsToldAtTheReferenceThatIsWrong) {
 TEST(NumberTraps, NamesAndNumbersCompileToTheSameStory) {
     const Chapter named(
         "scene 1 deck\n  show message storm picture lamp\n"
-        "  choice message harbour pass keeper:deck owl:nest fail owl:end\n");
+        "  choice message harbour pass keeper:deck owl:nest fail owl:end\nhotspot 8 door at 0,0 to 9,9\n");
     const Chapter numbered(
         "scene 1\n  show message 5 picture 3\n"
-        "  choice message 4 pass 1:2 2:1 fail 2:end\n");
+        "  choice message 4 pass 1:2 2:1 fail 2:end\nhotspot 8 at 0,0 to 9,9\n");
     for (const Chapter* c : {&named, &numbered}) {
         const auto run = run_tool_here({"story", "compile", c->story(), c->dir.file("str1.dat")});
         ASSERT_EQ(run.status, 0) << run.err;

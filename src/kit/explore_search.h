@@ -167,6 +167,8 @@ struct Graph {
         return {edge_to[e], std::int16_t(int(c & 0xFF) - 1), std::uint8_t(c >> 8)};
     }
     std::vector<std::uint16_t> path_to(std::uint32_t s) const;
+    // The states of that path: the root, each state it passes, and `s`.
+    std::vector<std::uint32_t> states_to(std::uint32_t s) const;
 };
 
 // Every state reached from `root` by the pickable hotspots, with `jobs` workers (each with an Explorer of

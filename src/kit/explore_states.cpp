@@ -248,4 +248,11 @@ std::vector<std::uint16_t> Graph::path_to(std::uint32_t s) const {
     return path;
 }
 
+std::vector<std::uint32_t> Graph::states_to(std::uint32_t s) const {
+    std::vector<std::uint32_t> states = {s};
+    for (; s != 0; s = parent[s]) states.push_back(parent[s]);
+    std::reverse(states.begin(), states.end());
+    return states;
+}
+
 }  // namespace morvantis::kit

@@ -10,6 +10,7 @@
 #include "game/driver/command_reader.h"
 #include "game/record/game.h"
 #include "game/record/rules.h"
+#include "kit/explore_picks.h"
 #include "kit/explore_search.h"
 #include "kit/explore_tour.h"
 #include "kit/story_analysis.h"
@@ -51,13 +52,6 @@ std::vector<std::uint8_t> live_states(const Graph& graph) {
         }
     }
     return live;
-}
-
-std::string path_text(const std::vector<std::uint16_t>& path) {
-    if (path.empty()) return "from the chapter's entry";
-    std::string text = "after hotspots";
-    for (const std::uint16_t h : path) text += " " + std::to_string(h);
-    return text;
 }
 
 bool is_intended(const ExploreChapter& c, int scene) {
@@ -236,7 +230,7 @@ bool find_soft_locks(Findings& findings, const ExploreChapter& chapter, const Gr
                             std::to_string(scenes[std::size_t(to_scene)].alternatives[0].message) + ")";
                 else
                     text += "here";
-                text += ", " + path_text(path);
+                text += ", " + picks_text(chapter, graph, s, edge);
                 const bool intended =
                     is_intended(chapter, to_scene) || (to_scene < 0 && is_intended(chapter, from_scene));
                 if (intended) text += "; marked as meant";

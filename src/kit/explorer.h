@@ -23,12 +23,14 @@ struct ExploreChapter {
     int chapter = 0;
     ChapterStory story;
     StoryNames names;
-    std::string source_file;           // empty: the findings name records only
-    std::map<std::string, int> lines;  // "scene 5" -> its line in the source
-    std::set<int> intended_dead_ends;  // scenes whose dead ends the source marks as meant
-    std::set<int> messages_in_file;    // texteN.bin's messages that hold any text
-    int pictures_in_bank = 0;          // imageN.bin's pictures, 0 when unknown
-    bool builtin = false;              // chapter 0's built-in tables: what they cause is a note
+    StoryNames recorded_names;                 // the data directory's record, for the picks of a soft lock
+    std::map<int, std::string> message_words;  // texteN.bin's messages' first words, for the choices
+    std::string source_file;                   // empty: the findings name records only
+    std::map<std::string, int> lines;          // "scene 5" -> its line in the source
+    std::set<int> intended_dead_ends;          // scenes whose dead ends the source marks as meant
+    std::set<int> messages_in_file;            // texteN.bin's messages that hold any text
+    int pictures_in_bank = 0;                  // imageN.bin's pictures, 0 when unknown
+    bool builtin = false;                      // chapter 0's built-in tables: what they cause is a note
 };
 
 struct ExploreFinding {

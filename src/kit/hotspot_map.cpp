@@ -44,18 +44,8 @@ void label(std::vector<std::uint8_t>& screen, int x, int y, const std::string& t
 
 // The actors' names of the chapter, from the data directory's name record.
 std::map<int, std::string> actor_names(const std::string& data_directory, int chapter) {
-    std::map<int, std::string> names;
-    const auto bytes = read_input((std::filesystem::path(data_directory) / name_record_name).string());
-    if (!bytes.ok()) return names;
-    std::istringstream lines(as_text(bytes.value()));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        int c = 0, n = 0;
-        std::string kind, name;
-        if (words >> c >> kind >> n >> name && c == chapter && kind == "actor") names[n] = name;
-    }
-    return names;
+    const auto names = read_name_record(data_directory, chapter);
+    return names ? names->actors : std::map<int, std::string>{};
 }
 
 std::string what_it_does(const HotspotRecord& h, int number, const std::map<int, std::string>& names) {

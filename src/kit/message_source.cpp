@@ -361,7 +361,7 @@ std::vector<std::string> message_lines(const Bytes& message) {
 
 }  // namespace
 
-std::string print_message_source(const MessageSet& set) {
+std::string print_message_source(const MessageSet& set, const std::map<int, std::string>& names) {
     std::string out =
         "# Messages: [N] begins message N. {colour N}, {at R,C}, {nl}, {code N}: the game's codes.\n";
     if (set.header) {
@@ -370,7 +370,8 @@ std::string print_message_source(const MessageSet& set) {
         out += "\n";
     }
     for (std::size_t n = 0; n < set.messages.size(); ++n) {
-        out += "\n[" + std::to_string(n + 1) + "]\n";
+        const auto name = names.find(int(n + 1));
+        out += "\n[" + std::to_string(n + 1) + (name == names.end() ? "" : " " + name->second) + "]\n";
         for (const std::string& line : message_lines(set.messages[n])) out += line + "\n";
     }
     return out;

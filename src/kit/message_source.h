@@ -60,7 +60,7 @@ Bytes message_set_file(const MessageSet& set);
 // 8,192 bytes of messages, each closed by 127, at most 99, only glyph bytes and well-formed codes.
 Result<MessageSet> read_message_file(std::span<const std::uint8_t> bytes, const std::string& file);
 
-// The source that parses back to exactly `set`.
-std::string print_message_source(const MessageSet& set);
+// The source that parses back to exactly `set`, each message in `names` under its name ("[5 harbour]").
+std::string print_message_source(const MessageSet& set, const std::map<int, std::string>& names = {});
 
 }  // namespace morvantis::kit

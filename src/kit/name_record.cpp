@@ -1,6 +1,7 @@
 #include "kit/name_record.h"
 
 #include <filesystem>
+#include <sstream>
 
 #include "kit/output_files.h"
 #include "kit/story_source.h"
@@ -25,8 +26,14 @@ std::string comic_name_record(const std::string& source) {
                       std::to_string(story.value().story.actors[std::size_t(a - 1)].first_scene) + "\n";
         for (const auto& [f, name] : story.value().names.flags)
             record += chapter + "flag " + std::to_string(f) + " " + name + "\n";
-        for (const auto& [s, name] : story.value().names.scenes)
+        const StoryNames& names = story.value().names;
+        for (const auto& [s, name] : names.scenes)
             record += chapter + "scene " + std::to_string(s) + " " + name + "\n";
+        for (const auto& [kind, list] : {std::pair{"hotspot ", &names.hotspots},
+                                         {"message ", &names.messages},
+                                         {"picture ", &names.pictures}})
+            for (const auto& [k, name] : *list)
+                record += chapter + kind + std::to_string(k) + " " + name + "\n";
     }
     return record;
 }
@@ -38,6 +45,32 @@ std::string write_name_record(const std::string& source, const std::string& data
     if (now.ok() && as_text(now.value()) == record) return "";
     if (auto problem = write_output(path, record)) return problem->describe();
     return "";
+}
+
+std::optional<StoryNames> read_name_record(const std::string& data, int chapter) {
+    const auto bytes = read_input((std::filesystem::path(data) / name_record_name).string());
+    if (!bytes.ok()) return std::nullopt;
+    std::istringstream lines(as_text(bytes.value()));
+    StoryNames names;
+    bool any = false;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        int c = 0, n = 0;
+        std::string kind, name;
+        if (line.empty() || line[0] == '#' || !(words >> c >> kind >> n >> name) || c != chapter) continue;
+        std::map<int, std::string>* list = kind == "actor"     ? &names.actors
+                                           : kind == "flag"    ? &names.flags
+                                           : kind == "scene"   ? &names.scenes
+                                           : kind == "hotspot" ? &names.hotspots
+                                           : kind == "message" ? &names.messages
+                                           : kind == "picture" ? &names.pictures
+                                                               : nullptr;
+        if (list == nullptr) continue;
+        (*list)[n] = name;
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return names;
 }
 
 }  // namespace morvantis::kit

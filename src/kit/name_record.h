@@ -1,7 +1,12 @@
 #pragma once
-// The names of a comic's story sources, kept in its data directory for the game's --start and --flags:
-// one line per name, "CHAPTER actor N NAME FIRST_SCENE", "CHAPTER flag N NAME", "CHAPTER scene N NAME".
+// The names of a comic's story sources, kept in its data directory for the game's --start and --flags
+// and for the kit's findings and decompiled sources: one line per name, "CHAPTER actor N NAME
+// FIRST_SCENE", "CHAPTER flag N NAME", "CHAPTER scene N NAME", "CHAPTER hotspot N NAME", and the
+// messages and pictures beside the story, "CHAPTER message N NAME", "CHAPTER picture N NAME".
+#include <optional>
 #include <string>
+
+#include "kit/story_source.h"
 
 namespace morvantis::kit {
 
@@ -12,5 +17,9 @@ std::string comic_name_record(const std::string& source);
 
 // Writes it into `data` when it differs from what is there; a problem's text, or "".
 std::string write_name_record(const std::string& source, const std::string& data);
+
+// The names `data`'s record gives chapter `chapter`; nothing when it has no record or no line of the
+// chapter.
+std::optional<StoryNames> read_name_record(const std::string& data, int chapter);
 
 }  // namespace morvantis::kit

@@ -192,6 +192,17 @@ std::optional<Problem> StoryParser::parse_hotspot(TokenCursor& c) {
     if (!n.ok()) return n.problem();
     if (auto p = defined_once(c, *at_token, "hotspot " + std::to_string(n.value()))) return p;
     HotspotRecord& h = out_.story.hotspots[std::size_t(n.value() - 1)];
+    if (const Token* name = c.peek(); name != nullptr && name->text != "at") {
+        if (!valid_name(name->text))
+            return c.problem_here(
+                "\"" + quote_input(name->text) +
+                "\" is not a name: letters, digits, _ and -; a hotspot's name comes before at");
+        for (const auto& [other, given] : out_.names.hotspots)
+            if (given == name->text)
+                return c.problem_here("hotspot " + given + " is hotspot " + std::to_string(other) +
+                                      " already");
+        out_.names.hotspots[int(n.value())] = c.take().text;
+    }
     if (auto p = failed(c.expect("at"))) return p;
     if (auto p = position(c, h.x1, h.y1)) return p;
     if (auto p = failed(c.expect("to"))) return p;
@@ -393,7 +404,13 @@ Result<StorySource> parse_story_source(std::string_view source, const std::strin
         if (auto p = parser.parse(line)) return *p;
     if (auto p = parser.check_named_pages()) return *p;
     parser.check_page_moves();
-    return parser.take_result();
+    StorySource result = parser.take_result();
+    if (context.messages)
+        for (const auto& [name, n] : context.messages->names) result.names.messages[n] = name;
+    if (context.pictures)
+        for (const PictureSource& p : context.pictures->pictures)
+            if (p.names.size() > 2) result.names.pictures[p.number] = p.names[2];
+    return result;
 }
 
 Bytes story_bytes(const ChapterStory& story) {

@@ -5,7 +5,7 @@
 //   actor 1 keeper first-scene 0         [started B] [page P|end] [spare B]
 //   image-set 50                         then lines: picture P at X,Y (up to five, in drawing order),
 //                                        count N (default: the pictures listed), spare B
-//   hotspot 7 at 280,92 to 304,123 actors keeper gull     [spare B]
+//   hotspot 7 door at 280,92 to 304,123 actors keeper gull     [spare B] (the name is for the findings)
 //   scene 5 harbour                      then lines (the name is for references: first-scene harbour,
 //                                        a page move keeper:harbour is the page that shows it):
 //     requires lamp_lit                  flags alternative 0 needs (up to five)
@@ -44,11 +44,15 @@ struct ChapterStory {
     SceneTable scenes{};
 };
 
-// The source's names, for messages about the tables: by flag number and by actor number.
+// The source's names, for messages about the tables and for writing a source back: by number. The
+// messages and pictures are those of the chapter's messages.txt and pictures/ beside the story.
 struct StoryNames {
     std::map<int, std::string> flags;
     std::map<int, std::string> actors;
     std::map<int, std::string> scenes;
+    std::map<int, std::string> hotspots;
+    std::map<int, std::string> messages;
+    std::map<int, std::string> pictures;
     std::string flag(int n) const;   // "flag 3 (lamp_lit)" or "flag 3"
     std::string actor(int n) const;  // "actor 1 (keeper)" or "actor 1"
 };
@@ -70,8 +74,10 @@ Result<StorySource> parse_story_source(std::string_view source, const std::strin
 Bytes story_bytes(const ChapterStory& story);
 // Exactly 8,164 bytes: the engine reads the four tables in that order.
 Result<ChapterStory> read_story_file(std::span<const std::uint8_t> bytes, const std::string& file);
-// The source that parses back to exactly `story`; numbers stand for flags and actors.
-std::string print_story_source(const ChapterStory& story);
+// The source that parses back to exactly `story`; numbers stand for what `names` does not name. A
+// message or picture is written by name only when the source will be read beside a messages.txt or
+// pictures/ that gives it that name (the caller keeps only those).
+std::string print_story_source(const ChapterStory& story, const StoryNames& names = {});
 
 // A source or a story file, told apart by its name (".dat") or its bytes; a source is read with the
 // messages and pictures beside it (story_context_beside).

@@ -6,6 +6,7 @@
 #include "common/replace_file.h"
 #include "game/story/chapter0_tables.h"
 #include "kit/data_dir_check.h"
+#include "kit/decompile_names.h"
 #include "kit/graph_drawing.h"
 #include "kit/message_source.h"
 #include "kit/output_files.h"
@@ -121,7 +122,9 @@ int messages_decompile(const Invocation& in) {
             auto set = read_message_file(file_bytes, file);
             if (!set.ok()) return set.problem();
             what = count_of(set.value().messages.size(), "message");
-            return text_bytes(print_message_source(set.value()));
+            // Named as the story decompiled beside it names them: the same record, the same bytes.
+            const StoryNames names = complete_names(names_for_data_file(file), nullptr, &set.value());
+            return text_bytes(print_message_source(set.value(), names.messages));
         },
         message_file_limit);
 }
@@ -198,11 +201,12 @@ int story_decompile(const Invocation& in) {
     }
     return transform_file(
         in,
-        [](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
+        [&in](const Bytes& file_bytes, const std::string& file, std::string& what) -> Result<Bytes> {
             auto story = read_story_file(file_bytes, file);
             if (!story.ok()) return story.problem();
             what = "the story source";
-            return text_bytes(print_story_source(story.value()));
+            const StoryNames names = names_readable_at(names_for_data_file(file), in.arguments[1]);
+            return text_bytes(print_story_source(story.value(), names));
         },
         story_file_limit);
 }

@@ -213,7 +213,9 @@ const std::vector<Command>& tool_commands() {
          "The pictures run from 1 to the last entry of the offset table that is not 0. The PNGs are\n"
          "written as by \"picture decode\"; DIR is made if it is not there. Without --palette the\n"
          "comic's own Palette.dat beside FILE is read when it is there, and without --chapter the\n"
-         "chapter is the digit of the bank's name (image3.bin: 3).\n",
+         "chapter is the digit of the bank's name (image3.bin: 3). A chapter's pictures (imageN.bin)\n"
+         "are named as \"story decompile\" names them (007-owl.png: picture 7, owl), from the names the\n"
+         "build recorded beside FILE or made up from strN.dat and texteN.bin there.\n",
          bank_extract},
         {"messages",
          "compile",
@@ -233,7 +235,8 @@ const std::vector<Command>& tool_commands() {
          2,
          {},
          "texteN.bin back into a message source",
-         "",
+         "Each message is named: by the build's .morvantis-names beside FILE, else by its first three\n"
+         "words ([7 hold_out_a]), as \"story decompile\" refers to it. See docs/formats.md.\n",
          messages_decompile},
         {"music",
          "compile",
@@ -281,7 +284,11 @@ const std::vector<Command>& tool_commands() {
          2,
          {"--builtin"},
          "strN.dat back into a story source",
-         "With --builtin and SOURCE alone: chapter 0's built-in tables, which have no story file.\n",
+         "Every scene, flag, actor and hotspot is named, and referred to by its name: the build's names\n"
+         "from .morvantis-names beside FILE, else names made up from the data (a scene by its page's\n"
+         "first words, a flag by what sets it; see docs/formats.md). Messages and pictures are named\n"
+         "when the messages.txt and pictures/ beside SOURCE give them those names (decompile them there\n"
+         "first). With --builtin and SOURCE alone: chapter 0's built-in tables, which have no story file.\n",
          story_decompile},
         {"story",
          "check",

@@ -16,9 +16,11 @@
 #include "kit/explore_progress.h"
 #include "kit/explorer.h"
 #include "kit/message_source.h"
+#include "kit/name_record.h"
 #include "kit/output_files.h"
 #include "kit/picture_files.h"
 #include "kit/source_checks.h"
+#include "kit/story_graph.h"
 #include "kit/story_source.h"
 #include "kit/tool_actions_support.h"
 #include "kit/tool_command_line.h"
@@ -56,6 +58,13 @@ std::string json_string(const std::string& s) {
         out += c;
     }
     return out + "\"";
+}
+
+// A choice's first words as a player reads them, without the marks that lead it ("> ").
+std::string choice_words(const Bytes& message) {
+    std::string words = message_words(message, 32);
+    const std::size_t first = words.find_first_not_of("> -*");
+    return first == std::string::npos ? words : words.substr(first);
 }
 
 }  // namespace
@@ -102,8 +111,12 @@ Result<ExploreChapter> load_explore_chapter(const std::string& directory, const 
         if (bytes.ok())
             if (auto set = read_message_file(bytes.value(), *file); set.ok())
                 for (std::size_t m = 0; m < set.value().messages.size(); ++m)
-                    if (!set.value().messages[m].empty()) c.messages_in_file.insert(int(m + 1));
+                    if (!set.value().messages[m].empty()) {
+                        c.messages_in_file.insert(int(m + 1));
+                        c.message_words[int(m + 1)] = choice_words(set.value().messages[m]);
+                    }
     }
+    if (auto recorded = read_name_record(directory, n)) c.recorded_names = std::move(*recorded);
     if (const auto file = find_in(directory, "image" + digit + ".bin")) {
         auto bytes = read_input(*file);
         if (bytes.ok()) c.pictures_in_bank = bank_picture_count(picture_file_body(bytes.value()));

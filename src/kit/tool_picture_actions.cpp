@@ -6,6 +6,7 @@
 
 #include "game/display/dithered_drawing.h"
 #include "host/png_file.h"
+#include "kit/decompile_names.h"
 #include "kit/hotspot_map.h"
 #include "kit/output_files.h"
 #include "kit/page_preview.h"
@@ -294,6 +295,10 @@ int bank_extract(const Invocation& given) {
                    [](unsigned char c) { return char(std::tolower(c)); });
     const bool opening = name.rfind("prese", 0) == 0;
     const int count = opening ? 2 : std::max(1, bank_picture_count(body));
+    // A chapter's pictures by the names its story is decompiled with (07-owl.png is picture 7, owl);
+    // with none, as picture007.png.
+    const std::map<int, std::string> names =
+        name.rfind("image", 0) == 0 ? names_for_data_file(file).pictures : std::map<int, std::string>{};
 
     const std::filesystem::path directory = in.arguments[1];
     std::error_code ec;
@@ -312,9 +317,12 @@ int bank_extract(const Invocation& given) {
             ++left_out;
             continue;
         }
-        char png[32];
-        std::snprintf(png, sizeof png, "picture%03d.png", n);
-        const std::string path = (directory / png).string();
+        char number[16];
+        std::snprintf(number, sizeof number, names.empty() ? "picture%03d" : "%03d", n);
+        const auto picture_name = names.find(n);
+        const std::string path =
+            (directory / (number + (picture_name == names.end() ? "" : "-" + picture_name->second) + ".png"))
+                .string();
         if (auto problem = write_png(path, picture.value(), colours.value(), in.has("screen"))) {
             for (const std::string& earlier : done) std::remove(earlier.c_str());
             return fail(in, *problem);
