@@ -136,6 +136,7 @@ int run_step(const BuildStep& step, const StepInputs& inputs, MadeFiles& made, c
         return bank_build(in);
     }
     in.arguments = {step.inputs.empty() ? std::string() : step.inputs[0], output};
+    if (step.command == "messages compile" && !step.extra.empty()) in.options["story"] = step.extra[0];
     if (step.command == "palette compile") return palette_compile(in);
     if (step.command == "picture encode") return picture_encode(in);
     if (step.command == "messages compile") return messages_compile(in);
@@ -179,8 +180,15 @@ std::vector<BuildStep> comic_build_steps(const std::string& source, const std::s
                            -1};
         set_colours(pictures, source, data, n);
         steps.push_back(pictures);
+        // A chapter's messages are its messages.txt and the texts its story writes at the scenes.
         steps.push_back(
-            {"texte" + digit + ".bin", "messages compile", {join(folder, "messages.txt")}, {}, "", "", -1});
+            {"texte" + digit + ".bin",
+             "messages compile",
+             {join(folder, "messages.txt")},
+             n == 0 ? std::vector<std::string>{} : std::vector<std::string>{join(folder, "story.txt")},
+             "",
+             "",
+             -1});
         steps.push_back(
             {"music" + digit + ".bin", "music compile", {join(folder, "music.txt")}, {}, "", "", -1});
         // The story refers to the chapter's messages and pictures by name and checks they are there.
@@ -346,7 +354,11 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         if (done != exit_done) {
             std::istringstream lines(problems.str());
             std::string line;
-            while (std::getline(lines, line)) summary.problems.push_back(line);
+            // A text written in a story is read by its story's step and its messages' step: told once.
+            while (std::getline(lines, line))
+                if (std::find(summary.problems.begin(), summary.problems.end(), line) ==
+                    summary.problems.end())
+                    summary.problems.push_back(line);
             // Still the build's file, but not made from these sources: the next build runs it again.
             if (known != before.files.end() && now) after.files[step.output] = {0, *now, {}};
             continue;
