@@ -11,6 +11,7 @@
 #include "common/quote_input.h"
 #include "common/replace_file.h"
 #include "kit/build_record.h"
+#include "kit/inline_texts.h"
 #include "kit/name_record.h"
 #include "kit/output_batch.h"
 #include "kit/output_files.h"
@@ -180,15 +181,16 @@ std::vector<BuildStep> comic_build_steps(const std::string& source, const std::s
                            -1};
         set_colours(pictures, source, data, n);
         steps.push_back(pictures);
-        // A chapter's messages are its messages.txt and the texts its story writes at the scenes.
-        steps.push_back(
-            {"texte" + digit + ".bin",
-             "messages compile",
-             {join(folder, "messages.txt")},
-             n == 0 ? std::vector<std::string>{} : std::vector<std::string>{join(folder, "story.txt")},
-             "",
-             "",
-             -1});
+        // A chapter's messages are its messages.txt and the texts its story writes at the scenes: the
+        // story is read by this step too when it writes one (then a change to it makes the step again).
+        BuildStep messages{
+            "texte" + digit + ".bin", "messages compile", {join(folder, "messages.txt")}, {}, "", "", -1};
+        if (n != 0) {
+            const FileRead story = read_bounded_file(join(folder, "story.txt"), default_read_limit);
+            if (story.bytes && writes_inline_texts(*story.bytes))
+                messages.extra.push_back(join(folder, "story.txt"));
+        }
+        steps.push_back(messages);
         steps.push_back(
             {"music" + digit + ".bin", "music compile", {join(folder, "music.txt")}, {}, "", "", -1});
         // The story refers to the chapter's messages and pictures by name and checks they are there.

@@ -76,6 +76,13 @@ void take_lines(const std::vector<TextLine>& raw, const TokenLine& clause_line, 
 
 }  // namespace
 
+bool writes_inline_texts(std::string_view source) {
+    if (source.find("text") == std::string_view::npos) return false;
+    const auto lines = tokenize(source, "");
+    return lines.ok() && std::any_of(lines.value().begin(), lines.value().end(),
+                                     [](const TokenLine& line) { return text_clause(line).has_value(); });
+}
+
 const InlineText* InlineTexts::on_line(int line) const {
     for (const InlineText& t : texts)
         if (t.line == line) return &t;

@@ -52,6 +52,9 @@ InlineTexts read_inline_texts(std::string_view source, const std::vector<TokenLi
                               const std::string& file, const MessageSet* messages,
                               const std::string& messages_file, std::vector<Problem>& found);
 
+// Whether a story source writes a text: a show, otherwise or choice line with `text`.
+bool writes_inline_texts(std::string_view source);
+
 // `messages` with each text at its number (its places in `file`, the story source), within the 8,192
 // bytes the game reads.
 Result<MessageSet> with_inline_texts(MessageSet messages, const InlineTexts& texts, const std::string& file);
