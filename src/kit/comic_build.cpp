@@ -15,6 +15,7 @@
 #include "kit/name_record.h"
 #include "kit/output_batch.h"
 #include "kit/output_files.h"
+#include "kit/picture_numbers.h"
 #include "kit/source_checks.h"
 #include "kit/tool_command_line.h"
 
@@ -179,6 +180,10 @@ std::vector<BuildStep> comic_build_steps(const std::string& source, const std::s
                            "",
                            "",
                            -1};
+        // The numbers the folder's numbers.txt gives in place of the file names' are read with them.
+        const std::string numbers = join(join(folder, "pictures"), picture_numbers_name);
+        const bool declared = fs::exists(fs::symlink_status(numbers, ec));
+        if (declared) pictures.extra.push_back(numbers);
         set_colours(pictures, source, data, n);
         steps.push_back(pictures);
         // A chapter's messages are its messages.txt and the texts its story writes at the scenes: the
@@ -196,6 +201,7 @@ std::vector<BuildStep> comic_build_steps(const std::string& source, const std::s
         // The story refers to the chapter's messages and pictures by name and checks they are there.
         std::vector<std::string> referred = pictures_in(join(folder, "pictures"));
         referred.push_back(join(folder, "messages.txt"));
+        if (declared) referred.push_back(numbers);
         if (n != 0)
             steps.push_back(
                 {"str" + digit + ".dat", "story compile", {join(folder, "story.txt")}, referred, "", "", -1});
