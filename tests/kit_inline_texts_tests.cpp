@@ -6,6 +6,7 @@
 
 #include "kit/comic_build.h"
 #include "kit/inline_texts.h"
+#include "kit/starter_comic.h"
 #include "kit/story_source.h"
 #include "support/source_copy.h"
 #include "support/test_rig.h"
@@ -137,6 +138,35 @@ TEST(InlineTexts, MistakesAreToldWhereTheyAreWritten) {
             chapter_message_set(prompts, "messages.txt", "scene 1\n" + c.story, "story.txt", &from_messages)
                 .ok());
         EXPECT_EQ(describe_all(from_messages), c.told);
+    }
+}
+
+// Sources that write no text (the demo, the starter comic) build their messages files from messages.txt
+// alone: the messages' step does not read the story, and the story adds nothing.
+TEST(InlineTexts, SourcesWithoutTextsBuildTheirMessagesAsBefore) {
+    testing::TempDir starter, data;
+    ASSERT_TRUE(write_starter_comic((starter.path() / "src").string()).ok());
+    for (const fs::path& tree : {fs::path(MORVANTIS_SOURCE_DIR) / "demo", starter.path() / "src"}) {
+        SCOPED_TRACE(tree.string());
+        int chapters = 0;
+        for (const BuildStep& step : comic_build_steps(tree.string(), data.path().string())) {
+            if (step.command != "messages compile" || step.output == "texte5.bin") continue;
+            EXPECT_TRUE(step.extra.empty()) << step.output;
+            const fs::path folder = fs::path(step.inputs[0]).parent_path();
+            const auto read = [](const fs::path& path) {
+                std::ifstream in(path);
+                return std::string(std::istreambuf_iterator<char>(in), {});
+            };
+            const std::string messages = read(folder / "messages.txt");
+            const std::optional<std::string> story =
+                fs::exists(folder / "story.txt") ? std::optional(read(folder / "story.txt")) : std::nullopt;
+            const auto alone = parse_message_source(messages, "messages.txt");
+            const auto with_story = chapter_message_set(messages, "messages.txt", story, "story.txt");
+            ASSERT_TRUE(alone.ok() && with_story.ok()) << step.output;
+            EXPECT_EQ(message_set_file(with_story.value()), message_set_file(alone.value())) << step.output;
+            ++chapters;
+        }
+        EXPECT_EQ(chapters, 9);
     }
 }
 
