@@ -403,8 +403,10 @@ class Studio(unittest.TestCase):
         self.choose_scene(1)
         for untick in (False, True):
             with self.subTest(untick=untick):
+                # The page view drawn again after the click: its chooser's flags are made anew.
+                shown = self.browser.execute_script("return window.studio.shown.at")
                 self.browser.find_element("id", "show-view").click()
-                self.wait_for("window.studio.shown.places.scene === 1")
+                self.wait_for("window.studio.shown.at > %r && window.studio.shown.places.scene === 1" % shown)
                 flag = self.browser.find_element("css selector", '#flags input[data-flag="1"]')
                 if untick and flag.is_selected():
                     flag.click()
