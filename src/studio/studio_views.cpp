@@ -130,8 +130,9 @@ json page_texts(const SourceTree& tree, const kit::StorySource& s, const PageQue
     for (const auto& [what, n] : shown) {
         if (n == 0) continue;
         json text{{"what", what}, {"message", n}, {"path", nullptr}, {"line", 0}};
+        const int number = n;  // clang 14 captures no structured binding
         const auto written = std::find_if(s.inline_texts.texts.begin(), s.inline_texts.texts.end(),
-                                          [n](const kit::InlineText& t) { return t.number == n; });
+                                          [number](const kit::InlineText& t) { return t.number == number; });
         if (written != s.inline_texts.texts.end()) {
             text["path"] = story_path(page.chapter);
             text["line"] = written->first_line != 0 ? written->first_line : written->line;
