@@ -123,11 +123,56 @@ TEST(ComicBuild, PicturesAreNumberedByTheirFileNamesAndAnUnreadableOneStopsTheBa
                            gap.end() - (bank.size() - 5 - 256 - entry(3))))
         << "picture 3 is the last: its bytes end both banks";
 
+    // A number declared in numbers.txt in place of the file name's, for a name without one or with
+    // another: the same bank.
+    const auto declare = [&](const std::string& lines) { std::ofstream(pictures + "/numbers.txt") << lines; };
+    fs::rename(pictures + "/03.png", pictures + "/lamp.png");
+    fs::rename(pictures + "/01.png", pictures + "/07-wren.png");
+    declare("# renamed\nlamp.png 3\n07-wren.png 1\n");
+    EXPECT_TRUE(build_comic(source.tree.path(), data.path(), out).ok());
+    EXPECT_EQ(data.read("image1.bin"), gap);
+    fs::rename(pictures + "/lamp.png", pictures + "/03.png");
+    fs::rename(pictures + "/07-wren.png", pictures + "/01.png");
+    fs::remove(pictures + "/numbers.txt");
+
+    const auto owl = [&](const std::string& name) {
+        fs::copy(source.file("owl.png"), pictures + "/" + name);
+    };
     const struct {
         std::string mistake;
         std::function<void()> make;
         std::string problem;  // after the folder's path
     } cases[] = {
+        {"a declared number a file name gives",
+         [&] {
+             owl("owl.png");
+             declare("owl.png 3\n");
+         },
+         "/numbers.txt:1:9: picture 3 is " + pictures +
+             "/03.png already, by the number in its file name; give this one another number"},
+        {"a number declared twice",
+         [&] {
+             owl("owl.png");
+             owl("07-kite.png");
+             declare("owl.png 5\n\n07-kite.png   5\n");
+         },
+         "/numbers.txt:3:15: picture 5 is given to owl.png on line 1 already"},
+        {"a file declared twice",
+         [&] {
+             owl("owl.png");
+             declare("owl.png 5\nowl.png 6\n");
+         },
+         "/numbers.txt:2:1: owl.png is given a number on line 1 already"},
+        {"a declared file that is not there",
+         [&] {
+             owl("owl.png");
+             declare("owl.png 5\nowls.png 6\n");
+         },
+         "/numbers.txt:2:1: no picture file owls.png in " + pictures + "; did you mean owl.png?"},
+        {"a declared number outside the bank", [&] { declare("03.png 129\n"); },
+         "/numbers.txt:1:8: picture numbers are 1 to 128, not 129"},
+        {"a line without a number", [&] { declare("  03.png # picture 3\n"); },
+         "/numbers.txt:1:9: a line here is a picture's file name and its number, as \"gull.png 3\""},
         {"a FIFO in place of a picture", [&] { ASSERT_EQ(mkfifo((pictures + "/02.png").c_str(), 0644), 0); },
          "/02.png: a FIFO, not a picture file"},
         {"a broken symbolic link", [&] { fs::create_symlink(source.file("gone.png"), pictures + "/02.png"); },
@@ -135,7 +180,8 @@ TEST(ComicBuild, PicturesAreNumberedByTheirFileNamesAndAnUnreadableOneStopsTheBa
         {"a folder", [&] { fs::create_directory(pictures + "/02.png"); },
          "/02.png: a folder, not a picture file"},
         {"no number", [&] { fs::copy(source.file("owl.png"), pictures + "/owl.png"); },
-         "/owl.png: a picture's file name gives its number, as 07-owl.png is picture 7"},
+         "/owl.png: a picture's file name gives its number, as 07-owl.png is picture 7, or a line of "
+         "numbers.txt beside it, as \"owl.png 7\""},
         {"a number twice", [&] { fs::copy(source.file("owl.png"), pictures + "/3-owl.png"); },
          "/3-owl.png: picture 3 is " + pictures + "/03.png already"},
     };
@@ -147,7 +193,7 @@ TEST(ComicBuild, PicturesAreNumberedByTheirFileNamesAndAnUnreadableOneStopsTheBa
         EXPECT_EQ(summary.problems[0], pictures + c.problem);
         EXPECT_EQ(data.read("image1.bin"), gap) << "the last good bank stays";
         for (const auto& e : fs::directory_iterator(pictures))
-            if (e.path().filename() != "01.png" && e.path().filename() != "03.png") fs::remove(e.path());
+            if (e.path().filename() != "01.png" && e.path().filename() != "03.png") fs::remove_all(e.path());
     }
 }
 

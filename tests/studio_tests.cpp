@@ -413,6 +413,83 @@ TEST(StudioServer, ThePageViewDrawsFitsAndMovesBehindTheSameDoor) {
               403);  // a change with no origin
 }
 
+// A page whose text is written in the story at its scene: the page view names where each of its texts
+// is written, the story's texts are fitted as it is typed at the story's lines, and moving the page's
+// picture rewrites the clause's line alone, the text's lines as they were.
+TEST(StudioServer, APageTextWrittenAtItsSceneIsOpenedFittedAndKept) {
+    TempDir top;
+    const fs::path source = top.path() / "comic";
+    fs::copy(fs::path(MORVANTIS_SOURCE_DIR) / "demo", source, fs::copy_options::recursive);
+    const std::string story_file = (source / "chapter1" / "story.txt").string();
+    const std::string messages_file = (source / "chapter1" / "messages.txt").string();
+    std::string story = *morvantis::read_file(story_file), messages = *morvantis::read_file(messages_file);
+    const std::string show = "  show message 4 picture 3 at 16,16\n";
+    ASSERT_NE(story.find(show), std::string::npos);
+    const std::string text =
+        "    {at 18,10}Dusk at Brindle market.\n    # a comment\n    The gull flies off!\n";
+    story.replace(story.find(show), show.size(), "  show text picture 3 at 16,16\n" + text);
+    const int text_line = int(std::count(story.begin(), story.begin() + long(story.find(text)), '\n')) + 1;
+    messages.erase(messages.find("[4]\n"), messages.find("[5]\n") - messages.find("[4]\n"));
+    std::ofstream(story_file) << story;
+    std::ofstream(messages_file) << messages;
+
+    Served served(source, top.path() / "data");
+    ASSERT_TRUE(served.started) << served.error;
+    const std::string origin = "http://127.0.0.1:" + std::to_string(served.server.port());
+    httplib::Client client("127.0.0.1", served.server.port());
+    const httplib::Headers page = {{"Cookie", "morvantis-studio=" + served.options.token},
+                                   {"Origin", origin}};
+    using nlohmann::json;
+
+    const json scene0 = json::parse(client.Get("/api/page?chapter=1&scene=0", page)->body);
+    ASSERT_EQ(scene0["texts"].size(), 1u) << scene0.dump();
+    EXPECT_EQ(scene0["texts"][0],
+              (json{{"what", "show"}, {"message", 4}, {"path", "chapter1/story.txt"}, {"line", text_line}}));
+    const json scene2 = json::parse(client.Get("/api/page?chapter=1&scene=2", page)->body);
+    ASSERT_EQ(scene2["texts"].size(), 3u) << scene2.dump();
+    EXPECT_EQ(scene2["texts"][1]["what"], "choice 1");
+    EXPECT_EQ(scene2["texts"][1]["path"], "chapter1/messages.txt");
+    const std::string seven = "[7]\n";
+    EXPECT_EQ(scene2["texts"][1]["line"],
+              int(std::count(messages.begin(), messages.begin() + long(messages.find(seven)), '\n')) + 1);
+
+    const auto fit = [&](const std::string& typed) {
+        const auto r = client.Post("/api/fit?path=chapter1%2Fstory.txt", page, typed, "text/plain");
+        EXPECT_EQ(r->status, 200) << r->body;
+        std::vector<std::string> found;
+        const json answer = json::parse(r->body);
+        for (const json& f : answer["findings"])
+            found.push_back(std::to_string(f["line"].get<int>()) + ":" +
+                            std::to_string(f["column"].get<int>()) + ": " + f["text"].get<std::string>());
+        return found;
+    };
+    EXPECT_TRUE(fit(story).empty());
+    std::string typed = story;
+    typed.replace(typed.find("Brindle"), 7, "Br\u20acndle");
+    typed.replace(typed.find("The gull flies off!"), 19, "The gull flies off with the captain's chart");
+    const std::string at = std::to_string(text_line) + ":";
+    EXPECT_EQ(fit(typed), (std::vector<std::string>{at + "25: the font has no glyph for '\u20ac' (U+20AC)"}));
+    typed.replace(typed.find("Br\u20acndle"), 9, "Brindle");
+    EXPECT_EQ(fit(typed), (std::vector<std::string>{std::to_string(text_line + 2) +
+                                                    ":34: message 4 runs out of the text area (rows 18-23, "
+                                                    "columns 10-38) at row 19, column 39"}));
+
+    const json layout = json::parse(client.Get("/api/page?chapter=1&scene=0", page)->body);
+    const auto moved = client.Post("/api/layout", page,
+                                   json{{"path", "chapter1/story.txt"},
+                                        {"version", layout["version"]},
+                                        {"target", "scene 0 show"},
+                                        {"x", 32},
+                                        {"y", 24}}
+                                       .dump(),
+                                   "application/json");
+    ASSERT_EQ(moved->status, 200) << moved->body;
+    EXPECT_EQ(json::parse(moved->body)["new_line"], "  show text picture 3 at 32,24");
+    std::string expected = story;
+    expected.replace(expected.find("show text picture 3 at 16,16"), 28, "show text picture 3 at 32,24");
+    EXPECT_EQ(*morvantis::read_file(story_file), expected);
+}
+
 // The folder Publish writes is checked once, at the start: one that holds or lies in the sources or the
 // data is refused before anything is served.
 TEST(StudioCommand, RefusesAPublishFolderThatOverlapsTheSourcesOrTheData) {

@@ -11,9 +11,11 @@
 #include "common/quote_input.h"
 #include "common/replace_file.h"
 #include "kit/build_record.h"
+#include "kit/inline_texts.h"
 #include "kit/name_record.h"
 #include "kit/output_batch.h"
 #include "kit/output_files.h"
+#include "kit/picture_numbers.h"
 #include "kit/source_checks.h"
 #include "kit/tool_command_line.h"
 
@@ -136,6 +138,7 @@ int run_step(const BuildStep& step, const StepInputs& inputs, MadeFiles& made, c
         return bank_build(in);
     }
     in.arguments = {step.inputs.empty() ? std::string() : step.inputs[0], output};
+    if (step.command == "messages compile" && !step.extra.empty()) in.options["story"] = step.extra[0];
     if (step.command == "palette compile") return palette_compile(in);
     if (step.command == "picture encode") return picture_encode(in);
     if (step.command == "messages compile") return messages_compile(in);
@@ -177,15 +180,28 @@ std::vector<BuildStep> comic_build_steps(const std::string& source, const std::s
                            "",
                            "",
                            -1};
+        // The numbers the folder's numbers.txt gives in place of the file names' are read with them.
+        const std::string numbers = join(join(folder, "pictures"), picture_numbers_name);
+        const bool declared = fs::exists(fs::symlink_status(numbers, ec));
+        if (declared) pictures.extra.push_back(numbers);
         set_colours(pictures, source, data, n);
         steps.push_back(pictures);
-        steps.push_back(
-            {"texte" + digit + ".bin", "messages compile", {join(folder, "messages.txt")}, {}, "", "", -1});
+        // A chapter's messages are its messages.txt and the texts its story writes at the scenes: the
+        // story is read by this step too when it writes one (then a change to it makes the step again).
+        BuildStep messages{
+            "texte" + digit + ".bin", "messages compile", {join(folder, "messages.txt")}, {}, "", "", -1};
+        if (n != 0) {
+            const FileRead story = read_bounded_file(join(folder, "story.txt"), default_read_limit);
+            if (story.bytes && writes_inline_texts(*story.bytes))
+                messages.extra.push_back(join(folder, "story.txt"));
+        }
+        steps.push_back(messages);
         steps.push_back(
             {"music" + digit + ".bin", "music compile", {join(folder, "music.txt")}, {}, "", "", -1});
         // The story refers to the chapter's messages and pictures by name and checks they are there.
         std::vector<std::string> referred = pictures_in(join(folder, "pictures"));
         referred.push_back(join(folder, "messages.txt"));
+        if (declared) referred.push_back(numbers);
         if (n != 0)
             steps.push_back(
                 {"str" + digit + ".dat", "story compile", {join(folder, "story.txt")}, referred, "", "", -1});
@@ -346,7 +362,11 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         if (done != exit_done) {
             std::istringstream lines(problems.str());
             std::string line;
-            while (std::getline(lines, line)) summary.problems.push_back(line);
+            // A text written in a story is read by its story's step and its messages' step: told once.
+            while (std::getline(lines, line))
+                if (std::find(summary.problems.begin(), summary.problems.end(), line) ==
+                    summary.problems.end())
+                    summary.problems.push_back(line);
             // Still the build's file, but not made from these sources: the next build runs it again.
             if (known != before.files.end() && now) after.files[step.output] = {0, *now, {}};
             continue;

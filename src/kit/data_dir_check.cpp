@@ -314,10 +314,12 @@ void DirectoryCheck::use_source(int chapter, const ChapterStory& story) {
 void DirectoryCheck::use_message_source(int chapter) {
     messages_file_.clear();
     if (source_dir_.empty() || chapter == 0) return;
-    const std::string file = chapter_sources(chapter)[1];
+    const std::vector<std::string> files = chapter_sources(chapter);
+    const std::string& file = files[1];
     const FileRead& read = sources_read_[file];
     if (!read.bytes) return;
-    auto set = parse_message_source(*read.bytes, file);
+    // With the texts the story writes at its scenes, each at its place in the story.
+    auto set = chapter_message_set(read.bytes, file, sources_read_[files[0]].bytes, files[0]);
     if (!set.ok()) return;  // the build names its problem
     messages_source_ = std::move(set).value();
     messages_file_ = file;
@@ -328,7 +330,9 @@ std::string DirectoryCheck::message_place(int n, std::size_t byte) const {
     const std::vector<SourcePlace>& places = messages_source_.places[std::size_t(n - 1)];
     if (places.empty()) return "";
     const SourcePlace at = places[std::min(byte, places.size() - 1)];
-    return messages_file_ + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
+    const auto own = messages_source_.files.find(n);
+    return (own == messages_source_.files.end() ? messages_file_ : own->second) + ":" +
+           std::to_string(at.line) + ":" + std::to_string(at.column);
 }
 
 void DirectoryCheck::check_chapter(int chapter) {

@@ -18,11 +18,11 @@ using message_text::colour_base_high;
 using message_text::colour_base_low;
 using message_text::column_base;
 using message_text::compile_lines;
+using message_text::compile_message;
 using message_text::row_base;
 using message_text::text_columns;
 using message_text::text_rows;
 using message_text::whole_lines;
-using message_text::wrap_lines;
 
 const Bytes kit_header = bin_header('T');
 
@@ -111,21 +111,7 @@ MessageSet parse_messages(std::string_view source, const std::string& file, std:
         drop_trailing_blank_lines(text);
         Bytes bytes;
         std::vector<SourcePlace> places;
-        compile_lines(wrap_lines(text), file, bytes, places, found);
-        // {colour-byte 127} gives colour 15 and the message goes on into the next one when printed,
-        // but its 127 is the message's end: it is the terminator itself.
-        for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
-            if (bytes[i] == code_colour && bytes[i + 1] == message_terminator) {
-                if (i + 2 != bytes.size()) {
-                    found.push_back(source_problem(file, current_line, 1,
-                                                   "message " + std::to_string(current) +
-                                                       ": {colour-byte 127} ends its message (the game takes "
-                                                       "the 127 as the end); nothing may follow it"));
-                    return false;
-                }
-                bytes.pop_back();
-                places.pop_back();
-            }
+        if (!compile_message(text, 1, file, current, {current_line, 1}, bytes, places, found)) return false;
         while (long(set.messages.size()) < current - 1) {
             set.messages.emplace_back();
             set.places.emplace_back();

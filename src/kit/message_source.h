@@ -43,6 +43,9 @@ struct MessageSet {
     // From a source: for every byte of message n, the source character it comes from.
     std::vector<std::vector<SourcePlace>> places;
     std::map<std::string, int, std::less<>> names;  // from a source: "[5 harbour]" or "[harbour]"
+    // A message written in another source (a text in a story source): that file, by number; its places
+    // and source line are that file's.
+    std::map<int, std::string> files;
 };
 
 // The source's messages; the problem names its line and column. A source can have several: every

@@ -191,9 +191,9 @@ void compile_lines(const std::vector<PieceLine>& lines, const std::string& file,
     }
 }
 
-std::vector<PieceLine> whole_lines(const std::vector<TextLine>& lines) {
+std::vector<PieceLine> whole_lines(const std::vector<TextLine>& lines, int first_column) {
     std::vector<PieceLine> pieces;
-    for (const TextLine& line : lines) pieces.push_back({Piece{line.number, 1, line.text}});
+    for (const TextLine& line : lines) pieces.push_back({Piece{line.number, first_column, line.text}});
     return pieces;
 }
 
@@ -214,9 +214,9 @@ constexpr std::string_view wrap_markup = "{wrap}";
 // A message that begins with {wrap}: its words, after the markup that leads its first line, filled into
 // lines no wider than the text area from the message's column ({at R,C}; 10 without it) to column 38.
 // A blank line keeps a paragraph break. Every word keeps its place in the source.
-std::vector<PieceLine> wrap_lines(const std::vector<TextLine>& lines) {
+std::vector<PieceLine> wrap_lines(const std::vector<TextLine>& lines, int first_column) {
     if (lines.empty() || lines[0].text.substr(0, wrap_markup.size()) != wrap_markup)
-        return whole_lines(lines);
+        return whole_lines(lines, first_column);
     const std::string_view after_wrap = lines[0].text.substr(wrap_markup.size());
     std::string_view first = after_wrap;
     int column = 10;
@@ -229,7 +229,7 @@ std::vector<PieceLine> wrap_lines(const std::vector<TextLine>& lines) {
         }
         first.remove_prefix(markup.size());
     }
-    const Piece lead{lines[0].number, int(wrap_markup.size()) + 1,
+    const Piece lead{lines[0].number, first_column + int(wrap_markup.size()),
                      after_wrap.substr(0, after_wrap.size() - first.size())};
     const std::size_t width = std::size_t(std::max(1, 39 - column));
     std::vector<std::vector<Piece>> paragraphs(1);
@@ -245,7 +245,8 @@ std::vector<PieceLine> wrap_lines(const std::vector<TextLine>& lines) {
             if (start == std::string_view::npos) break;
             rest.remove_prefix(start);
             const std::size_t end = std::min(rest.find(' '), rest.size());
-            const int at = column_after(whole.substr(0, std::size_t(rest.data() - whole.data())), 1);
+            const int at =
+                column_after(whole.substr(0, std::size_t(rest.data() - whole.data())), first_column);
             paragraphs.back().push_back({lines[k].number, at, rest.substr(0, end), true});
             rest.remove_prefix(end);
         }
@@ -270,6 +271,27 @@ std::vector<PieceLine> wrap_lines(const std::vector<TextLine>& lines) {
     if (filled.empty()) filled.emplace_back();
     filled[0].insert(filled[0].begin(), lead);
     return filled;
+}
+
+bool compile_message(const std::vector<TextLine>& text, int first_column, const std::string& file,
+                     long number, SourcePlace at, Bytes& bytes, std::vector<SourcePlace>& places,
+                     std::vector<Problem>& found) {
+    compile_lines(wrap_lines(text, first_column), file, bytes, places, found);
+    // {colour-byte 127} gives colour 15 and the message goes on into the next one when printed, but its
+    // 127 is the message's end: it is the terminator itself.
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == code_colour && bytes[i + 1] == message_terminator) {
+            if (i + 2 != bytes.size()) {
+                found.push_back(source_problem(file, at.line, at.column,
+                                               "message " + std::to_string(number) +
+                                                   ": {colour-byte 127} ends its message (the game takes "
+                                                   "the 127 as the end); nothing may follow it"));
+                return false;
+            }
+            bytes.pop_back();
+            places.pop_back();
+        }
+    return true;
 }
 
 }  // namespace morvantis::kit::message_text

@@ -34,15 +34,23 @@ struct Piece {
 };
 using PieceLine = std::vector<Piece>;
 
-// The source lines as they stand, one piece each.
-std::vector<PieceLine> whole_lines(const std::vector<TextLine>& lines);
+// The source lines as they stand, one piece each; their text begins at `first_column` of the source's
+// lines (a text written indented in a story source begins further in).
+std::vector<PieceLine> whole_lines(const std::vector<TextLine>& lines, int first_column = 1);
 // A message that begins with {wrap}: its words, after the markup that leads its first line, filled into
 // lines no wider than the text area from the message's column ({at R,C}; 10 without it) to column 38;
 // a blank line keeps a paragraph break. Any other message: whole_lines.
-std::vector<PieceLine> wrap_lines(const std::vector<TextLine>& lines);
+std::vector<PieceLine> wrap_lines(const std::vector<TextLine>& lines, int first_column = 1);
 // The lines as the game's bytes, joined by newlines, with the source place of each byte; every bad
 // character or markup is a problem of its own.
 void compile_lines(const std::vector<PieceLine>& lines, const std::string& file, Bytes& out,
                    std::vector<SourcePlace>& places, std::vector<Problem>& problems);
+
+// One message's text lines (the blank lines after it left out) as the game's bytes, {wrap} filled;
+// {colour-byte 127} may only end it, as its 127 is the message's end (a problem at `at` otherwise, and
+// false: nothing of the source after it is read).
+bool compile_message(const std::vector<TextLine>& text, int first_column, const std::string& file,
+                     long number, SourcePlace at, Bytes& bytes, std::vector<SourcePlace>& places,
+                     std::vector<Problem>& found);
 
 }  // namespace morvantis::kit::message_text

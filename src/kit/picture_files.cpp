@@ -4,11 +4,16 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 
+#include "common/quote_input.h"
 #include "game/display/dithered_drawing.h"
 #include "game/display/picture_decoder.h"
 #include "game/record/rules.h"
+#include "kit/picture_numbers.h"
+#include "kit/story_context.h"
 #include "machine/ega.h"
 
 namespace morvantis::kit {
@@ -202,6 +207,10 @@ PictureFolder list_picture_folder(const std::string& directory) {
         return folder;
     }
     std::sort(entries.begin(), entries.end());
+    const PictureNumbers declared = read_picture_numbers(directory, folder.problems);
+    std::map<int, const DeclaredNumber*> declared_numbers;
+    for (const auto& [name, number] : declared.by_name) declared_numbers[number.number] = &number;
+    std::set<std::string> named;  // the declared names that a file has
     for (const fs::directory_entry& e : entries) {
         const std::string path = e.path().string();
         const std::string name = e.path().filename().string();
@@ -210,10 +219,24 @@ PictureFolder list_picture_folder(const std::string& directory) {
             folder.problems.push_back(file_problem(path, *why));
             continue;
         }
-        const auto number = number_in_name(stem);
-        if (!number) {
+        auto number = number_in_name(stem);
+        const auto own = declared.by_name.find(name);
+        if (own != declared.by_name.end()) {
+            named.insert(name);
+            number = std::pair{long(own->second.number), number ? number->second : std::string()};
+        } else if (!number) {
+            folder.problems.push_back(file_problem(
+                path, "a picture's file name gives its number, as 07-owl.png is picture 7, or a line of " +
+                          std::string(picture_numbers_name) + " beside it, as \"" + name + " 7\""));
+            continue;
+        } else if (const auto clash = declared_numbers.find(int(number->first));
+                   clash != declared_numbers.end()) {
+            // The declaration is told, at its line: the file's own number was there first.
+            const DeclaredNumber& d = *clash->second;
             folder.problems.push_back(
-                file_problem(path, "a picture's file name gives its number, as 07-owl.png is picture 7"));
+                source_problem(declared.file, d.line, d.number_column,
+                               "picture " + std::to_string(d.number) + " is " + path +
+                                   " already, by the number in its file name; give this one another number"));
             continue;
         }
         if (number->first < 1 || number->first > bank_entries) {
@@ -230,6 +253,13 @@ PictureFolder list_picture_folder(const std::string& directory) {
         if (!number->second.empty() && number->second != stem) source.names.push_back(number->second);
         folder.pictures.push_back(std::move(source));
     }
+    std::vector<std::string> files;
+    for (const fs::directory_entry& e : entries) files.push_back(e.path().filename().string());
+    for (const auto& [name, d] : declared.by_name)
+        if (!named.count(name))
+            folder.problems.push_back(source_problem(
+                declared.file, d.line, d.column,
+                "no picture file " + quote_input(name) + " in " + directory + did_you_mean(name, files)));
     std::sort(folder.pictures.begin(), folder.pictures.end(),
               [](const PictureSource& a, const PictureSource& b) { return a.number < b.number; });
     return folder;

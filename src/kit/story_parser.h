@@ -14,12 +14,12 @@
 namespace morvantis::kit::story_parsing {
 
 inline const std::set<std::string, std::less<>> keywords = {
-    "flag", "actor",       "image-set", "hotspot", "scene",   "picture", "count",   "spare",  "requires",
-    "show", "otherwise",   "sets",      "choice",  "message", "at",      "to",      "actors", "pass",
-    "fail", "first-scene", "started",   "page",    "end",     "-",       "dead-end"};
+    "flag", "actor",       "image-set", "hotspot", "scene",   "picture", "count",    "spare",  "requires",
+    "show", "otherwise",   "sets",      "choice",  "message", "at",      "to",       "actors", "pass",
+    "fail", "first-scene", "started",   "page",    "end",     "-",       "dead-end", "text"};
 
-inline const std::set<std::string, std::less<>> choice_clauses = {"message", "requires", "pass", "fail",
-                                                                  "sets"};
+inline const std::set<std::string, std::less<>> choice_clauses = {"message", "text", "requires",
+                                                                  "pass",    "fail", "sets"};
 inline const std::set<std::string, std::less<>> no_stop_words = {};
 inline const std::set<std::string, std::less<>> hotspot_stop_words = {"spare"};
 
@@ -42,7 +42,8 @@ std::vector<std::string> names_of(const std::map<std::string, int, std::less<>>&
 
 class StoryParser {
   public:
-    StoryParser(const std::string& file, const StoryContext& context) : file_(file), context_(context) {}
+    StoryParser(const std::string& file, const StoryContext& context, const InlineTexts* texts = nullptr)
+        : file_(file), context_(context), texts_(texts) {}
 
     std::optional<Problem> collect_names(const std::vector<TokenLine>& lines);
     std::optional<Problem> parse(const TokenLine& line);
@@ -66,6 +67,10 @@ class StoryParser {
     std::optional<Problem> parse_choice(TokenCursor& c, const Token& word);
     std::optional<Problem> parse_alternative(TokenCursor& c, std::size_t k);
 
+    // A clause's `text` is the message written below it, given its number by the texts.
+    std::uint8_t inline_text(TokenCursor& c, const Token& word);
+    std::optional<Problem> message_or_text(TokenCursor& c, const Token& word,
+                                           const std::set<std::string>& seen);
     Result<std::uint8_t> flag_ref(TokenCursor& c);
     Result<std::uint8_t> scene_ref(TokenCursor& c);
     Result<std::uint8_t> page_ref(TokenCursor& c, std::uint8_t actor);
@@ -102,6 +107,7 @@ class StoryParser {
 
     const std::string& file_;
     const StoryContext& context_;
+    const InlineTexts* texts_;
     StorySource out_;
     std::map<std::string, int, std::less<>> scene_numbers_;
     std::map<int, int> first_scenes_;  // actor -> its first scene, as the actor lines give it

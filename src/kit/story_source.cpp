@@ -263,7 +263,10 @@ std::optional<Problem> StoryParser::parse_alternative(TokenCursor& c, std::size_
     while (!c.at_end()) {
         const Token& word = c.take();
         if (auto p = once(c, word, seen)) return p;
-        if (word.text == "message" || word.text == "picture") {
+        if (auto p = message_or_text(c, word, seen)) return p;
+        if (word.text == "text") {
+            scene.alternatives[k].message = inline_text(c, word);
+        } else if (word.text == "message" || word.text == "picture") {
             const bool message = word.text == "message";
             MessagePicture& alternative = scene.alternatives[k];
             auto v = message ? message_ref(c) : picture_ref(c);
@@ -272,8 +275,8 @@ std::optional<Problem> StoryParser::parse_alternative(TokenCursor& c, std::size_
         } else if (word.text == "at") {
             if (auto p = position(c, scene.positions[k].x, scene.positions[k].y)) return p;
         } else {
-            return c.problem_at(
-                word, "\"" + quote_input(word.text) + "\": an alternative has message, picture and at X,Y");
+            return c.problem_at(word, "\"" + quote_input(word.text) +
+                                          "\": an alternative has message (or text), picture and at X,Y");
         }
     }
     return std::nullopt;
@@ -289,8 +292,11 @@ std::optional<Problem> StoryParser::parse_choice(TokenCursor& c, const Token& wo
     while (!c.at_end()) {
         const Token& clause = c.take();
         if (auto p = once(c, clause, seen)) return p;
+        if (auto p = message_or_text(c, clause, seen)) return p;
         std::optional<Problem> p;
-        if (clause.text == "message") {
+        if (clause.text == "text") {
+            scene.choice_messages[j] = inline_text(c, clause);
+        } else if (clause.text == "message") {
             auto m = message_ref(c);
             if (!m.ok()) return m.problem();
             scene.choice_messages[j] = m.value();
@@ -303,12 +309,26 @@ std::optional<Problem> StoryParser::parse_choice(TokenCursor& c, const Token& wo
         } else if (clause.text == "fail") {
             p = pair_list(c, scene.choice_fail_pages[j]);
         } else {
-            return c.problem_at(clause, "\"" + quote_input(clause.text) +
-                                            "\": a choice has message, requires, pass, fail and sets");
+            return c.problem_at(clause,
+                                "\"" + quote_input(clause.text) +
+                                    "\": a choice has message (or text), requires, pass, fail and sets");
         }
         if (p) return p;
     }
     return std::nullopt;
+}
+
+std::optional<Problem> StoryParser::message_or_text(TokenCursor& c, const Token& word,
+                                                    const std::set<std::string>& seen) {
+    if ((word.text == "text" && seen.count("message")) || (word.text == "message" && seen.count("text")))
+        return c.problem_at(word, "a message or a text, not both: text is the message written below");
+    return std::nullopt;
+}
+
+std::uint8_t StoryParser::inline_text(TokenCursor& c, const Token& word) {
+    if (c.peek() && parse_number(c.peek()->text)) c.take();  // its own number, which the texts read
+    const InlineText* text = texts_ ? texts_->on_line(word.line) : nullptr;
+    return text ? std::uint8_t(text->number) : 0;
 }
 
 Result<std::uint8_t> StoryParser::flag_ref(TokenCursor& c) {
@@ -395,16 +415,37 @@ std::string StoryNames::actor(int n) const {
 }
 
 Result<StorySource> parse_story_source(std::string_view source, const std::string& file,
-                                       const StoryContext& context) {
-    auto lines = tokenize(source, file);
-    if (!lines.ok()) return lines.problem();
-    StoryParser parser(file, context);
-    if (auto p = parser.collect_names(lines.value())) return *p;
-    for (const TokenLine& line : lines.value())
-        if (auto p = parser.parse(line)) return *p;
-    if (auto p = parser.check_named_pages()) return *p;
+                                       const StoryContext& context, std::vector<Problem>* all) {
+    const auto failed_with = [all](std::vector<Problem> found) -> Result<StorySource> {
+        if (all) *all = found;
+        return found.front();
+    };
+    auto tokens = tokenize(source, file);
+    if (!tokens.ok()) return failed_with({tokens.problem()});
+    // The texts first: their lines are no story lines, and the story refers to them by their numbers.
+    std::vector<Problem> found;
+    const MessageSet* messages = context.messages ? &*context.messages : nullptr;
+    InlineTexts texts =
+        read_inline_texts(source, tokens.value(), file, messages, context.messages_file, found);
+    if (!found.empty()) return failed_with(found);
+    std::vector<TokenLine> lines;
+    for (TokenLine& line : tokens.value())
+        if (!texts.text_lines.count(line.number)) lines.push_back(std::move(line));
+    StoryContext with_texts;
+    if (messages && !texts.texts.empty()) {
+        auto merged = with_inline_texts(*messages, texts, file);
+        if (!merged.ok()) return failed_with({merged.problem()});
+        with_texts = context;
+        with_texts.messages = std::move(merged).value();
+    }
+    StoryParser parser(file, with_texts.messages ? with_texts : context, &texts);
+    if (auto p = parser.collect_names(lines)) return failed_with({*p});
+    for (const TokenLine& line : lines)
+        if (auto p = parser.parse(line)) return failed_with({*p});
+    if (auto p = parser.check_named_pages()) return failed_with({*p});
     parser.check_page_moves();
     StorySource result = parser.take_result();
+    result.inline_texts = std::move(texts);
     if (context.messages)
         for (const auto& [name, n] : context.messages->names) result.names.messages[n] = name;
     if (context.pictures)
@@ -441,7 +482,7 @@ Result<StorySource> load_story(std::span<const std::uint8_t> bytes, const std::s
     if (lower.size() >= 4 && lower.substr(lower.size() - 4) == ".dat") {
         auto story = read_story_file(bytes, file);
         if (!story.ok()) return story.problem();
-        return StorySource{story.value(), {}, {}, {}, {}, {}};
+        return StorySource{story.value(), {}, {}, {}, {}, {}, {}};
     }
     return parse_story_source(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                               file, story_context_beside(file));

@@ -12,6 +12,7 @@
 //     show message 18 picture 9 at 50,50      alternative 0 (any of the three parts)
 //     otherwise message 17                    alternative 1, shown while a required flag is missing
 //     sets met_gull                      flags set when alternative 0 plays
+//     show picture 9 text                     the text written below, indented further (inline_texts.h)
 //     choice message 40 requires f pass keeper:4 gull:end fail keeper:9 sets g
 //                                        up to three choice lines, in order; without a message the
 //                                        first choice is applied at once
@@ -32,6 +33,7 @@
 
 #include "game/record/story_records.h"
 #include "kit/data_file_writers.h"
+#include "kit/inline_texts.h"
 #include "kit/kit_result.h"
 #include "kit/story_context.h"
 
@@ -66,11 +68,14 @@ struct StorySource {
     std::map<std::string, std::pair<int, int>> places;
     // Page moves by number that lead to an empty scene or past the scene table, at the move.
     std::vector<Problem> move_findings;
+    InlineTexts inline_texts;  // the texts written at the scenes (inline_texts.h)
 };
 
 // With a context, every message and picture the source names or numbers must be there and not empty.
+// `all`, when given, gets every problem (every character and markup its texts cannot hold is one), the
+// result's first.
 Result<StorySource> parse_story_source(std::string_view source, const std::string& file,
-                                       const StoryContext& context = {});
+                                       const StoryContext& context = {}, std::vector<Problem>* all = nullptr);
 Bytes story_bytes(const ChapterStory& story);
 // Exactly 8,164 bytes: the engine reads the four tables in that order.
 Result<ChapterStory> read_story_file(std::span<const std::uint8_t> bytes, const std::string& file);

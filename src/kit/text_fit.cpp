@@ -156,11 +156,14 @@ std::vector<Problem> messages_off_the_text_area(const MessageSet& set, const std
         if (!overflow) continue;
         const std::string text = "message " + std::to_string(n + 1) + " " + describe_overflow(*overflow);
         const std::vector<SourcePlace>* places = n < set.places.size() ? &set.places[n] : nullptr;
+        // A text written in a story source is told there.
+        const auto own = set.files.find(int(n + 1));
+        const std::string& at_file = own == set.files.end() ? file : own->second;
         if (places && !places->empty()) {
             const SourcePlace at = (*places)[std::min(overflow->byte, places->size() - 1)];
-            found.push_back(source_problem(file, at.line, at.column, text));
+            found.push_back(source_problem(at_file, at.line, at.column, text));
         } else {
-            found.push_back(file_problem(file, text));
+            found.push_back(file_problem(at_file, text));
         }
     }
     return found;

@@ -8,6 +8,7 @@
 #include "kit/data_dir_check.h"
 #include "kit/decompile_names.h"
 #include "kit/graph_drawing.h"
+#include "kit/inline_texts.h"
 #include "kit/message_source.h"
 #include "kit/output_files.h"
 #include "kit/palette_source.h"
@@ -88,7 +89,13 @@ int messages_compile(const Invocation& in) {
     return transform_file(
         in, [&in](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
             std::vector<Problem> all;
-            auto set = parse_message_source(as_text(source), file, &all);
+            // A build gives a chapter's messages its story source too: the texts written at the scenes.
+            std::optional<std::string> story;
+            const auto story_file = in.options.find("story");
+            if (story_file != in.options.end())
+                story = read_command_input(in, story_file->second, default_read_limit).bytes;
+            auto set = chapter_message_set(std::string(as_text(source)), file, story,
+                                           story ? story_file->second : std::string(), &all);
             if (!set.ok()) {
                 // Every problem is told; the last one is the command's.
                 for (std::size_t i = 0; i + 1 < all.size(); ++i) *in.err << all[i].describe() << "\n";
@@ -177,9 +184,13 @@ int music_render(const Invocation& in) {
 
 int story_compile(const Invocation& in) {
     return transform_file(
-        in, [](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
-            auto story = parse_story_source(as_text(source), file, story_context_beside(file));
-            if (!story.ok()) return story.problem();
+        in, [&in](const Bytes& source, const std::string& file, std::string& what) -> Result<Bytes> {
+            std::vector<Problem> all;
+            auto story = parse_story_source(as_text(source), file, story_context_beside(file), &all);
+            if (!story.ok()) {
+                for (std::size_t i = 0; i + 1 < all.size(); ++i) *in.err << all[i].describe() << "\n";
+                return all.back();
+            }
             what = std::to_string(story_file_size) + " bytes";
             return story_bytes(story.value().story);
         });

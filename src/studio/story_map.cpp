@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/record/rules.h"
+#include "kit/inline_texts.h"
 #include "kit/message_source.h"
 #include "kit/story_analysis.h"
 #include "kit/story_graph.h"
@@ -38,6 +39,27 @@ bool is_text_source(const std::string& path) {
 
 }  // namespace
 
+kit::StoryContext messages_context(const SourceTree& tree, int chapter) {
+    kit::StoryContext context;
+    const std::string path = "chapter" + std::to_string(chapter) + "/messages.txt";
+    if (const TreeFile m = tree.read(path); m.status == TreeStatus::ok)
+        if (auto set = kit::parse_message_source(m.bytes, path); set.ok()) {
+            context.messages = std::move(set).value();
+            context.messages_file = path;
+        }
+    return context;
+}
+
+std::optional<kit::MessageSet> chapter_messages(const SourceTree& tree, int chapter,
+                                                const std::string& story) {
+    const std::string folder = "chapter" + std::to_string(chapter);
+    const TreeFile m = tree.read(folder + "/messages.txt");
+    if (m.status != TreeStatus::ok) return std::nullopt;
+    auto set = kit::chapter_message_set(m.bytes, folder + "/messages.txt", story, folder + "/story.txt");
+    if (!set.ok()) return std::nullopt;
+    return std::move(set).value();
+}
+
 std::string start_of_scene(const kit::ChapterStory& story, int chapter, int scene) {
     const kit::Reach reach = kit::reach_from(story, kit::thread_starts(story));
     std::string any;
@@ -62,16 +84,13 @@ Answer story_map(const SourceTree& tree, int chapter) {
     const TreeFile file = tree.read(path);
     if (file.status == TreeStatus::missing) return json_answer(out);
     if (file.status != TreeStatus::ok) return error_answer(403, path + ": " + file.problem);
-    auto parsed = kit::parse_story_source(file.bytes, path);
+    auto parsed = kit::parse_story_source(file.bytes, path, messages_context(tree, chapter));
     if (!parsed.ok()) return error_answer(422, parsed.problem().describe());
     out["story"] = path;
     const kit::StorySource& source = parsed.value();
     const kit::ChapterStory& story = source.story;
     // The page's first words from the chapter's message source, when it parses.
-    std::optional<kit::MessageSet> messages;
-    const std::string messages_path = "chapter" + std::to_string(chapter) + "/messages.txt";
-    if (const TreeFile m = tree.read(messages_path); m.status == TreeStatus::ok)
-        if (auto set = kit::parse_message_source(m.bytes, messages_path); set.ok()) messages = set.value();
+    const std::optional<kit::MessageSet> messages = chapter_messages(tree, chapter, file.bytes);
 
     const kit::Reach reach = kit::reach_from(story, kit::thread_starts(story));
     std::set<int> reached;

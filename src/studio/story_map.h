@@ -3,6 +3,7 @@
 // (with its first words, its picture and its source line), the page moves of its choices, the actor
 // hotspots that start threads; and a search over the comic's every source text (messages, names,
 // story lines, numbers).
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,14 @@ namespace morvantis::studio {
 //  "starts": [{"hotspot", "actor", "scene"}]}. Threads are followed as the kit's story analysis
 // follows them, without regard to the flags.
 Answer story_map(const SourceTree& tree, int chapter);
+
+// The chapter's messages as the build makes them from the sources: its messages.txt with the texts
+// `story` (its story source's bytes) writes at the scenes; none when they do not read.
+std::optional<kit::MessageSet> chapter_messages(const SourceTree& tree, int chapter,
+                                                const std::string& story);
+
+// The chapter's messages.txt for reading its story source, whose texts take numbers around it.
+kit::StoryContext messages_context(const SourceTree& tree, int chapter);
 
 // "CHAPTER:ACTOR:PAGE" of a page that shows `scene`, as the engine's --start takes it: a page the
 // threads reach where there is one. Empty when no actor's pages show it.

@@ -310,7 +310,7 @@ void StudioServer::add_routes() {
         const std::string path = req.has_param("path") ? req.get_param_value("path") : "messages.txt";
         if (path.size() > 1024) return refuse(res, 400, "path= is too long");
         std::lock_guard lock(kit_mutex_);
-        send(res, fit_messages(req.body, path));
+        send(res, fit_messages(tree_, req.body, path));
     });
     s.Get("/api/map", [this](const httplib::Request& req, httplib::Response& res) {
         PageQuery page;

@@ -10,6 +10,7 @@
 #include "common/read_file.h"
 #include "host/png_file.h"
 #include "kit/explorer.h"
+#include "kit/inline_texts.h"
 #include "kit/message_source.h"
 #include "kit/page_preview.h"
 #include "kit/picture_files.h"
@@ -114,6 +115,36 @@ Answer page_picture(const std::string& data_directory, const PageQuery& page) {
     return {200, std::move(*read.bytes), "image/png"};
 }
 
+// Where the page's texts are written, to open them in the editor: the show or otherwise's message and
+// the choices', each in messages.txt at its [N] or in the story source at the text's first line.
+json page_texts(const SourceTree& tree, const kit::StorySource& s, const PageQuery& page) {
+    json texts = json::array();
+    const std::string messages_path = "chapter" + std::to_string(page.chapter) + "/messages.txt";
+    const kit::StoryContext context = messages_context(tree, page.chapter);
+    const SceneRecord& scene = s.story.scenes[std::size_t(page.scene)];
+    std::vector<std::pair<std::string, int>> shown = {
+        {page.alternative == 0 ? "show" : "otherwise",
+         scene.alternatives[std::size_t(page.alternative)].message}};
+    for (std::size_t j = 0; j < 3; ++j)
+        shown.emplace_back("choice " + std::to_string(j + 1), scene.choice_messages[j]);
+    for (const auto& [what, n] : shown) {
+        if (n == 0) continue;
+        json text{{"what", what}, {"message", n}, {"path", nullptr}, {"line", 0}};
+        const int number = n;  // clang 14 captures no structured binding
+        const auto written = std::find_if(s.inline_texts.texts.begin(), s.inline_texts.texts.end(),
+                                          [number](const kit::InlineText& t) { return t.number == number; });
+        if (written != s.inline_texts.texts.end()) {
+            text["path"] = story_path(page.chapter);
+            text["line"] = written->first_line != 0 ? written->first_line : written->line;
+        } else if (context.messages && std::size_t(n) <= context.messages->source_lines.size()) {
+            text["path"] = messages_path;
+            text["line"] = context.messages->source_lines[std::size_t(n - 1)];
+        }
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
 Answer page_places(const SourceTree& tree, const std::string& data_directory, const PageQuery& page) {
     json out{{"chapter", page.chapter},       {"scene", page.scene},    {"alternative", page.alternative},
              {"chapters", chapters_of(tree)}, {"story", nullptr},       {"boxes", json::array()},
@@ -124,12 +155,13 @@ Answer page_places(const SourceTree& tree, const std::string& data_directory, co
     if (file.status != TreeStatus::ok) return error_answer(403, path + ": " + file.problem);
     out["story"] = path;
     out["version"] = file.version;
-    auto story = kit::parse_story_source(file.bytes, path);
+    auto story = kit::parse_story_source(file.bytes, path, messages_context(tree, page.chapter));
     if (!story.ok()) {
         out["problem"] = story.problem().describe();
         return json_answer(200, out);
     }
     const kit::StorySource& s = story.value();
+    out["texts"] = page_texts(tree, s, page);
     for (int n = 0; n < scene_count; ++n) {
         const SceneRecord& scene = s.story.scenes[std::size_t(n)];
         if (scene.alternatives[0].message != 0 || scene.alternatives[0].picture != 0)
@@ -201,8 +233,33 @@ Answer move_place(const SourceTree& tree, std::string_view request) {
                                  {"after", edit.value().source}});
 }
 
-Answer fit_messages(std::string_view source, const std::string& file) {
+namespace {
+
+// A story source's texts, fitted with the chapter's messages.txt: every mistake of a text, or every text
+// that leaves the text area, at the story's line and column.
+json fit_story_texts(const SourceTree& tree, std::string_view source, const std::string& file) {
+    json findings = json::array();
+    const std::size_t slash = file.find('/');
+    if (slash != 8 || !file.starts_with("chapter") || !std::isdigit(std::uint8_t(file[7]))) return findings;
+    const std::string messages_path = file.substr(0, slash) + "/messages.txt";
+    const TreeFile m = tree.read(messages_path);
+    std::optional<std::string> messages;
+    if (m.status == TreeStatus::ok) messages = m.bytes;
+    std::vector<kit::Problem> all;
+    auto set = kit::chapter_message_set(messages, messages_path, std::string(source), file, &all);
+    if (set.ok()) all = kit::messages_off_the_text_area(set.value(), messages_path);
+    for (const kit::Problem& p : all)
+        if (p.file == file)
+            findings.push_back(json{{"line", p.line}, {"column", p.column}, {"text", p.text}});
+    return findings;
+}
+
+}  // namespace
+
+Answer fit_messages(const SourceTree& tree, std::string_view source, const std::string& file) {
     if (source.size() > most_view_request_bytes) return error_answer(413, "the text is too large");
+    if (file.ends_with("story.txt"))
+        return json_answer(200, json{{"findings", fit_story_texts(tree, source, file)}});
     json findings = json::array();
     const auto add = [&findings](const kit::Problem& p) {
         findings.push_back(json{{"line", p.line}, {"column", p.column}, {"text", p.text}});

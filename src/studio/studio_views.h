@@ -37,7 +37,8 @@ Answer page_picture(const std::string& data_directory, const PageQuery& page);
 Answer page_places(const SourceTree& tree, const std::string& data_directory, const PageQuery& page);
 // `request`: {"path", "version", "target", "x", "y", and for a hotspot "x2", "y2"}.
 Answer move_place(const SourceTree& tree, std::string_view request);
-// Findings of a message source: {"findings": [{"line", "column", "text"}]}.
-Answer fit_messages(std::string_view source, const std::string& file);
+// Findings of a message source, or of the texts a story source writes (read with the messages.txt
+// beside it in `tree`): {"findings": [{"line", "column", "text"}]}.
+Answer fit_messages(const SourceTree& tree, std::string_view source, const std::string& file);
 
 }  // namespace morvantis::studio

@@ -42,6 +42,9 @@ EGA_RGB = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
 # is taken.
 LOOP = "  show message 9 picture 8 at 24,40\n  choice pass wren:3\n"
 STOP = LOOP.replace("wren:3", "wren:0")
+# Scene 0's text written in the story at the scene, in place of message 4 of messages.txt.
+SHOWN = "  show message 4 picture 3 at 16,16\n"
+WRITTEN = "  show text picture 3 at 16,16\n    {at 18,10}Dusk at Brindle market.\n    The gull flies off!\n"
 
 
 def figures(what, delays):
@@ -58,6 +61,11 @@ class Studio(unittest.TestCase):
             story = self.read_source(STORY)
             self.assertEqual(story.count(LOOP), 1)
             self.write_outside(STORY, story.replace(LOOP, STOP))
+        if self._testMethodName.startswith("test_a_page_text_written"):
+            story, messages = self.read_source(STORY), self.read_source(MESSAGES)
+            self.assertEqual(story.count(SHOWN), 1)
+            self.write_outside(STORY, story.replace(SHOWN, WRITTEN))
+            self.write_outside(MESSAGES, messages[:messages.index("[4]\n")] + messages[messages.index("[5]\n"):])
         self.data = os.path.join(self.scratch, "data")
         self.published = os.path.join(self.scratch, "site")
         self.server = subprocess.Popen(
@@ -336,6 +344,33 @@ class Studio(unittest.TestCase):
             typed[column - 1])
         figures("a keystroke is fitted and marked", delays)
 
+    def test_a_page_text_written_in_the_story_opens_there_and_is_fitted_and_saved_alone(self):
+        self.wait_for("window.studio.shown")
+        self.choose_scene(0)
+        self.wait_for("document.querySelector('#page-texts button')")
+        button = self.browser.find_element("css selector", "#page-texts button")
+        self.assertEqual(button.text, "show text")
+        button.click()
+        self.wait_for("document.getElementById('name').textContent === '%s'" % STORY)
+        on_disk = self.read_source(STORY)
+        line = on_disk[:on_disk.index(WRITTEN)].count("\n") + 2  # the text's first line
+        self.assertEqual(self.browser.execute_script(
+            "const t = document.getElementById('text'); return t.value.slice(t.selectionStart, t.selectionEnd)"),
+            "    {at 18,10}Dusk at Brindle market.")
+        typed = on_disk.replace("Brindle", "Br\u20acndle")
+        self.browser.execute_script(
+            "const t = document.getElementById('text'); t.value = arguments[0];"
+            "t.dispatchEvent(new Event('input'));", typed)
+        self.wait_for("window.studio.fitted && window.studio.fitted.source === document.getElementById('text').value")
+        rows = [r.get_attribute("textContent") for r in self.browser.find_elements("css selector", "#findings div")]
+        self.assertEqual(rows, ["%s:%d:25: the font has no glyph for '\u20ac' (U+20AC)" % (STORY, line)])
+        self.browser.find_element("id", "save").click()
+        self.wait_for("document.getElementById('note').textContent === 'saved'")
+        changed = [(a, b) for a, b in zip(on_disk.split("\n"), self.read_source(STORY).split("\n")) if a != b]
+        self.assertEqual(changed, [("    {at 18,10}Dusk at Brindle market.", "    {at 18,10}Dusk at Br\u20acndle market.")])
+        self.wait_for("[...document.querySelectorAll('#problems div')].some("
+                      "d => d.textContent.startsWith('%s:%d:25:'))" % (STORY, line))
+
     def canvas_rgb(self):
         encoded = self.browser.execute_script(
             "const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 200).data;"
@@ -368,8 +403,10 @@ class Studio(unittest.TestCase):
         self.choose_scene(1)
         for untick in (False, True):
             with self.subTest(untick=untick):
+                # The page view drawn again after the click: its chooser's flags are made anew.
+                shown = self.browser.execute_script("return window.studio.shown.at")
                 self.browser.find_element("id", "show-view").click()
-                self.wait_for("window.studio.shown.places.scene === 1")
+                self.wait_for("window.studio.shown.at > %r && window.studio.shown.places.scene === 1" % shown)
                 flag = self.browser.find_element("css selector", '#flags input[data-flag="1"]')
                 if untick and flag.is_selected():
                     flag.click()
