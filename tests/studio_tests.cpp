@@ -533,6 +533,16 @@ TEST(StudioServer, FindingsMapSearchAndPublishFollowTheSources) {
     };
     EXPECT_TRUE(has_move(2, 3, false));  // choice 2 of scene 2: wren's page 4
     EXPECT_TRUE(has_move(3, -1, true));  // wren stops
+    // Laid out by the moves from the threads' first pages, its arrows named by their choices' text.
+    for (const auto& [scene, column] :
+         std::map<int, int>{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {10, 0}, {12, 2}})
+        EXPECT_EQ(scenes[scene]["column"], column) << scene;
+    EXPECT_EQ(map["crossings"], 0);
+    std::map<int, std::string> choices;  // scene 2's, by choice
+    for (const json& m : map["moves"])
+        if (m["from"] == 2 && !m["fail"].get<bool>()) choices[m["choice"].get<int>()] = m["words"];
+    EXPECT_EQ(choices[2].substr(0, 16), "Snatch the chart") << map["moves"].dump();
+    EXPECT_FALSE(choices[1].empty());
     EXPECT_EQ(client.Get("/api/map?chapter=10", page)->status, 400);
 
     const json found = json::parse(client.Get("/api/search?q=Pass%20WREN%3A0", page)->body);

@@ -12,9 +12,10 @@
 
 namespace morvantis::studio {
 
-// {"chapter", "story", "scenes": [{"scene", "name", "line", "words", "picture", "reached"}],
-//  "moves": [{"from", "to" (a scene, or -1), "end", "stop", "choice", "fail", "actor"}],
-//  "starts": [{"hotspot", "actor", "scene"}]}. Threads are followed as the kit's story analysis
+// {"chapter", "story", "scenes": [{"scene", "name", "line", "words", "picture", "reached", "column",
+//  "row"}], "moves": [{"from", "to" (a scene, or -1), "end", "stop", "choice", "words" (the choice's
+//  text, or ""), "fail", "actor", "bends": [[column, row]]}], "starts": [{"hotspot", "actor", "scene"}],
+//  "crossings"}, laid out as map_layout.h tells. Threads are followed as the kit's story analysis
 // follows them, without regard to the flags.
 Answer story_map(const SourceTree& tree, int chapter);
 
