@@ -5,6 +5,7 @@
 #include "game/record/rules.h"
 #include "game/story/chapter0_tables.h"
 #include "kit/story_source.h"
+#include "studio/story_layout.h"
 
 namespace morvantis::studio {
 
@@ -27,7 +28,7 @@ bool load(const SourceTree& tree, int n, kit::ExploreChapter& c) {
     }
     const TreeFile file = tree.read(story_path(n));
     if (file.status != TreeStatus::ok) return false;
-    auto source = kit::parse_story_source(file.bytes, story_path(n));
+    auto source = read_story_source(file.bytes, story_path(n), tree.root());
     if (!source.ok()) return false;
     c.story = source.value().story;
     c.names = source.value().names;

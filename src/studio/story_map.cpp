@@ -12,6 +12,7 @@
 #include "kit/story_graph.h"
 #include "kit/story_source.h"
 #include "studio/map_layout.h"
+#include "studio/story_layout.h"
 
 namespace morvantis::studio {
 
@@ -96,7 +97,7 @@ Answer story_map(const SourceTree& tree, int chapter) {
     const TreeFile file = tree.read(path);
     if (file.status == TreeStatus::missing) return json_answer(out);
     if (file.status != TreeStatus::ok) return error_answer(403, path + ": " + file.problem);
-    auto parsed = kit::parse_story_source(file.bytes, path);
+    auto parsed = read_story_source(file.bytes, path, tree.root());
     if (!parsed.ok()) return error_answer(422, parsed.problem().describe());
     out["story"] = path;
     const kit::StorySource& source = parsed.value();
