@@ -44,9 +44,14 @@ function drawLineMarks() {
   const height = parseFloat(getComputedStyle(area).lineHeight);
   const top = parseFloat(getComputedStyle(area).paddingTop);
   const marks = [];
-  area.value.split('\n').forEach((line, i) => {
+  // The whole text (the layer scrolls as far as the editor), the lines between marks as one run.
+  const lines = at.size ? area.value.split('\n') : [];
+  let plain = '';
+  lines.forEach((line, i) => {
     const found = at.get(i + 1);
-    if (!found) return layer.append(line + '\n');
+    if (!found) return (plain += line + '\n');
+    layer.append(plain);
+    plain = '';
     const note = found.every((f) => f.note);
     const characters = Array.from(line);
     const column = Math.min(...found.map((f) => f.column || Infinity));
@@ -74,6 +79,7 @@ function drawLineMarks() {
     rail.append(mark);
     marks.push({ line: i + 1, column: column === Infinity ? 0 : column, texts: found.map((f) => f.text) });
   });
+  layer.append(plain);
   followLineMarks();
   window.studio.marked = { path: open.path, generation: lastBuild ? lastBuild.generation : 0, marks,
                            at: performance.now() };

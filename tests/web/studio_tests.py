@@ -485,8 +485,10 @@ class Studio(unittest.TestCase):
         self.choose_scene(1)
         for untick in (False, True):
             with self.subTest(untick=untick):
+                # The page view drawn after the click, its flags' boxes made afresh.
+                clicked = self.browser.execute_script("return performance.now()")
                 self.browser.find_element("id", "show-view").click()
-                self.wait_for("window.studio.shown.places.scene === 1")
+                self.wait_for("window.studio.shown.at > %f && window.studio.shown.places.scene === 1" % clicked)
                 flag = self.browser.find_element("css selector", '#flags input[data-flag="1"]')
                 if untick and flag.is_selected():
                     flag.click()
