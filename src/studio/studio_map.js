@@ -54,9 +54,9 @@ function arrowPoints(a, at, spread) {
     return (list.indexOf(a) + 1) / (list.length + 1);
   };
   const bends = a.bends.map(([column, row]) => ({ x: boxX(column) + mapBox.width / 2, y: boxY(row) }));
-  if (from === to) {
-    return [{ x: from.x + mapBox.width * 0.65, y: from.y, dx: 0, dy: -1 },
-            { x: from.x + mapBox.width * 0.35, y: from.y, dx: 0, dy: 1 }];
+  if (from === to) {  // a loop out of the box's right side and back, in the room between the columns
+    return [{ x: from.x + mapBox.width, y: from.y + mapBox.height * 0.2, dx: 1, dy: 0 },
+            { x: from.x + mapBox.width, y: from.y + mapBox.height * 0.4, dx: -1, dy: 0 }];
   }
   if (to.column > from.column) {
     return [{ x: from.x + mapBox.width, y: from.y + mapBox.height * side(a.from, 'right'), dx: 1, dy: 0 },
