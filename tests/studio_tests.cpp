@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/read_file.h"
+#include "kit/starter_comic.h"
 #include "kit/web_publish.h"
 #include "studio/source_tree.h"
 #include "studio/story_layout.h"
@@ -610,6 +611,16 @@ TEST(StudioServer, FindingsMapSearchAndPublishFollowTheSources) {
     };
     EXPECT_TRUE(has_move(2, 3, false));  // choice 2 of scene 2: wren's page 4
     EXPECT_TRUE(has_move(3, -1, true));  // wren stops
+    // Laid out by the moves from the threads' first pages, its arrows named by their choices' text.
+    for (const auto& [scene, column] :
+         std::map<int, int>{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {10, 0}, {12, 2}})
+        EXPECT_EQ(scenes[scene]["column"], column) << scene;
+    EXPECT_EQ(map["crossings"], 0);
+    std::map<int, std::string> choices;  // scene 2's, by choice
+    for (const json& m : map["moves"])
+        if (m["from"] == 2 && !m["fail"].get<bool>()) choices[m["choice"].get<int>()] = m["words"];
+    EXPECT_EQ(choices[2].substr(0, 16), "Snatch the chart") << map["moves"].dump();
+    EXPECT_FALSE(choices[1].empty());
     EXPECT_EQ(client.Get("/api/map?chapter=10", page)->status, 400);
 
     const json found = json::parse(client.Get("/api/search?q=Pass%20WREN%3A0", page)->body);
@@ -651,6 +662,30 @@ TEST(StudioServer, FindingsMapSearchAndPublishFollowTheSources) {
         EXPECT_EQ(publish->status, 500) << publish->body;
         EXPECT_TRUE(json::parse(publish->body).contains("error"));
     }
+}
+
+// The starter comic `new` writes names its pictures and messages: the page view, the map and the
+// explorer read each story with the chapter's files beside it, as the build does.
+TEST(StudioServer, AStarterComicsNamedStoriesAreReadWithTheFilesBesideThem) {
+    TempDir top;
+    const fs::path source = top.path() / "mycomic";
+    ASSERT_TRUE(kit::write_starter_comic(source.string()).ok());
+    Served served(source, top.path() / "data");
+    ASSERT_TRUE(served.started) << served.error;
+    httplib::Client client("127.0.0.1", served.server.port());
+    const httplib::Headers page = {{"Cookie", "morvantis-studio=" + served.options.token},
+                                   {"Origin", "http://127.0.0.1:" + std::to_string(served.server.port())}};
+    using nlohmann::json;
+    const json places = json::parse(client.Get("/api/page?chapter=1&scene=0", page)->body);
+    EXPECT_FALSE(places.contains("problem")) << places["problem"];
+    EXPECT_FALSE(places["boxes"].empty());
+    const json map = json::parse(client.Get("/api/map?chapter=1", page)->body);
+    ASSERT_TRUE(map.contains("scenes")) << map.dump();
+    EXPECT_GT(map["scenes"].size(), 1u);
+    const json state = json::parse(client.Get("/api/state", page)->body);
+    std::set<int> explored;
+    for (const json& c : state["build"]["explore"]["chapters"]) explored.insert(c["chapter"].get<int>());
+    EXPECT_EQ(explored, (std::set<int>{0, 1, 2, 3, 4, 6, 7, 8}));
 }
 
 }  // namespace

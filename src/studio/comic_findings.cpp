@@ -28,8 +28,7 @@ bool load(const SourceTree& tree, int n, kit::ExploreChapter& c) {
     }
     const TreeFile file = tree.read(story_path(n));
     if (file.status != TreeStatus::ok) return false;
-    // Its texts numbered as the build numbers them, around the chapter's messages.txt.
-    auto source = kit::parse_story_source(file.bytes, story_path(n), messages_context(tree, n));
+    auto source = read_chapter_story(tree, n, file.bytes, story_path(n));
     if (!source.ok()) return false;
     c.story = source.value().story;
     c.names = source.value().names;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kit/source_tokens.h"
+#include "kit/story_context.h"
 
 namespace morvantis::studio {
 
@@ -177,8 +178,18 @@ std::vector<LayoutBox> page_layout(const kit::StorySource& story, std::string_vi
     return boxes;
 }
 
-Result<LayoutEdit> move_in_story(std::string_view source, const std::string& file, const LayoutMove& move) {
-    auto story = kit::parse_story_source(source, file);
+kit::Result<kit::StorySource> read_story_source(std::string_view source, const std::string& file,
+                                                const std::filesystem::path& root) {
+    if (root.empty()) return kit::parse_story_source(source, file);
+    auto named = kit::parse_story_source(source, file, kit::story_context_beside((root / file).string()));
+    if (named.ok()) return named;
+    auto numbered = kit::parse_story_source(source, file);
+    return numbered.ok() ? std::move(numbered) : std::move(named);
+}
+
+Result<LayoutEdit> move_in_story(std::string_view source, const std::string& file, const LayoutMove& move,
+                                 const std::filesystem::path& root) {
+    auto story = read_story_source(source, file, root);
     if (!story.ok()) return story.problem();
     kit::ChapterStory wanted = story.value().story;
     if (!apply(wanted, move.target, move.at, move.to))
@@ -202,7 +213,7 @@ Result<LayoutEdit> move_in_story(std::string_view source, const std::string& fil
     edit.before = std::string(text);
     edit.after = std::move(rewritten).value();
     // The numbers replaced must be the ones the parser reads for the target, and nothing else.
-    auto again = kit::parse_story_source(edit.source, file);
+    auto again = read_story_source(edit.source, file, root);
     if (!again.ok()) return again.problem();
     if (kit::story_bytes(again.value().story) != kit::story_bytes(wanted))
         return problem(file, line, move.target + ": the line does not give its position where it is changed");

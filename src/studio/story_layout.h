@@ -6,6 +6,7 @@
 // lines, the line's comment, its spacing and its other tokens stay byte for byte. A rewritten source is
 // parsed again and must give the old tables with just the intended change, or the move is refused.
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,13 @@ struct LayoutEdit {
     std::string after;
 };
 kit::Result<LayoutEdit> move_in_story(std::string_view source, const std::string& file,
-                                      const LayoutMove& move);
+                                      const LayoutMove& move, const std::filesystem::path& root = {});
+
+// A story source of the comic in the folder `root` (`file` inside it) as the build reads it, its names
+// looked up in the messages and pictures beside it; one whose references are not all there yet (a
+// picture still to draw) is read as far as it gives them by number. The first problem when neither
+// reads. An empty root reads the source by itself.
+kit::Result<kit::StorySource> read_story_source(std::string_view source, const std::string& file,
+                                                const std::filesystem::path& root);
 
 }  // namespace morvantis::studio

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "game/record/rules.h"
 #include "kit/inline_texts.h"
@@ -10,6 +13,8 @@
 #include "kit/story_analysis.h"
 #include "kit/story_graph.h"
 #include "kit/story_source.h"
+#include "studio/map_layout.h"
+#include "studio/story_layout.h"
 
 namespace morvantis::studio {
 
@@ -18,6 +23,7 @@ namespace {
 using nlohmann::json;
 
 constexpr std::size_t words_on_a_node = 48;
+constexpr std::size_t words_on_an_arrow = 20;
 constexpr std::size_t most_results = 200;
 constexpr std::size_t longest_query = 200;
 
@@ -37,6 +43,36 @@ bool is_text_source(const std::string& path) {
            path.ends_with(".story");
 }
 
+// Each scene's "column" and "row" on the map, and each move's "bends" ([column, row] each) on its way
+// to the scene it leads to.
+void lay_out(json& map) {
+    std::map<int, int> index;  // scene -> its place among the map's pages
+    for (const json& s : map["scenes"]) index.emplace(s["scene"].get<int>(), int(index.size()));
+    std::vector<MapArrow> arrows;
+    std::vector<json*> drawn;
+    for (json& m : map["moves"]) {
+        const auto from = index.find(m["from"].get<int>()), to = index.find(m["to"].get<int>());
+        if (from == index.end() || to == index.end()) continue;  // an end, a stop or an empty scene
+        arrows.push_back({from->second, to->second});
+        drawn.push_back(&m);
+    }
+    std::vector<int> starts;
+    for (const json& s : map["starts"])
+        if (const auto at = index.find(s["scene"].get<int>()); at != index.end())
+            starts.push_back(at->second);
+    const MapLayout layout = lay_out_map(int(index.size()), arrows, starts);
+    for (json& s : map["scenes"]) {
+        const auto at = std::size_t(index.at(s["scene"].get<int>()));
+        s["column"] = layout.column[at];
+        s["row"] = layout.row[at];
+    }
+    for (json& m : map["moves"]) m["bends"] = json::array();
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        for (const MapBend& b : layout.bends[i])
+            (*drawn[i])["bends"].push_back(json::array({b.column, b.row}));
+    map["crossings"] = layout.crossings;
+}
+
 }  // namespace
 
 kit::StoryContext messages_context(const SourceTree& tree, int chapter) {
@@ -48,6 +84,27 @@ kit::StoryContext messages_context(const SourceTree& tree, int chapter) {
             context.messages_file = path;
         }
     return context;
+}
+
+kit::Result<kit::StorySource> read_chapter_story(const SourceTree& tree, int chapter, std::string_view bytes,
+                                                 const std::string& path) {
+    namespace fs = std::filesystem;
+    const kit::StoryContext messages = messages_context(tree, chapter);
+    kit::StoryContext named = messages;
+    std::error_code ec;
+    const fs::path pictures = tree.root() / ("chapter" + std::to_string(chapter)) / "pictures";
+    if (fs::is_directory(pictures, ec))
+        if (kit::PictureFolder listed = kit::list_picture_folder(pictures.string());
+            listed.problems.empty()) {
+            named.pictures = std::move(listed);
+            named.pictures_folder = pictures.string();
+        }
+    auto first = kit::parse_story_source(bytes, path, named);
+    if (first.ok()) return first;
+    if (auto without_pictures = kit::parse_story_source(bytes, path, messages); without_pictures.ok())
+        return without_pictures;
+    if (auto alone = kit::parse_story_source(bytes, path); alone.ok()) return alone;
+    return first;
 }
 
 std::optional<kit::MessageSet> chapter_messages(const SourceTree& tree, int chapter,
@@ -84,7 +141,7 @@ Answer story_map(const SourceTree& tree, int chapter) {
     const TreeFile file = tree.read(path);
     if (file.status == TreeStatus::missing) return json_answer(out);
     if (file.status != TreeStatus::ok) return error_answer(403, path + ": " + file.problem);
-    auto parsed = kit::parse_story_source(file.bytes, path, messages_context(tree, chapter));
+    auto parsed = read_chapter_story(tree, chapter, file.bytes, path);
     if (!parsed.ok()) return error_answer(422, parsed.problem().describe());
     out["story"] = path;
     const kit::StorySource& source = parsed.value();
@@ -116,6 +173,15 @@ Answer story_map(const SourceTree& tree, int chapter) {
             node["words"] =
                 kit::message_words(messages->messages[std::size_t(shown.message - 1)], words_on_a_node);
         out["scenes"].push_back(std::move(node));
+        // A choice's own text names its arrow; a page with one move and no text has none.
+        const auto choice_words = [&](int choice) -> std::string {
+            const std::uint8_t message = scene.choice_messages[std::size_t(choice)];
+            if (!messages || message == 0 || message > messages->messages.size()) return "";
+            std::string words =
+                kit::message_words(messages->messages[std::size_t(message - 1)], words_on_an_arrow + 2);
+            if (words.starts_with("> ")) words.erase(0, 2);  // the choice's pointer, drawn by the page
+            return words;
+        };
         for (const kit::PageMove& m : kit::scene_moves(scene)) {
             if (m.actor < 1 || m.actor > actor_count) continue;
             const int to =
@@ -126,6 +192,7 @@ Answer story_map(const SourceTree& tree, int chapter) {
                                         {"end", m.page == page_end_marker},
                                         {"stop", m.page == 0},
                                         {"choice", m.choice + 1},
+                                        {"words", choice_words(m.choice)},
                                         {"fail", m.fail},
                                         {"actor", source.names.actor(m.actor)}});
         }
@@ -136,6 +203,7 @@ Answer story_map(const SourceTree& tree, int chapter) {
             if (const int s = kit::scene_of(story, {a, 1}); s >= 0)
                 out["starts"].push_back(json{{"hotspot", h}, {"actor", source.names.actor(a)}, {"scene", s}});
         }
+    lay_out(out);
     return json_answer(out);
 }
 

@@ -13,9 +13,10 @@
 
 namespace morvantis::studio {
 
-// {"chapter", "story", "scenes": [{"scene", "name", "line", "words", "picture", "reached"}],
-//  "moves": [{"from", "to" (a scene, or -1), "end", "stop", "choice", "fail", "actor"}],
-//  "starts": [{"hotspot", "actor", "scene"}]}. Threads are followed as the kit's story analysis
+// {"chapter", "story", "scenes": [{"scene", "name", "line", "words", "picture", "reached", "column",
+//  "row"}], "moves": [{"from", "to" (a scene, or -1), "end", "stop", "choice", "words" (the choice's
+//  text, or ""), "fail", "actor", "bends": [[column, row]]}], "starts": [{"hotspot", "actor", "scene"}],
+//  "crossings"}, laid out as map_layout.h tells. Threads are followed as the kit's story analysis
 // follows them, without regard to the flags.
 Answer story_map(const SourceTree& tree, int chapter);
 
@@ -26,6 +27,13 @@ std::optional<kit::MessageSet> chapter_messages(const SourceTree& tree, int chap
 
 // The chapter's messages.txt for reading its story source, whose texts take numbers around it.
 kit::StoryContext messages_context(const SourceTree& tree, int chapter);
+
+// The chapter's story source `bytes` (at `path`) as the build reads it: its texts numbered around the
+// chapter's messages.txt, its names looked up in the messages and pictures beside it. One whose
+// pictures are not all there yet (one still to draw) is read with the messages alone, then alone;
+// the first problem when none reads.
+kit::Result<kit::StorySource> read_chapter_story(const SourceTree& tree, int chapter, std::string_view bytes,
+                                                 const std::string& path);
 
 // "CHAPTER:ACTOR:PAGE" of a page that shows `scene`, as the engine's --start takes it: a page the
 // threads reach where there is one. Empty when no actor's pages show it.

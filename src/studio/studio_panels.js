@@ -1,8 +1,8 @@
 'use strict';
 // The studio's panels beside the page view (studio_page.html, whose names this script shares): what the
 // explorer found after each build, each at its source line and its page; the path to a soft lock played
-// step by step on the engine's page; the chapter's story as a map of pages; a search over every source
-// text; playing from the page shown; publishing the comic.
+// step by step on the engine's page; a search over every source text; playing from the page shown;
+// publishing the comic. The story map has a script of its own (studio_map.js).
 
 // ---- The lists below the centre: the build's problems, the explorer's findings, the search's results.
 function showList(which) {
@@ -133,89 +133,6 @@ function playFromHere() {
   showMode('play');
 }
 $('play-here').onclick = playFromHere;
-
-// ---- The story map: each page a node (its picture, its first words), its moves and choices as arrows,
-// laid out by columns of how many moves from the threads' first pages it is.
-const node = { width: 150, height: 118, across: 190, down: 140 };
-const svgNamespace = 'http://www.w3.org/2000/svg';
-function svg(name, attributes, parent) {
-  const element = document.createElementNS(svgNamespace, name);
-  for (const [k, v] of Object.entries(attributes)) element.setAttribute(k, v);
-  if (parent) parent.append(element);
-  return element;
-}
-
-function layOut(map) {
-  const depth = new Map();
-  const queue = [];
-  for (const s of map.starts) if (!depth.has(s.scene)) { depth.set(s.scene, 0); queue.push(s.scene); }
-  for (const s of map.scenes) if (s.reached && !queue.length) { depth.set(s.scene, 0); queue.push(s.scene); }
-  while (queue.length) {
-    const from = queue.shift();
-    for (const m of map.moves)
-      if (m.from === from && m.to >= 0 && !depth.has(m.to)) { depth.set(m.to, depth.get(from) + 1); queue.push(m.to); }
-  }
-  const deepest = Math.max(0, ...depth.values());
-  const rows = new Map();
-  const at = new Map();
-  for (const s of map.scenes) {
-    const column = depth.has(s.scene) ? depth.get(s.scene) : deepest + 1;  // pages no move leads to: last
-    const row = rows.get(column) || 0;
-    rows.set(column, row + 1);
-    at.set(s.scene, { x: 20 + column * node.across, y: 20 + row * node.down });
-  }
-  return at;
-}
-
-async function showMap() {
-  const answer = await fetch('/api/map?chapter=' + view.chapter);
-  const map = await answer.json();
-  const box = $('map');
-  if (!answer.ok) return box.replaceChildren(map.error);
-  const findings = (lastBuild && lastBuild.build.findings || []).filter((f) => f.chapter === view.chapter);
-  const marked = (scene, kind) => findings.some((f) => f.scene === scene && f.kind === kind);
-  const at = layOut(map);
-  const width = Math.max(...[...at.values()].map((p) => p.x)) + node.width + 20;
-  const height = Math.max(...[...at.values()].map((p) => p.y)) + node.height + 40;
-  const drawing = svg('svg', { width, height });
-  const defs = svg('defs', {}, drawing);
-  svg('path', { d: 'M0,0 L8,4 L0,8 z', fill: '#aaa' },
-      svg('marker', { id: 'head', markerWidth: 8, markerHeight: 8, refX: 8, refY: 4, orient: 'auto' }, defs));
-  for (const m of map.moves) {
-    const from = at.get(m.from);
-    if (!from) continue;
-    const to = m.to >= 0 ? at.get(m.to) : null;
-    const x1 = from.x + node.width, y1 = from.y + node.height / 2;
-    const [x2, y2] = to ? (to === from ? [from.x + node.width / 2, from.y] : [to.x, to.y + node.height / 2])
-                        : [x1 + 30, y1 + 12 * m.choice];
-    const bend = to && to.x <= from.x ? 60 : 0;  // a move back loops over the nodes
-    const path = svg('path', { class: 'arrow' + (m.fail ? ' fail' : ''),
-                               d: 'M' + x1 + ',' + y1 + ' C' + (x1 + 40) + ',' + (y1 - bend) + ' ' + (x2 - 40) + ',' +
-                                  (y2 - bend) + ' ' + x2 + ',' + y2 }, drawing);
-    svg('title', {}, path).textContent = 'choice ' + m.choice + (m.fail ? ' fail' : '') + ': ' + m.actor +
-      (m.end ? ' ends the chapter' : m.stop ? ' stops' : '');
-    if (!to) svg('text', { x: x2 + 2, y: y2 + 4 }, drawing).textContent = m.end ? 'end' : 'stop';
-  }
-  for (const s of map.scenes) {
-    const p = at.get(s.scene);
-    const lock = marked(s.scene, 'soft lock'), unseen = !s.reached || marked(s.scene, 'unseen');
-    const g = svg('g', { class: 'node' + (lock ? ' lock' : unseen ? ' unseen' : ''), 'data-scene': s.scene,
-                         transform: 'translate(' + p.x + ',' + p.y + ')' }, drawing);
-    svg('rect', { width: node.width, height: node.height, rx: 4 }, g);
-    svg('image', { x: 3, y: 3, width: node.width - 6, height: (node.width - 6) * 200 / 640, preserveAspectRatio: 'none',
-                   href: '/api/preview?chapter=' + view.chapter + '&scene=' + s.scene }, g);
-    const title = 'scene ' + s.scene + (s.name ? ' ' + s.name : '') + (lock ? ' (soft lock)' : unseen ? ' (unseen)' : '');
-    svg('text', { x: 4, y: 64 }, g).textContent = title;
-    const words = svg('text', { x: 4, y: 80 }, g);
-    (s.words.match(/.{1,24}(\s|$)/g) || []).slice(0, 3).forEach((line, i) => {
-      svg('tspan', { x: 4, dy: i ? 13 : 0 }, words).textContent = line.trim();
-    });
-    g.onclick = () => showPage(view.chapter, s.scene);
-  }
-  box.replaceChildren(drawing);
-  window.studio.map = map;
-}
-panels.shown = showMap;
 
 // ---- The search over every source text.
 let searchTimer = null;

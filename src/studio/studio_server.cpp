@@ -251,9 +251,14 @@ void StudioServer::add_routes() {
             "img-src 'self' data: blob:; frame-ancestors 'none'");
         res.set_content(std::string(studio_page_html()), "text/html; charset=utf-8");
     });
-    s.Get("/studio_panels.js", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(std::string(studio_panels_js()), "text/javascript; charset=utf-8");
-    });
+    using Script = std::string_view (*)();
+    const std::pair<const char*, Script> scripts[] = {{"/studio_panels.js", studio_panels_js},
+                                                      {"/studio_map.js", studio_map_js},
+                                                      {"/studio_marks.js", studio_marks_js}};
+    for (const auto& [path, script] : scripts)
+        s.Get(path, [script](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(script()), "text/javascript; charset=utf-8");
+        });
     s.Get("/api/state", [this](const httplib::Request&, httplib::Response& res) {
         res.set_content(state_json(), "application/json");
     });

@@ -155,7 +155,7 @@ Answer page_places(const SourceTree& tree, const std::string& data_directory, co
     if (file.status != TreeStatus::ok) return error_answer(403, path + ": " + file.problem);
     out["story"] = path;
     out["version"] = file.version;
-    auto story = kit::parse_story_source(file.bytes, path, messages_context(tree, page.chapter));
+    auto story = read_chapter_story(tree, page.chapter, file.bytes, path);
     if (!story.ok()) {
         out["problem"] = story.problem().describe();
         return json_answer(200, out);
@@ -218,7 +218,7 @@ Answer move_place(const SourceTree& tree, std::string_view request) {
     if (file.version != r["version"].get<std::string>())
         return json_answer(
             409, json{{"error", path + " was changed since it was read"}, {"version", file.version}});
-    auto edit = move_in_story(file.bytes, path, move);
+    auto edit = move_in_story(file.bytes, path, move, tree.root());
     if (!edit.ok())
         return json_answer(422, json{{"error", edit.problem().describe()}, {"line", edit.problem().line}});
     const TreeFile written = tree.write(path, edit.value().source, file.version);

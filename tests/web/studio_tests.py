@@ -7,10 +7,13 @@ long for the text area is marked at its character before it is saved. Playing fr
 headless runner's pixels for --start at that page with the same flags; a soft lock the explorer finds
 is listed at its story line, shows its page, and its path typed step by step into the engine's page
 ends on the runner's screen for the same keys; the story map marks it and opens pages; the search
-opens a source at its line; Publish writes what `publish` writes. It prints how long an outside save
-takes to reach the studio, a drag and a saved keystroke to reach the page the engine draws (beside a
-bare reload of the page view), a keystroke to be fitted, and the explorer's time on the changed
-chapter within each build, each over a series of 20.
+opens a source at its line; Publish writes what `publish` writes. The build's and the explorer's
+findings are marked at their lines in the editor, and one chosen in a list is scrolled to; the map
+lays the pages out by their moves, names the arrows by their choices and opens a page from its box.
+It prints how long an outside save takes to reach the studio, a drag and a saved keystroke to reach
+the page view (beside a bare reload of it) and the engine's own page in the Play iframe (beside a bare
+reload of that page), a keystroke to be fitted, and the explorer's time on the changed chapter within
+each build, each over a series of 20, with the machine's load.
 
 Usage: studio_tests.py TOOL DEMO_SOURCES WASM_BUILD
 (Debian's python3 with python3-selenium, chromium and chromium-driver; see tests/web/run.) With
@@ -31,6 +34,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
+from selenium.common.exceptions import StaleElementReferenceException
 
 TOOL, DEMO, ENGINE = sys.argv[1:4]
 GAME = os.path.join(os.path.dirname(TOOL), "morvantis")
@@ -48,8 +52,39 @@ WRITTEN = "  show text picture 3 at 16,16\n    {at 18,10}Dusk at Brindle market.
 
 
 def figures(what, delays):
-    print("studio: %s in %.0f ms (median), %.0f ms (worst) of %d"
-          % (what, statistics.median(delays), max(delays), len(delays)), file=sys.stderr)
+    print("studio: %s in %.0f ms (median), %.0f ms (worst) of %d (load %.2f)"
+          % (what, statistics.median(delays), max(delays), len(delays), os.getloadavg()[0]), file=sys.stderr)
+
+
+def fnv(rgb):
+    """FNV-1a of the screen's RGB bytes, as ENGINE_PAGE_WATCH hashes the engine page's canvas."""
+    h = 0x811C9DC5
+    for b in rgb:
+        h = ((h ^ b) * 16777619) & 0xFFFFFFFF
+    return h
+
+
+# Watches, on every frame, the canvas of the engine's page in the Play iframe until it holds the screen
+# hashed arguments[0]: window.studioWatch.at is then the time it was first seen.
+ENGINE_PAGE_WATCH = """
+const wanted = arguments[0];
+const watch = window.studioWatch = { wanted, at: null };
+const hash = (d) => {
+  let h = 0x811c9dc5;
+  for (let i = 0; i < d.length; i += 4)
+    for (let k = 0; k < 3; ++k) h = Math.imul(h ^ d[i + k], 16777619);
+  return h >>> 0;
+};
+const look = () => {
+  if (window.studioWatch !== watch) return;
+  const frame = document.querySelector('#page iframe');
+  const canvas = frame && frame.contentDocument && frame.contentDocument.getElementById('screen');
+  if (canvas && hash(canvas.getContext('2d').getImageData(0, 0, 640, 200).data) === wanted)
+    return (watch.at = performance.now());
+  requestAnimationFrame(look);
+};
+requestAnimationFrame(look);
+"""
 
 
 class Studio(unittest.TestCase):
@@ -92,10 +127,10 @@ class Studio(unittest.TestCase):
         self.server.wait()
         shutil.rmtree(self.scratch, ignore_errors=True)
 
-    def wait_for(self, condition, seconds=30):
+    def wait_for(self, condition, *values, seconds=30):
         end = time.monotonic() + seconds
         while time.monotonic() < end:
-            if self.browser.execute_script("return !!(" + condition + ")"):
+            if self.browser.execute_script("return !!(" + condition + ")", *values):
                 return
             time.sleep(0.02)
         self.fail("never: " + condition + " (the studio says: %s)"
@@ -179,13 +214,43 @@ class Studio(unittest.TestCase):
     def box_of(self, target):
         return next(b for b in self.shown()["places"]["boxes"] if b["target"] == target)
 
+    def box_at(self, target, x):
+        """The page view, drawn after the last drag's end, shows the box of `target` at `x`."""
+        return ("window.studio.shown.at > window.studio.released && "
+                "window.studio.shown.places.boxes.some(b => b.target === '%s' && b.x === %d)" % (target, x))
+
+    def watch_engine_page(self, screen):
+        self.browser.execute_script(ENGINE_PAGE_WATCH, fnv(screen))
+
+    def engine_page_seen(self):
+        self.wait_for("window.studioWatch.at !== null", seconds=60)
+        return self.browser.execute_script("return window.studioWatch.at")
+
+    def engine_page_reloads(self, screen):
+        """20 bare reloads of the engine's page in the Play iframe, each until it shows `screen`."""
+        reloads = []
+        for _ in range(20):
+            self.watch_engine_page(screen)
+            begun = self.browser.execute_script(
+                "const t = performance.now(); document.getElementById('page').dataset.address = '';"
+                "showPlay(); return t")
+            reloads.append(self.engine_page_seen() - begun)
+        return reloads
+
     def drag(self, target, cells_right, cells_down):
         """Drags the box of `target` on the page view by whole pointer cells (8 x 8 screen pixels)."""
         scale = self.browser.execute_script("return document.getElementById('shot').width / 320")
-        box = self.browser.find_element("css selector", '#boxes .box[data-target="%s"]' % target)
-        ActionChains(self.browser).move_to_element(box).click_and_hold().move_by_offset(
-            8 * cells_right * scale / 2, 8 * cells_down * scale / 2).move_by_offset(
-            8 * cells_right * scale / 2, 8 * cells_down * scale / 2).release().perform()
+        # A build that lands meanwhile draws the boxes again: the box is found again, the actions unsent.
+        for tries in range(3):
+            box = self.browser.find_element("css selector", '#boxes .box[data-target="%s"]' % target)
+            try:
+                ActionChains(self.browser).move_to_element(box).click_and_hold().move_by_offset(
+                    8 * cells_right * scale / 2, 8 * cells_down * scale / 2).move_by_offset(
+                    8 * cells_right * scale / 2, 8 * cells_down * scale / 2).release().perform()
+                return
+            except StaleElementReferenceException:
+                if tries == 2:
+                    raise
 
     def test_dragging_a_hotspot_changes_exactly_the_numbers_of_its_line(self):
         self.wait_for("window.studio.shown && window.studio.shown.places.story === '%s'" % STORY)
@@ -241,6 +306,32 @@ class Studio(unittest.TestCase):
         self.assertGreaterEqual(len(explored), 20)
         figures("the explorer on the changed chapter within that build", explored)
 
+        # From the end of a drag to the engine's own page showing the page changed, "Play from here"
+        # pressed as the drag ends (a picture's drag: a hotspot shows nothing), beside a bare reload of
+        # that page. The screens are the runner's for the two places the drags alternate between.
+        self.choose_scene(0)
+        picture = "scene 0 show"
+        x0 = self.box_of(picture)["x"]
+        screens = {x0: self.headless_screen("1:1:1", None)}
+        self.drag(picture, 1, 0)
+        self.wait_for(self.box_at(picture, x0 + 8))
+        screens[x0 + 8] = self.headless_screen("1:1:1", None)
+        self.assertTrue(screens[x0] != screens[x0 + 8], "the picture moved shows no change")
+        delays = []
+        for n in range(20):
+            x = x0 if n % 2 == 0 else x0 + 8
+            self.watch_engine_page(screens[x])
+            self.drag(picture, -1 if n % 2 == 0 else 1, 0)
+            self.browser.execute_script("document.getElementById('play-here').click()")
+            delays.append(self.engine_page_seen() - self.browser.execute_script("return window.studio.released"))
+            self.assertEqual(self.browser.execute_script("return play.start"), "1:1:1")
+            self.browser.find_element("id", "show-view").click()
+            self.wait_for(self.box_at(picture, x))
+        self.browser.execute_script("document.getElementById('play-here').click()")
+        reloads = self.engine_page_reloads(screens[x0 + 8])
+        figures("a drag reaches the engine's page (Play from here at the drag's end)", delays)
+        figures("a bare reload of the engine's page", reloads)
+
     def test_a_hotspot_resized_by_its_corner_changes_its_second_corner_alone(self):
         self.wait_for("window.studio.shown && window.studio.shown.places.story === '%s'" % STORY)
         before = self.read_source(STORY)
@@ -288,28 +379,54 @@ class Studio(unittest.TestCase):
             "const t = arguments[0]; const at = t.value.indexOf('Dusk at') + 4; t.focus(); t.setSelectionRange(at, at);",
             area)
         original = self.read_source(MESSAGES)
-        delays = []
-        for n in range(20):
-            before = self.shot_pixels()[2]
-            area.send_keys("!" if n % 2 == 0 else Keys.BACKSPACE)
-            area.send_keys(Keys.CONTROL, "s")
-            # The page view is drawn again after every build: the first drawing that differs shows the
-            # edit (a build already under way when the key was saved may come first, unchanged).
-            end = time.monotonic() + 30
-            shown = self.browser.execute_script("return window.studio.typed")
-            while True:
-                self.wait_for("window.studio.shown.at > %f" % shown)
-                shown = self.browser.execute_script("return window.studio.shown.at")
-                if self.shot_pixels()[2] != before:
-                    break
-                self.assertLess(time.monotonic(), end, "the page view never showed the edit")
-            delays.append(self.browser.execute_script("return window.studio.shown.at - window.studio.typed"))
+        delays = [self.save_key_and_see(area, "!" if n % 2 == 0 else Keys.BACKSPACE) for n in range(20)]
         self.assertEqual(self.read_source(MESSAGES), original)  # ten marks typed, ten taken back
         reloads = [self.browser.execute_async_script(
             "const done = arguments[0]; const t = performance.now();"
             "showView().then(() => done(performance.now() - t))") for _ in range(20)]
         figures("a keystroke saved reaches the page the engine draws", delays)
         figures("a bare reload of the page view", reloads)
+
+        # The same keystrokes with the engine's own page playing from the page they change, each until
+        # the Play iframe shows the runner's screen for the text as saved; beside a bare reload of it.
+        screens = [self.headless_screen("1:1:1", None)]
+        self.save_key_and_see(area, "!")
+        screens.append(self.headless_screen("1:1:1", None))
+        self.save_key_and_see(area, Keys.BACKSPACE)
+        self.assertTrue(screens[0] != screens[1], "the keystroke shows no change")
+        self.browser.find_element("id", "play-here").click()
+        self.assertEqual(self.browser.execute_script("return play.start"), "1:1:1")
+        delays = []
+        for n in range(20):
+            self.watch_engine_page(screens[1 - n % 2])
+            # The engine's page may take the focus as it starts: the caret is put back each time.
+            self.browser.execute_script(
+                "const t = arguments[0]; const at = t.value.indexOf('Dusk') + 4 + arguments[1]; t.focus();"
+                "t.setSelectionRange(at, at);", area, n % 2)
+            area.send_keys("!" if n % 2 == 0 else Keys.BACKSPACE)
+            area.send_keys(Keys.CONTROL, "s")
+            delays.append(self.engine_page_seen() - self.browser.execute_script("return window.studio.typed"))
+        self.assertEqual(self.read_source(MESSAGES), original)
+        reloads = self.engine_page_reloads(screens[0])
+        figures("a keystroke saved reaches the engine's page (Play)", delays)
+        figures("a bare reload of the engine's page", reloads)
+
+    def save_key_and_see(self, area, key):
+        """Types `key` into the editor and saves; the time until the page view shows the page changed."""
+        before = self.shot_pixels()[2]
+        area.send_keys(key)
+        area.send_keys(Keys.CONTROL, "s")
+        # The page view is drawn again after every build: the first drawing that differs shows the edit
+        # (a build already under way when the key was saved may come first, unchanged).
+        end = time.monotonic() + 30
+        shown = self.browser.execute_script("return window.studio.typed")
+        while True:
+            self.wait_for("window.studio.shown.at > %f" % shown)
+            shown = self.browser.execute_script("return window.studio.shown.at")
+            if self.shot_pixels()[2] != before:
+                break
+            self.assertLess(time.monotonic(), end, "the page view never showed the edit")
+        return self.browser.execute_script("return window.studio.shown.at - window.studio.typed")
 
     def test_a_text_typed_too_long_is_marked_at_its_character_before_saving(self):
         self.open_in_editor(MESSAGES)
@@ -403,10 +520,10 @@ class Studio(unittest.TestCase):
         self.choose_scene(1)
         for untick in (False, True):
             with self.subTest(untick=untick):
-                # The page view drawn again after the click: its chooser's flags are made anew.
-                shown = self.browser.execute_script("return window.studio.shown.at")
+                # The page view drawn after the click, its flags' boxes made afresh.
+                clicked = self.browser.execute_script("return performance.now()")
                 self.browser.find_element("id", "show-view").click()
-                self.wait_for("window.studio.shown.at > %r && window.studio.shown.places.scene === 1" % shown)
+                self.wait_for("window.studio.shown.at > %f && window.studio.shown.places.scene === 1" % clicked)
                 flag = self.browser.find_element("css selector", '#flags input[data-flag="1"]')
                 if untick and flag.is_selected():
                     flag.click()
@@ -491,6 +608,108 @@ class Studio(unittest.TestCase):
         self.browser.execute_script(
             "document.querySelector('#map .node[data-scene=\"10\"]').dispatchEvent(new MouseEvent('click'))")
         self.wait_for("!document.getElementById('view').hidden && window.studio.shown.places.scene === 10")
+
+    def marked_line(self, line):
+        """Where the editor draws a line's marks: the line each sits at, and whether it is in view."""
+        return self.browser.execute_script("""
+            const t = document.getElementById('text'), s = getComputedStyle(t), box = t.getBoundingClientRect();
+            const height = parseFloat(s.lineHeight), top = box.top + parseFloat(s.paddingTop) - t.scrollTop;
+            const lineAt = (r) => Math.floor((r.top + r.height / 2 - top) / height) + 1;
+            const found = document.querySelector('#lines .found[data-line="' + arguments[0] + '"]');
+            const gutter = document.querySelector('#gutter div[data-line="' + arguments[0] + '"]');
+            const at = top + (arguments[0] - 1) * height;
+            return { found: lineAt(found.getBoundingClientRect()), gutter: lineAt(gutter.getBoundingClientRect()),
+                     message: found.nextSibling.textContent, title: gutter.title,
+                     shown: at >= box.top && at + height <= box.top + t.clientHeight };""", line)
+
+    def test_findings_are_marked_at_their_lines_and_one_chosen_is_scrolled_to(self):
+        story = self.read_source(STORY)
+        picture = "  otherwise message 13 picture 6 at 16,24\n  sets helper_done"
+        self.assertEqual(story.count(picture), 1)
+        broken = story.replace(LOOP, STOP).replace(picture, picture.replace("picture 6", "picture 9"))
+        lines = broken.split("\n")
+        picture_line = lines.index("  otherwise message 13 picture 9 at 16,24") + 1
+        lock_line = lines.index("scene 2") + 1
+        self.open_in_editor(STORY)
+        self.write_outside(STORY, broken)
+        self.wait_for("document.getElementById('text').value === arguments[0] && "
+                      "window.studio.marked.marks.some(m => m.line === %d) && "
+                      "window.studio.marked.marks.some(m => m.line === %d)" % (picture_line, lock_line), broken)
+        marks = {m["line"]: m for m in self.browser.execute_script("return window.studio.marked.marks")}
+        # The build's problem at its character; the explorer's soft lock at the scene's line.
+        self.assertEqual(lines[picture_line - 1][marks[picture_line]["column"] - 1], "9")
+        self.assertEqual(self.browser.execute_script(
+            "return document.querySelector('#lines .found[data-line=\"%d\"] .at').textContent" % picture_line), "9")
+        self.assertTrue(any("picture 9 is not in" in t for t in marks[picture_line]["texts"]), marks)
+        self.assertTrue(any("can no longer end" in t for t in marks[lock_line]["texts"]), marks)
+        lock = self.marked_line(lock_line)
+        self.assertEqual((lock["found"], lock["gutter"]), (lock_line, lock_line))
+        self.assertIn("can no longer end", lock["message"])
+        self.assertIn("%s:%d: " % (STORY, lock_line), lock["title"])
+
+        # The picture's line is below the editor's end until its problem is chosen.
+        self.browser.execute_script("document.getElementById('text').scrollTop = 0")
+        self.assertFalse(self.marked_line(picture_line)["shown"])
+        self.browser.execute_script(
+            "[...document.querySelectorAll('#problems div')].find(d => d.textContent.startsWith(arguments[0]))"
+            ".click()", "%s:%d:" % (STORY, picture_line))
+        self.wait_for("document.getElementById('text').scrollTop > 0")
+        shown = self.marked_line(picture_line)
+        self.assertTrue(shown["shown"], shown)
+        self.assertEqual((shown["found"], shown["gutter"]), (picture_line, picture_line))
+        self.assertIn("picture 9 is not in", shown["message"])
+        self.assertIn("%s:%d:%d: picture 9" % (STORY, picture_line, marks[picture_line]["column"]), shown["title"])
+
+        # Mended, the next build takes the marks away.
+        generation = self.browser.execute_script("return window.studio.marked.generation")
+        self.write_outside(STORY, story)
+        self.wait_for("window.studio.marked.generation > %d && !window.studio.marked.marks.length" % generation)
+        self.assertEqual(self.browser.execute_script("return document.querySelectorAll('#gutter div[data-line]').length"), 0)
+
+    def test_the_map_lays_pages_out_by_their_moves_and_a_box_opens_its_page(self):
+        self.wait_for("window.studio.shown && window.studio.shown.places.story === '%s'" % STORY)
+        self.browser.find_element("id", "show-map").click()
+        self.wait_for("document.querySelector('#map .node[data-scene=\"5\"]')")
+        boxes = {b["scene"]: b for b in self.browser.execute_script("""
+            return [...document.querySelectorAll('#map .node')].map((g) => {
+              const r = g.getBoundingClientRect();
+              return { scene: Number(g.dataset.scene), column: Number(g.dataset.column), left: r.left, right: r.right,
+                       top: r.top, bottom: r.bottom, picture: g.querySelector('image').getAttribute('href'),
+                       text: [...g.querySelectorAll('text')].map((t) => t.textContent).join(' | ') };
+            })""")}
+        # By the moves from wren's and pip's first pages; scene 3's move back to 2 does not count.
+        self.assertEqual({s: b["column"] for s, b in boxes.items()},
+                         {0: 0, 1: 1, 2: 2, 3: 3, 4: 3, 5: 4, 10: 0, 11: 1, 12: 2})
+        for a in boxes.values():
+            self.assertEqual(a["picture"], "/api/preview?chapter=1&scene=%d" % a["scene"])
+            for b in boxes.values():
+                if a["column"] < b["column"]:
+                    self.assertLess(a["right"], b["left"])
+                if a is not b:
+                    apart = (a["right"] <= b["left"] or b["right"] <= a["left"] or a["bottom"] <= b["top"]
+                             or b["bottom"] <= a["top"])
+                    self.assertTrue(apart, (a, b))
+        self.assertIn("scene 0 | Dusk at Brindle", boxes[0]["text"])
+        # Scene 2's choices name its arrows, between its box and the next column.
+        names = self.browser.execute_script("""
+            return [...document.querySelectorAll('#map text.choice[data-from="2"]')].map((t) => {
+              const r = t.getBoundingClientRect();
+              return { to: Number(t.dataset.to), text: t.textContent, left: r.left, right: r.right };
+            })""")
+        by_target = {n["to"]: n for n in names}
+        self.assertIn("Snatch the chart", by_target[3]["text"])
+        self.assertIn("Hold out a fish", by_target[4]["text"])
+        for n in names:
+            self.assertLess(boxes[2]["right"], n["left"] + 1)
+            self.assertLess(n["right"], boxes[3]["left"] + 1)
+        self.assertTrue(self.browser.execute_script(
+            "return !!document.querySelector('#map path.arrow.back[data-from=\"3\"][data-to=\"2\"]')"))
+        self.browser.find_element("css selector", '#map .node[data-scene="4"] image').click()
+        self.wait_for("!document.getElementById('view').hidden && window.studio.shown.places.scene === 4")
+        self.wait_for("document.getElementById('name').textContent === '%s'" % STORY)
+        self.assertEqual(self.browser.execute_script(
+            "const t = document.getElementById('text'); return t.value.slice(t.selectionStart, t.selectionEnd)"),
+            "scene 4")
 
     def test_a_search_finds_every_line_that_holds_the_words_and_opens_there(self):
         self.browser.find_element("id", "search").send_keys("wren pip")
