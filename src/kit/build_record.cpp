@@ -18,7 +18,8 @@ BuildHash build_hash_field(BuildHash h, std::string_view text) {
 }
 
 bool is_build_output_name(const std::string& name) {
-    if (name == "Palette.dat" || name == "garde0.bin" || name == "final1.bin" || name == "texte5.bin") return true;
+    if (name == "Palette.dat" || name == "garde0.bin" || name == "final1.bin" || name == "texte5.bin")
+        return true;
     // A chapter's digit: 0-4 and 6-9 (5 is the titles').
     const auto chapter_digit = [](char c) { return c >= '0' && c <= '9' && c != '5'; };
     if (name.size() == 10 && name.ends_with(".bin") && chapter_digit(name[5]))
