@@ -1,7 +1,9 @@
 #include "kit/comic_build.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <regex>
 #include <set>
@@ -359,7 +361,44 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         if (!present.bytes || *present.bytes != as_text(bytes)) outputs.emplace_back(output, bytes);
         summary.rebuilt.push_back(step.output);
     }
-    for (const auto& [path, problem] : write_outputs_together(outputs)) {
+    // The outputs' temporaries are written now and synced and renamed while the checks run, which take
+    // the new bytes: the one waits on the disk, the others on the processor.
+    OutputBatch batch(outputs);
+    PendingFiles pending;
+    for (const auto& [path, temporary] : batch.temporaries()) {
+        const std::string name = fs::path(path).filename().string();
+        for (const auto& [output, bytes] : outputs)
+            if (output == path) pending.bytes[name] = as_text(bytes);
+        pending.temporaries.insert(fs::path(temporary).filename().string());
+    }
+    std::future<OutputProblems> written;
+    if (!pending.bytes.empty())
+        written = std::async(std::launch::async, [&batch] {
+            // A signal that ends the program is taken by the thread that holds it back while it
+            // registers a temporary, never by this one.
+            sigset_t signals;
+            sigemptyset(&signals);
+            for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, s);
+            pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+            return batch.finish();
+        });
+    BuildSummary stale;
+    remove_stale_outputs(data, before, steps, after, stale, out);
+    // The story's names, for the game's --start and --flags.
+    const std::string names_problem = write_name_record(source, data);
+    const auto check_all = [&](const PendingFiles* in_place) {
+        after.checks.clear();
+        after.stories.clear();
+        summary.findings.clear();
+        // A chapter whose folder is gone is told at the folder, not by each data file it no longer makes.
+        for (DirFinding& f : check_data_directory(data, source, before.checks, after.checks, in_place))
+            if (!of_missing_chapter(source, f)) summary.findings.push_back(std::move(f));
+        for (DirFinding& f : check_chapter_stories(source, data, before.stories, after.stories, in_place))
+            summary.findings.push_back(std::move(f));
+    };
+    check_all(pending.bytes.empty() ? nullptr : &pending);
+    const OutputProblems write_problems = written.valid() ? written.get() : batch.finish();
+    for (const auto& [path, problem] : write_problems) {
         summary.problems.push_back(problem.describe());
         const std::string name = fs::path(path).filename().string();
         if (const auto listed = std::find(summary.rebuilt.begin(), summary.rebuilt.end(), name);
@@ -371,15 +410,11 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         else
             after.files.erase(name);
     }
-    remove_stale_outputs(data, before, steps, after, summary, out);
-    // The story's names, for the game's --start and --flags.
-    if (const std::string problem = write_name_record(source, data); !problem.empty())
-        summary.problems.push_back(problem);
-    // A chapter whose folder is gone is told at the folder, not by each data file it no longer makes.
-    for (DirFinding& f : check_data_directory(data, source, before.checks, after.checks))
-        if (!of_missing_chapter(source, f)) summary.findings.push_back(std::move(f));
-    for (DirFinding& f : check_chapter_stories(source, data, before.stories, after.stories))
-        summary.findings.push_back(std::move(f));
+    // The checks took files that did not all reach their places: they check what is there.
+    if (!write_problems.empty() && !pending.bytes.empty()) check_all(nullptr);
+    summary.problems.insert(summary.problems.end(), stale.problems.begin(), stale.problems.end());
+    summary.removed = stale.removed;
+    if (!names_problem.empty()) summary.problems.push_back(names_problem);
     hold_back(data, steps, summary, previous, after, out);
     // For the window: the first problem, told over the game until a build has none.
     if (const std::string problem = write_problems_file(data, summary); !problem.empty())

@@ -51,18 +51,23 @@ int cell_column_for(int x) {
 
 class DirectoryCheck {
   public:
-    DirectoryCheck(std::string directory, std::string source_dir)
-        : directory_(std::move(directory)), source_dir_(std::move(source_dir)) {
+    DirectoryCheck(std::string directory, std::string source_dir, const PendingFiles* pending)
+        : directory_(std::move(directory)), source_dir_(std::move(source_dir)), pending_(pending) {
         std::error_code ec;
         // Every entry is a name the game can ask for: one that is not a regular file is found, and then
         // will not open, as the game finds it.
         for (const auto& entry : fs::directory_iterator(directory_, ec)) {
             const std::string name = entry.path().filename().string();
+            if (pending_ != nullptr && pending_->temporaries.count(name)) continue;
             if (is_temporary_name(name.c_str()))
                 temporaries_.push_back(name);
             else
                 names_.emplace(lower(name), entry.path().string());
         }
+        // There as soon as its temporary is renamed, which may be after the listing.
+        if (pending_ != nullptr)
+            for (const auto& [name, bytes] : pending_->bytes)
+                names_.emplace(lower(name), (fs::path(directory_) / name).string());
         std::sort(temporaries_.begin(), temporaries_.end());
     }
 
@@ -84,6 +89,13 @@ class DirectoryCheck {
     };
 
     std::optional<Bytes> open(const std::string& name);
+    // The file `name`, from its pending bytes when it has them.
+    FileRead read_data_file(const std::string& name, std::size_t limit) const {
+        if (pending_ != nullptr)
+            if (const std::string* bytes = pending_->find(name))
+                return within_limit(FileRead{*bytes, ""}, limit);
+        return read_bounded_file(path(name), limit);
+    }
     // The value, or nothing with the problem as a finding.
     template <typename T>
     std::optional<T> accept(Result<T> result) {
@@ -150,6 +162,7 @@ class DirectoryCheck {
 
     std::string directory_;
     std::string source_dir_;
+    const PendingFiles* pending_ = nullptr;
     // The story source of the chapter being checked: its file and where it gives each record.
     std::string source_file_;
     StorySource source_;
@@ -182,27 +195,25 @@ std::optional<Bytes> DirectoryCheck::open(const std::string& name) {
             "missing: the game opens this file and waits at the disk-error prompt until it is there");
         return std::nullopt;
     }
-    const OpenedInput in = open_input_file(path(name).c_str());
-    if (in.fd < 0) {
-        add(name, "",
-            std::string("cannot open: ") + input_problem(in) +
-                "; the game waits at the disk-error prompt until it opens");
-        return std::nullopt;
-    }
-    ::close(in.fd);
-    if (const auto loaded = loaded_.find(name); loaded != loaded_.end()) {
-        if (!loaded->second.bytes) {
-            add(file_problem(path(name), "cannot read: " + loaded->second.problem));
+    // A pending file is the build's own, made now: it opens.
+    if (pending_ == nullptr || pending_->find(name) == nullptr) {
+        const OpenedInput in = open_input_file(path(name).c_str());
+        if (in.fd < 0) {
+            add(name, "",
+                std::string("cannot open: ") + input_problem(in) +
+                    "; the game waits at the disk-error prompt until it opens");
             return std::nullopt;
         }
-        return Bytes(loaded->second.bytes->begin(), loaded->second.bytes->end());
+        ::close(in.fd);
     }
-    auto bytes = read_input(path(name), read_limit_for(lower(name)));
-    if (!bytes.ok()) {
-        add(bytes.problem());
+    const auto loaded = loaded_.find(name);
+    const FileRead read =
+        loaded != loaded_.end() ? loaded->second : read_data_file(name, read_limit_for(lower(name)));
+    if (!read.bytes) {
+        add(file_problem(path(name), "cannot read: " + read.problem));
         return std::nullopt;
     }
-    return std::move(bytes).value();
+    return Bytes(read.bytes->begin(), read.bytes->end());
 }
 
 void DirectoryCheck::fits(const std::string& name, const std::string& record, const SourcePicture& p,
@@ -264,7 +275,7 @@ BuildHash DirectoryCheck::chapter_key(int chapter) {
             h = build_hash_field(h, name + " missing");
             continue;
         }
-        const FileRead& read = loaded_[name] = read_bounded_file(found->second, read_limit_for(lower(name)));
+        const FileRead& read = loaded_[name] = read_data_file(name, read_limit_for(lower(name)));
         h = build_hash_field(h, found->second);
         h = build_hash_field(h, read.bytes ? *read.bytes : "unread: " + read.problem);
     }
@@ -495,10 +506,11 @@ std::string DirFinding::describe() const {
 namespace {
 
 std::vector<DirFinding> run_check(const std::string& directory, const std::string& source_dir,
-                                  const ChapterChecks* remembered, ChapterChecks* kept) {
+                                  const ChapterChecks* remembered, ChapterChecks* kept,
+                                  const PendingFiles* pending) {
     std::error_code ec;
     if (!fs::is_directory(directory, ec)) return {DirFinding{directory, "", "is not a directory", ""}};
-    DirectoryCheck check(directory, source_dir);
+    DirectoryCheck check(directory, source_dir, pending);
     check.remember(remembered, kept);
     check.run();
     return std::move(check.findings());
@@ -507,12 +519,18 @@ std::vector<DirFinding> run_check(const std::string& directory, const std::strin
 }  // namespace
 
 std::vector<DirFinding> check_data_directory(const std::string& directory, const std::string& source_dir) {
-    return run_check(directory, source_dir, nullptr, nullptr);
+    return run_check(directory, source_dir, nullptr, nullptr, nullptr);
 }
 
 std::vector<DirFinding> check_data_directory(const std::string& directory, const std::string& source_dir,
-                                             const ChapterChecks& remembered, ChapterChecks& kept) {
-    return run_check(directory, source_dir, &remembered, &kept);
+                                             const ChapterChecks& remembered, ChapterChecks& kept,
+                                             const PendingFiles* pending) {
+    return run_check(directory, source_dir, &remembered, &kept, pending);
+}
+
+const std::string* PendingFiles::find(const std::string& name) const {
+    const auto found = bytes.find(name);
+    return found == bytes.end() ? nullptr : &found->second;
 }
 
 }  // namespace morvantis::kit
