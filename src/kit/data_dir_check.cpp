@@ -141,8 +141,8 @@ class DirectoryCheck {
         findings_.push_back({path(name), std::move(record), std::move(text), std::move(place)});
     }
     void add(const Problem& problem) { findings_.push_back({problem.file, "", problem.detail(), ""}); }
-    void fits(const std::string& name, const std::string& record, const SourcePicture& p, int column, int y);
-    void fills_width(const std::string& name, const std::string& record, const SourcePicture& p, int rows,
+    void fits(const std::string& name, const std::string& record, const PictureSize& p, int column, int y);
+    void fills_width(const std::string& name, const std::string& record, const PictureSize& p, int rows,
                      const std::string& what);
     void check_chapter(int chapter);
     // Reads the chapter's files, each once: what check_chapter then finds is a function of this key.
@@ -216,7 +216,7 @@ std::optional<Bytes> DirectoryCheck::open(const std::string& name) {
     return Bytes(read.bytes->begin(), read.bytes->end());
 }
 
-void DirectoryCheck::fits(const std::string& name, const std::string& record, const SourcePicture& p,
+void DirectoryCheck::fits(const std::string& name, const std::string& record, const PictureSize& p,
                           int column, int y) {
     if (column < 0 || y < 0 || column + p.columns > screen_columns || y + p.rows > screen_height)
         add(name, record,
@@ -226,7 +226,7 @@ void DirectoryCheck::fits(const std::string& name, const std::string& record, co
 }
 
 // A picture drawn from the top left over the whole width is meant to be exactly that size.
-void DirectoryCheck::fills_width(const std::string& name, const std::string& record, const SourcePicture& p,
+void DirectoryCheck::fills_width(const std::string& name, const std::string& record, const PictureSize& p,
                                  int rows, const std::string& what) {
     if (p.columns != screen_columns || p.rows != rows)
         add(name, record,
@@ -240,9 +240,9 @@ void DirectoryCheck::run() {
             "a temporary file left by a save or an output that was interrupted; the game removes it at its "
             "next start or save");
     read("Palette.dat", read_palette_file);
-    if (const auto title = read("garde0.bin", read_single_picture_file))
+    if (const auto title = read("garde0.bin", read_single_picture_size))
         fills_width("garde0.bin", "the title picture", *title, title_rows, "the title");
-    if (const auto ending = read("final1.bin", read_single_picture_file))
+    if (const auto ending = read("final1.bin", read_single_picture_size))
         fits("final1.bin", "the ending picture", *ending, ending_x / 8, ending_y);
     titles_ = read("texte5.bin", read_message_file);
     for (const std::uint16_t chapter : played_chapters) {
@@ -355,10 +355,10 @@ void DirectoryCheck::check_chapter(int chapter) {
     const std::string prese = "prese" + digit + ".bin";
     if (auto bytes = open(prese)) {
         // The frame is taken at the start of the pictures, whatever its table entry says.
-        if (const auto frame = accept(decode_picture_in(picture_file_body(*bytes), picture_bank_data_offset,
-                                                        path(prese), "picture 1, the frame,")))
+        if (const auto frame = accept(picture_size_in(picture_file_body(*bytes), picture_bank_data_offset,
+                                                      path(prese), "picture 1, the frame,")))
             fills_width(prese, "picture 1, the frame", *frame, frame_rows, "the frame");
-        if (const auto panel = accept(read_bank_picture(*bytes, 2, path(prese))))
+        if (const auto panel = accept(read_bank_picture_size(*bytes, 2, path(prese))))
             fits(prese, "picture 2, the panel", *panel, 0, panel_y);
     }
 
@@ -479,7 +479,7 @@ void DirectoryCheck::check_story_uses(int chapter, const ChapterStory& story, co
     const auto bytes = open(images);
     if (!bytes) return;
     const int count = bank_picture_count(picture_file_body(*bytes));
-    std::map<int, Result<SourcePicture>> decoded;
+    std::map<int, Result<PictureSize>> decoded;
     for (const Use& use : pictures) {
         const std::string record = "picture " + std::to_string(use.number) + ", used by " + use.record;
         if (use.number > count) {
@@ -488,7 +488,8 @@ void DirectoryCheck::check_story_uses(int chapter, const ChapterStory& story, co
         }
         auto found = decoded.find(use.number);
         if (found == decoded.end()) {
-            found = decoded.emplace(use.number, read_bank_picture(*bytes, use.number, path(images))).first;
+            found =
+                decoded.emplace(use.number, read_bank_picture_size(*bytes, use.number, path(images))).first;
             if (!found->second.ok()) add(found->second.problem());
         }
         if (found->second.ok()) fits(images, record, found->second.value(), cell_column_for(use.x), use.y);
