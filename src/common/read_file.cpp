@@ -18,6 +18,8 @@ struct Descriptor {
     }
 };
 
+thread_local ReadsOnceUnder* reads_once = nullptr;
+
 std::string larger_than(std::size_t limit) {
     return "is larger than " + std::to_string(limit) + " bytes, more than such a file can hold";
 }
@@ -90,7 +92,31 @@ FileRead read_bounded_stream(int fd, std::size_t limit) {
     return result;
 }
 
-FileRead read_bounded_file(const std::string& path, std::size_t limit) {
+ReadsOnceUnder::ReadsOnceUnder(const std::string& folder)
+    : prefix_(folder.ends_with('/') ? folder : folder + "/"), outer_(reads_once) {
+    reads_once = this;
+}
+
+ReadsOnceUnder::~ReadsOnceUnder() {
+    reads_once = outer_;
+}
+
+const FileRead* ReadsOnceUnder::find(const std::string& path, std::size_t limit) const {
+    const auto found = reads_.find({path, limit});
+    return found == reads_.end() ? nullptr : &found->second;
+}
+
+void ReadsOnceUnder::keep(const std::string& path, std::size_t limit, const FileRead& read) {
+    reads_.emplace(std::pair{path, limit}, read);
+}
+
+bool ReadsOnceUnder::holds(const std::string& path) const {
+    return path.starts_with(prefix_);
+}
+
+namespace {
+
+FileRead read_bounded_file_now(const std::string& path, std::size_t limit) {
     FileRead result;
     const OpenedInput in = open_input_file(path.c_str());
     if (in.fd < 0) {
@@ -104,6 +130,16 @@ FileRead read_bounded_file(const std::string& path, std::size_t limit) {
         return result;
     }
     return read_bounded_stream(file.fd, limit);
+}
+
+}  // namespace
+
+FileRead read_bounded_file(const std::string& path, std::size_t limit) {
+    if (reads_once == nullptr || !reads_once->holds(path)) return read_bounded_file_now(path, limit);
+    if (const FileRead* kept = reads_once->find(path, limit)) return *kept;
+    const FileRead read = read_bounded_file_now(path, limit);
+    reads_once->keep(path, limit, read);
+    return read;
 }
 
 FileRead within_limit(FileRead read, std::size_t limit) {

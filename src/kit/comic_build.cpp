@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <future>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "common/build_problems.h"
 #include "common/quote_input.h"
+#include "common/read_file.h"
 #include "common/replace_file.h"
 #include "kit/build_record.h"
 #include "kit/name_record.h"
@@ -310,12 +312,22 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         summary.problems.push_back(data + ": cannot make this directory");
         return summary;
     }
+    // Each source is read once, whichever steps and checks take it; unless the data directory is among
+    // them, where the build writes.
+    const fs::path source_folder = fs::weakly_canonical(source, ec);
+    const fs::path data_folder = fs::weakly_canonical(data, ec);
+    const bool data_inside = ec || std::mismatch(source_folder.begin(), source_folder.end(),
+                                                 data_folder.begin(), data_folder.end())
+                                           .first == source_folder.end();
+    std::optional<ReadsOnceUnder> sources_once;
+    if (!data_inside) sources_once.emplace(source);
     const std::string record_path = join(data, build_record_name);
     const BuildRecord before = read_build_record(record_path);
     BuildRecord after;
     MadeFiles made;
     std::vector<std::pair<std::string, Bytes>> outputs;  // in build order
     std::map<std::string, std::string> previous;         // what a rebuilt file held before, by name
+    PendingFiles pending;                                // what the checks take of the outputs, by name
     const std::vector<BuildStep> steps = comic_build_steps(source, data);
     for (const BuildStep& step : steps) {
         const std::string output = join(data, step.output);
@@ -325,7 +337,10 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         const auto known = before.files.find(step.output);
         const FileRead present = read_bounded_file(output, default_read_limit);
         std::optional<BuildHash> now;
-        if (present.bytes) now = build_hash(build_hash_start, *present.bytes);
+        if (present.bytes) {
+            now = build_hash(build_hash_start, *present.bytes);
+            pending.bytes[step.output] = *present.bytes;
+        }
         if (known != before.files.end() && known->second.key == key && now && *now == known->second.output) {
             after.files[step.output] = known->second;
             // What the step warned of when it made the file is still so.
@@ -362,17 +377,18 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         summary.rebuilt.push_back(step.output);
     }
     // The outputs' temporaries are written now and synced and renamed while the checks run, which take
-    // the new bytes: the one waits on the disk, the others on the processor.
+    // the new bytes (and the others' as the steps read them): the one waits on the disk, the others on
+    // the processor.
     OutputBatch batch(outputs);
-    PendingFiles pending;
-    for (const auto& [path, temporary] : batch.temporaries()) {
+    const auto temporaries = batch.temporaries();
+    for (const auto& [path, temporary] : temporaries) {
         const std::string name = fs::path(path).filename().string();
         for (const auto& [output, bytes] : outputs)
             if (output == path) pending.bytes[name] = as_text(bytes);
         pending.temporaries.insert(fs::path(temporary).filename().string());
     }
     std::future<OutputProblems> written;
-    if (!pending.bytes.empty())
+    if (!temporaries.empty())
         written = std::async(std::launch::async, [&batch] {
             // A signal that ends the program is taken by the thread that holds it back while it
             // registers a temporary, never by this one.
@@ -396,7 +412,7 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         for (DirFinding& f : check_chapter_stories(source, data, before.stories, after.stories, in_place))
             summary.findings.push_back(std::move(f));
     };
-    check_all(pending.bytes.empty() ? nullptr : &pending);
+    check_all(&pending);
     const OutputProblems write_problems = written.valid() ? written.get() : batch.finish();
     for (const auto& [path, problem] : write_problems) {
         summary.problems.push_back(problem.describe());
@@ -411,7 +427,7 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
             after.files.erase(name);
     }
     // The checks took files that did not all reach their places: they check what is there.
-    if (!write_problems.empty() && !pending.bytes.empty()) check_all(nullptr);
+    if (!write_problems.empty()) check_all(nullptr);
     summary.problems.insert(summary.problems.end(), stale.problems.begin(), stale.problems.end());
     summary.removed = stale.removed;
     if (!names_problem.empty()) summary.problems.push_back(names_problem);

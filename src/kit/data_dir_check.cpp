@@ -195,7 +195,7 @@ std::optional<Bytes> DirectoryCheck::open(const std::string& name) {
             "missing: the game opens this file and waits at the disk-error prompt until it is there");
         return std::nullopt;
     }
-    // A pending file is the build's own, made now: it opens.
+    // A pending file is the build's own, made now or read by it: it opens.
     if (pending_ == nullptr || pending_->find(name) == nullptr) {
         const OpenedInput in = open_input_file(path(name).c_str());
         if (in.fd < 0) {

@@ -19,9 +19,9 @@ struct DirFinding {
     std::string describe() const;  // "[source: ]file: record: text"
 };
 
-// Data files a build is putting in place while it checks them: each one's new bytes by its name in the
-// directory, and the temporaries that carry them there (by name), which are not files an interrupted
-// program left behind.
+// Data files whose bytes a build holds as it checks them, by name in the directory: those it is putting in
+// place, with their new bytes, and those it read and leaves as they are; and the temporaries that carry
+// the new ones there (by name), which are not files an interrupted program left behind.
 struct PendingFiles {
     std::map<std::string, std::string> bytes;
     std::set<std::string> temporaries;
