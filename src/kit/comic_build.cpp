@@ -398,19 +398,24 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
             pthread_sigmask(SIG_BLOCK, &signals, nullptr);
             return batch.finish();
         });
+    // The story's names, for the game's --start and --flags: made from the sources alone, beside the
+    // checks, and written after them.
+    std::future<std::string> names =
+        std::async(std::launch::async, [&source] { return comic_name_record(source); });
     BuildSummary stale;
     remove_stale_outputs(data, before, steps, after, stale, out);
-    // The story's names, for the game's --start and --flags.
-    const std::string names_problem = write_name_record(source, data);
     const auto check_all = [&](const PendingFiles* in_place) {
         after.checks.clear();
         after.stories.clear();
         summary.findings.clear();
+        // The story checks and the explorer beside the check of the directory: both only read.
+        std::future<std::vector<DirFinding>> stories = std::async(std::launch::async, [&] {
+            return check_chapter_stories(source, data, before.stories, after.stories, in_place);
+        });
         // A chapter whose folder is gone is told at the folder, not by each data file it no longer makes.
         for (DirFinding& f : check_data_directory(data, source, before.checks, after.checks, in_place))
             if (!of_missing_chapter(source, f)) summary.findings.push_back(std::move(f));
-        for (DirFinding& f : check_chapter_stories(source, data, before.stories, after.stories, in_place))
-            summary.findings.push_back(std::move(f));
+        for (DirFinding& f : stories.get()) summary.findings.push_back(std::move(f));
     };
     check_all(&pending);
     const OutputProblems write_problems = written.valid() ? written.get() : batch.finish();
@@ -430,7 +435,8 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
     if (!write_problems.empty()) check_all(nullptr);
     summary.problems.insert(summary.problems.end(), stale.problems.begin(), stale.problems.end());
     summary.removed = stale.removed;
-    if (!names_problem.empty()) summary.problems.push_back(names_problem);
+    if (const std::string problem = put_name_record(names.get(), data); !problem.empty())
+        summary.problems.push_back(problem);
     hold_back(data, steps, summary, previous, after, out);
     // For the window: the first problem, told over the game until a build has none.
     if (const std::string problem = write_problems_file(data, summary); !problem.empty())
