@@ -49,10 +49,17 @@ std::string colours_file(const std::string& source, bool second) {
     return "";
 }
 
+// The author's colours for each table ("colours-first.txt", "colours-second.txt"), looked for once.
+struct AuthorColours {
+    std::string first, second;
+    explicit AuthorColours(const std::string& source)
+        : first(colours_file(source, false)), second(colours_file(source, true)) {}
+};
+
 // Pictures whose colours are compared with the author's colours when there are some, otherwise with
 // what the compiled palette's table for `chapter` shows.
-void set_colours(BuildStep& step, const std::string& source, const std::string& data, int chapter) {
-    step.colours = colours_file(source, chapter < 0 || second_table(chapter));
+void set_colours(BuildStep& step, const AuthorColours& colours, const std::string& data, int chapter) {
+    step.colours = chapter < 0 || second_table(chapter) ? colours.second : colours.first;
     if (!step.colours.empty()) {
         step.extra.push_back(step.colours);
         return;
@@ -151,11 +158,12 @@ int run_step(const BuildStep& step, const StepInputs& inputs, MadeFiles& made, c
 
 std::vector<BuildStep> comic_build_steps(const std::string& source, const std::string& data) {
     std::vector<BuildStep> steps;
+    const AuthorColours colours(source);
     steps.push_back({"Palette.dat", "palette compile", {join(source, "palette.txt")}, {}, "", "", -1});
     for (const auto& [output, picture] :
          {std::pair{"garde0.bin", "title.png"}, {"final1.bin", "ending.png"}}) {
         BuildStep step{output, "picture encode", {join(source, picture)}, {}, "", "", -1};
-        set_colours(step, source, data, -1);
+        set_colours(step, colours, data, -1);
         steps.push_back(step);
     }
     steps.push_back({"texte5.bin", "messages compile", {join(source, "titles.txt")}, {}, "", "", -1});
@@ -171,24 +179,20 @@ std::vector<BuildStep> comic_build_steps(const std::string& source, const std::s
                           "",
                           "",
                           -1};
-        set_colours(opening, source, data, n);
+        set_colours(opening, colours, data, n);
         steps.push_back(opening);
         // The folder: each picture takes the number in its file name.
-        BuildStep pictures{"image" + digit + ".bin",
-                           "bank build",
-                           {join(folder, "pictures")},
-                           pictures_in(join(folder, "pictures")),
-                           "",
-                           "",
-                           -1};
-        set_colours(pictures, source, data, n);
+        const std::vector<std::string> files = pictures_in(join(folder, "pictures"));
+        BuildStep pictures{
+            "image" + digit + ".bin", "bank build", {join(folder, "pictures")}, files, "", "", -1};
+        set_colours(pictures, colours, data, n);
         steps.push_back(pictures);
         steps.push_back(
             {"texte" + digit + ".bin", "messages compile", {join(folder, "messages.txt")}, {}, "", "", -1});
         steps.push_back(
             {"music" + digit + ".bin", "music compile", {join(folder, "music.txt")}, {}, "", "", -1});
         // The story refers to the chapter's messages and pictures by name and checks they are there.
-        std::vector<std::string> referred = pictures_in(join(folder, "pictures"));
+        std::vector<std::string> referred = files;
         referred.push_back(join(folder, "messages.txt"));
         if (n != 0)
             steps.push_back(
