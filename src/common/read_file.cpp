@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace morvantis {
@@ -26,7 +27,11 @@ std::string larger_than(std::size_t limit) {
 
 }  // namespace
 
-OpenedInput open_input_file(const char* path) {
+namespace {
+
+// open_input_file but for blocking: a regular file's reads do not wait either way, so a read of it to
+// its end keeps O_NONBLOCK unless the file system says otherwise (read_to_end). `size` gets its size.
+OpenedInput open_regular_file(const char* path, std::uint64_t& size) {
     OpenedInput in;
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -44,9 +49,51 @@ OpenedInput open_input_file(const char* path) {
         ::close(fd);
         return in;
     }
+    size = std::uint64_t(status.st_size);
+    in.fd = fd;
+    return in;
+}
+
+void clear_nonblocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    in.fd = fd;
+}
+
+// What is left on `fd`, at most `limit` bytes. With `wait_when_asked`, a read refused for want of waiting
+// (a file system that honours O_NONBLOCK on a file) is made again with blocking.
+FileRead read_to_end(int fd, std::size_t limit, bool wait_when_asked) {
+    FileRead result;
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (wait_when_asked && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                clear_nonblocking(fd);
+                wait_when_asked = false;
+                continue;
+            }
+            result.problem = std::strerror(errno);
+            return result;
+        }
+        if (n == 0) break;
+        if (std::size_t(n) > limit - bytes.size()) {
+            result.problem = larger_than(limit);
+            return result;
+        }
+        bytes.append(chunk, std::size_t(n));
+    }
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+}  // namespace
+
+OpenedInput open_input_file(const char* path) {
+    std::uint64_t size = 0;
+    const OpenedInput in = open_regular_file(path, size);
+    if (in.fd >= 0) clear_nonblocking(in.fd);
     return in;
 }
 
@@ -71,25 +118,7 @@ const char* input_problem(const OpenedInput& refused) {
 }
 
 FileRead read_bounded_stream(int fd, std::size_t limit) {
-    FileRead result;
-    std::string bytes;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            result.problem = std::strerror(errno);
-            return result;
-        }
-        if (n == 0) break;
-        if (std::size_t(n) > limit - bytes.size()) {
-            result.problem = larger_than(limit);
-            return result;
-        }
-        bytes.append(chunk, std::size_t(n));
-    }
-    result.bytes = std::move(bytes);
-    return result;
+    return read_to_end(fd, limit, false);
 }
 
 ReadsOnceUnder::ReadsOnceUnder(const std::string& folder)
@@ -118,18 +147,18 @@ namespace {
 
 FileRead read_bounded_file_now(const std::string& path, std::size_t limit) {
     FileRead result;
-    const OpenedInput in = open_input_file(path.c_str());
+    std::uint64_t size = 0;
+    const OpenedInput in = open_regular_file(path.c_str(), size);
     if (in.fd < 0) {
         result.problem = input_problem(in);
         return result;
     }
     const Descriptor file{in.fd};
-    struct stat status {};
-    if (::fstat(file.fd, &status) == 0 && std::uint64_t(status.st_size) > limit) {
+    if (size > limit) {
         result.problem = larger_than(limit);
         return result;
     }
-    return read_bounded_stream(file.fd, limit);
+    return read_to_end(file.fd, limit, true);
 }
 
 }  // namespace
