@@ -6,6 +6,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -359,19 +360,34 @@ TEST(ComicBuildHostile, RememberedChecksAreWhatAFreshCheckFinds) {
          }},
         {"the record gone", [&] { fs::remove(record); }},
     };
-    for (const auto& [name, before] : builds) {
-        SCOPED_TRACE(name);
-        before();
-        const BuildSummary s = build_comic(source.tree.path(), data.path(), out);
+    const auto fresh_findings = [&] {
         std::vector<DirFinding> fresh =
             check_data_directory(data.path().string(), source.tree.path().string());
         SourceChecks none;
         for (DirFinding& f :
              check_chapter_stories(source.tree.path().string(), data.path().string(), {}, none))
             fresh.push_back(std::move(f));
-        EXPECT_EQ(described(s.findings), described(fresh));
+        return described(fresh);
+    };
+    for (const auto& [name, before] : builds) {
+        SCOPED_TRACE(name);
+        before();
+        const BuildSummary s = build_comic(source.tree.path(), data.path(), out);
+        EXPECT_EQ(described(s.findings), fresh_findings());
         EXPECT_GT(s.findings.size(), 5u);
     }
+    // The checks go on while the outputs are put in place: one that never gets there is checked as what
+    // is there instead.
+    fs::remove(data.file("texte1.bin"));
+    fs::create_directory(data.file("texte1.bin"));
+    const BuildSummary cannot = build_comic(source.tree.path(), data.path(), out);
+    EXPECT_EQ(
+        std::count_if(cannot.problems.begin(), cannot.problems.end(),
+                      [](const std::string& p) { return p.find("texte1.bin: cannot write") != p.npos; }),
+        1);
+    EXPECT_EQ(described(cannot.findings), fresh_findings());
+    EXPECT_FALSE(cannot.findings.empty());
+    fs::remove(data.file("texte1.bin"));
     std::ofstream(messages, std::ios::trunc) << text;
     EXPECT_TRUE(build_comic(source.tree.path(), data.path(), out).findings.empty());
 }

@@ -12,6 +12,7 @@
 
 #include "common/build_problems.h"
 #include "common/directory_watch.h"
+#include "kit/build_record.h"
 #include "kit/comic_build.h"
 #include "kit/picture_files.h"
 #include "support/source_copy.h"
@@ -60,6 +61,37 @@ TEST(ComicBuild, RebuildsOnlyWhatChangedByContent) {
     fs::remove(source.file("chapter2/pictures/08.png"));
     const BuildSummary third = build_comic(source.tree.path(), data.path(), out);
     EXPECT_EQ(third.rebuilt, std::vector<std::string>{"image2.bin"});
+}
+
+// The record names only the build's own files: any other entry (a saved game, a note, a file of a
+// chapter the game has not) is ignored, whatever is near it.
+TEST(ComicBuild, TheRecordTakesOnlyTheBuildsOwnFileNames) {
+    for (const char* name : {"Palette.dat", "garde0.bin", "final1.bin", "texte5.bin", "prese0.bin",
+                             "image4.bin", "texte6.bin", "music9.bin", "str1.dat", "str9.dat"})
+        EXPECT_TRUE(is_build_output_name(name)) << name;
+    for (const char* name : {"",
+                             "palette.dat",
+                             "Palette.da",
+                             "garde1.bin",
+                             "final0.bin",
+                             "texte5.dat",
+                             "prese5.bin",
+                             "image5.bin",
+                             "music5.bin",
+                             "str0.dat",
+                             "str5.dat",
+                             "str10.dat",
+                             "texte10.bin",
+                             "textea.bin",
+                             "image4.bin.tmp",
+                             ".image4.bin",
+                             "image4.BIN",
+                             "str1.bin",
+                             "qavo1.sav",
+                             "prese4xbin",
+                             "strx.dat",
+                             "images4.bin"})
+        EXPECT_FALSE(is_build_output_name(name)) << name;
 }
 
 TEST(ComicBuild, BrokenSourceKeepsItsOldFileAndTheRestStillBuild) {

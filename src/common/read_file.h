@@ -7,8 +7,10 @@
 // its kind can hold is refused before it is read, so /dev/zero or a huge file costs nothing.
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace morvantis {
 
@@ -26,6 +28,27 @@ struct FileRead {
 
 // The whole file, at most `limit` bytes; a longer one is refused ("is larger than N bytes").
 FileRead read_bounded_file(const std::string& path, std::size_t limit);
+// While one lives on a thread, read_bounded_file on that thread of a file whose path begins with
+// `folder` and '/' reads it once and gives those bytes to every later read of the same path and limit:
+// a build takes each of its sources once, whichever of its steps and checks asks. For files nothing
+// writes meanwhile; one may be made within another, and the inner one holds until it ends.
+class ReadsOnceUnder final {
+  public:
+    explicit ReadsOnceUnder(const std::string& folder);
+    ~ReadsOnceUnder();
+    ReadsOnceUnder(const ReadsOnceUnder&) = delete;
+    ReadsOnceUnder& operator=(const ReadsOnceUnder&) = delete;
+
+    const FileRead* find(const std::string& path, std::size_t limit) const;
+    void keep(const std::string& path, std::size_t limit, const FileRead& read);
+    bool holds(const std::string& path) const;
+
+  private:
+    std::string prefix_;
+    std::map<std::pair<std::string, std::size_t>, FileRead> reads_;
+    ReadsOnceUnder* outer_ = nullptr;
+};
+
 // A read already made, held to a smaller `limit`: refused in the words read_bounded_file would use.
 FileRead within_limit(FileRead read, std::size_t limit);
 // What is left on an open descriptor (standard input), at most `limit` bytes.

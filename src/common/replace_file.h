@@ -49,6 +49,8 @@ class ReplacementFile final {
     bool open(const std::string& path, std::string& error);
     bool is_open() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
+    // The temporary the output is written to until commit() renames it (empty for standard output).
+    const std::string& temporary() const { return temporary_; }
 
     // Each returns false, and marks the output failed, when the system reports an error; the first
     // reason is kept for commit().

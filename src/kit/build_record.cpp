@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 
 #include "kit/output_files.h"
@@ -18,10 +17,15 @@ BuildHash build_hash_field(BuildHash h, std::string_view text) {
 }
 
 bool is_build_output_name(const std::string& name) {
-    static const std::regex names(
-        "Palette\\.dat|garde0\\.bin|final1\\.bin|texte5\\.bin|(prese|image|texte|music)[0-46-9]\\.bin|"
-        "str[1-46-9]\\.dat");
-    return std::regex_match(name, names);
+    if (name == "Palette.dat" || name == "garde0.bin" || name == "final1.bin" || name == "texte5.bin")
+        return true;
+    // A chapter's digit: 0-4 and 6-9 (5 is the titles').
+    const auto chapter_digit = [](char c) { return c >= '0' && c <= '9' && c != '5'; };
+    if (name.size() == 10 && name.ends_with(".bin") && chapter_digit(name[5]))
+        for (const char* kind : {"prese", "image", "texte", "music"})
+            if (name.starts_with(kind)) return true;
+    return name.size() == 8 && name.starts_with("str") && name.ends_with(".dat") && chapter_digit(name[3]) &&
+           name[3] != '0';
 }
 
 namespace {

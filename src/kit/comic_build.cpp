@@ -1,14 +1,18 @@
 #include "kit/comic_build.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "common/build_problems.h"
 #include "common/quote_input.h"
+#include "common/read_file.h"
 #include "common/replace_file.h"
 #include "kit/build_record.h"
 #include "kit/inline_texts.h"
@@ -47,10 +51,17 @@ std::string colours_file(const std::string& source, bool second) {
     return "";
 }
 
+// The author's colours for each table ("colours-first.txt", "colours-second.txt"), looked for once.
+struct AuthorColours {
+    std::string first, second;
+    explicit AuthorColours(const std::string& source)
+        : first(colours_file(source, false)), second(colours_file(source, true)) {}
+};
+
 // Pictures whose colours are compared with the author's colours when there are some, otherwise with
 // what the compiled palette's table for `chapter` shows.
-void set_colours(BuildStep& step, const std::string& source, const std::string& data, int chapter) {
-    step.colours = colours_file(source, chapter < 0 || second_table(chapter));
+void set_colours(BuildStep& step, const AuthorColours& colours, const std::string& data, int chapter) {
+    step.colours = chapter < 0 || second_table(chapter) ? colours.second : colours.first;
     if (!step.colours.empty()) {
         step.extra.push_back(step.colours);
         return;
@@ -150,11 +161,12 @@ int run_step(const BuildStep& step, const StepInputs& inputs, MadeFiles& made, c
 
 std::vector<BuildStep> comic_build_steps(const std::string& source, const std::string& data) {
     std::vector<BuildStep> steps;
+    const AuthorColours colours(source);
     steps.push_back({"Palette.dat", "palette compile", {join(source, "palette.txt")}, {}, "", "", -1});
     for (const auto& [output, picture] :
          {std::pair{"garde0.bin", "title.png"}, {"final1.bin", "ending.png"}}) {
         BuildStep step{output, "picture encode", {join(source, picture)}, {}, "", "", -1};
-        set_colours(step, source, data, -1);
+        set_colours(step, colours, data, -1);
         steps.push_back(step);
     }
     steps.push_back({"texte5.bin", "messages compile", {join(source, "titles.txt")}, {}, "", "", -1});
@@ -170,21 +182,17 @@ std::vector<BuildStep> comic_build_steps(const std::string& source, const std::s
                           "",
                           "",
                           -1};
-        set_colours(opening, source, data, n);
+        set_colours(opening, colours, data, n);
         steps.push_back(opening);
         // The folder: each picture takes the number in its file name.
-        BuildStep pictures{"image" + digit + ".bin",
-                           "bank build",
-                           {join(folder, "pictures")},
-                           pictures_in(join(folder, "pictures")),
-                           "",
-                           "",
-                           -1};
+        const std::vector<std::string> files = pictures_in(join(folder, "pictures"));
+        BuildStep pictures{
+            "image" + digit + ".bin", "bank build", {join(folder, "pictures")}, files, "", "", -1};
         // The numbers the folder's numbers.txt gives in place of the file names' are read with them.
         const std::string numbers = join(join(folder, "pictures"), picture_numbers_name);
         const bool declared = fs::exists(fs::symlink_status(numbers, ec));
         if (declared) pictures.extra.push_back(numbers);
-        set_colours(pictures, source, data, n);
+        set_colours(pictures, colours, data, n);
         steps.push_back(pictures);
         // A chapter's messages are its messages.txt and the texts its story writes at the scenes: the
         // story is read by this step too when it writes one (then a change to it makes the step again).
@@ -199,7 +207,7 @@ std::vector<BuildStep> comic_build_steps(const std::string& source, const std::s
         steps.push_back(
             {"music" + digit + ".bin", "music compile", {join(folder, "music.txt")}, {}, "", "", -1});
         // The story refers to the chapter's messages and pictures by name and checks they are there.
-        std::vector<std::string> referred = pictures_in(join(folder, "pictures"));
+        std::vector<std::string> referred = files;
         referred.push_back(join(folder, "messages.txt"));
         if (declared) referred.push_back(numbers);
         if (n != 0)
@@ -324,12 +332,22 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         summary.problems.push_back(file_problem(data, "cannot make this directory").describe());
         return summary;
     }
+    // Each source is read once, whichever steps and checks take it; unless the data directory is among
+    // them, where the build writes.
+    const fs::path source_folder = fs::weakly_canonical(source, ec);
+    const fs::path data_folder = fs::weakly_canonical(data, ec);
+    const bool data_inside = ec || std::mismatch(source_folder.begin(), source_folder.end(),
+                                                 data_folder.begin(), data_folder.end())
+                                           .first == source_folder.end();
+    std::optional<ReadsOnceUnder> sources_once;
+    if (!data_inside) sources_once.emplace(source);
     const std::string record_path = join(data, build_record_name);
     const BuildRecord before = read_build_record(record_path);
     BuildRecord after;
     MadeFiles made;
     std::vector<std::pair<std::string, Bytes>> outputs;  // in build order
     std::map<std::string, std::string> previous;         // what a rebuilt file held before, by name
+    PendingFiles pending;                                // what the checks take of the outputs, by name
     const std::vector<BuildStep> steps = comic_build_steps(source, data);
     for (const BuildStep& step : steps) {
         const std::string output = join(data, step.output);
@@ -339,7 +357,10 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         const auto known = before.files.find(step.output);
         const FileRead present = read_bounded_file(output, default_read_limit);
         std::optional<BuildHash> now;
-        if (present.bytes) now = build_hash(build_hash_start, *present.bytes);
+        if (present.bytes) {
+            now = build_hash(build_hash_start, *present.bytes);
+            pending.bytes[step.output] = *present.bytes;
+        }
         if (known != before.files.end() && known->second.key == key && now && *now == known->second.output) {
             after.files[step.output] = known->second;
             // What the step warned of when it made the file is still so.
@@ -379,7 +400,50 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         if (!present.bytes || *present.bytes != as_text(bytes)) outputs.emplace_back(output, bytes);
         summary.rebuilt.push_back(step.output);
     }
-    for (const auto& [path, problem] : write_outputs_together(outputs)) {
+    // The outputs' temporaries are written now and synced and renamed while the checks run, which take
+    // the new bytes (and the others' as the steps read them): the one waits on the disk, the others on
+    // the processor.
+    OutputBatch batch(outputs);
+    const auto temporaries = batch.temporaries();
+    for (const auto& [path, temporary] : temporaries) {
+        const std::string name = fs::path(path).filename().string();
+        for (const auto& [output, bytes] : outputs)
+            if (output == path) pending.bytes[name] = as_text(bytes);
+        pending.temporaries.insert(fs::path(temporary).filename().string());
+    }
+    std::future<OutputProblems> written;
+    if (!temporaries.empty())
+        written = std::async(std::launch::async, [&batch] {
+            // A signal that ends the program is taken by the thread that holds it back while it
+            // registers a temporary, never by this one.
+            sigset_t signals;
+            sigemptyset(&signals);
+            for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, s);
+            pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+            return batch.finish();
+        });
+    // The story's names, for the game's --start and --flags: made from the sources alone, beside the
+    // checks, and written after them.
+    std::future<std::string> names =
+        std::async(std::launch::async, [&source] { return comic_name_record(source); });
+    BuildSummary stale;
+    remove_stale_outputs(data, before, steps, after, stale, out);
+    const auto check_all = [&](const PendingFiles* in_place) {
+        after.checks.clear();
+        after.stories.clear();
+        summary.findings.clear();
+        // The story checks and the explorer beside the check of the directory: both only read.
+        std::future<std::vector<DirFinding>> stories = std::async(std::launch::async, [&] {
+            return check_chapter_stories(source, data, before.stories, after.stories, in_place);
+        });
+        // A chapter whose folder is gone is told at the folder, not by each data file it no longer makes.
+        for (DirFinding& f : check_data_directory(data, source, before.checks, after.checks, in_place))
+            if (!of_missing_chapter(source, f)) summary.findings.push_back(std::move(f));
+        for (DirFinding& f : stories.get()) summary.findings.push_back(std::move(f));
+    };
+    check_all(&pending);
+    const OutputProblems write_problems = written.valid() ? written.get() : batch.finish();
+    for (const auto& [path, problem] : write_problems) {
         summary.problems.push_back(problem.describe());
         const std::string name = fs::path(path).filename().string();
         if (const auto listed = std::find(summary.rebuilt.begin(), summary.rebuilt.end(), name);
@@ -391,15 +455,12 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         else
             after.files.erase(name);
     }
-    remove_stale_outputs(data, before, steps, after, summary, out);
-    // The story's names, for the game's --start and --flags.
-    if (const std::string problem = write_name_record(source, data); !problem.empty())
+    // The checks took files that did not all reach their places: they check what is there.
+    if (!write_problems.empty()) check_all(nullptr);
+    summary.problems.insert(summary.problems.end(), stale.problems.begin(), stale.problems.end());
+    summary.removed = stale.removed;
+    if (const std::string problem = put_name_record(names.get(), data); !problem.empty())
         summary.problems.push_back(problem);
-    // A chapter whose folder is gone is told at the folder, not by each data file it no longer makes.
-    for (DirFinding& f : check_data_directory(data, source, before.checks, after.checks))
-        if (!of_missing_chapter(source, f)) summary.findings.push_back(std::move(f));
-    for (DirFinding& f : check_chapter_stories(source, data, before.stories, after.stories))
-        summary.findings.push_back(std::move(f));
     hold_back(data, steps, summary, previous, after, out);
     // For the window: the first problem, told over the game until a build has none.
     if (const std::string problem = write_problems_file(data, summary); !problem.empty())

@@ -51,18 +51,23 @@ int cell_column_for(int x) {
 
 class DirectoryCheck {
   public:
-    DirectoryCheck(std::string directory, std::string source_dir)
-        : directory_(std::move(directory)), source_dir_(std::move(source_dir)) {
+    DirectoryCheck(std::string directory, std::string source_dir, const PendingFiles* pending)
+        : directory_(std::move(directory)), source_dir_(std::move(source_dir)), pending_(pending) {
         std::error_code ec;
         // Every entry is a name the game can ask for: one that is not a regular file is found, and then
         // will not open, as the game finds it.
         for (const auto& entry : fs::directory_iterator(directory_, ec)) {
             const std::string name = entry.path().filename().string();
+            if (pending_ != nullptr && pending_->temporaries.count(name)) continue;
             if (is_temporary_name(name.c_str()))
                 temporaries_.push_back(name);
             else
                 names_.emplace(lower(name), entry.path().string());
         }
+        // There as soon as its temporary is renamed, which may be after the listing.
+        if (pending_ != nullptr)
+            for (const auto& [name, bytes] : pending_->bytes)
+                names_.emplace(lower(name), (fs::path(directory_) / name).string());
         std::sort(temporaries_.begin(), temporaries_.end());
     }
 
@@ -84,6 +89,13 @@ class DirectoryCheck {
     };
 
     std::optional<Bytes> open(const std::string& name);
+    // The file `name`, from its pending bytes when it has them.
+    FileRead read_data_file(const std::string& name, std::size_t limit) const {
+        if (pending_ != nullptr)
+            if (const std::string* bytes = pending_->find(name))
+                return within_limit(FileRead{*bytes, ""}, limit);
+        return read_bounded_file(path(name), limit);
+    }
     // The value, or nothing with the problem as a finding.
     template <typename T>
     std::optional<T> accept(Result<T> result) {
@@ -129,8 +141,8 @@ class DirectoryCheck {
         findings_.push_back({path(name), std::move(record), std::move(text), std::move(place)});
     }
     void add(const Problem& problem) { findings_.push_back({problem.file, "", problem.detail(), ""}); }
-    void fits(const std::string& name, const std::string& record, const SourcePicture& p, int column, int y);
-    void fills_width(const std::string& name, const std::string& record, const SourcePicture& p, int rows,
+    void fits(const std::string& name, const std::string& record, const PictureSize& p, int column, int y);
+    void fills_width(const std::string& name, const std::string& record, const PictureSize& p, int rows,
                      const std::string& what);
     void check_chapter(int chapter);
     // Reads the chapter's files, each once: what check_chapter then finds is a function of this key.
@@ -150,6 +162,7 @@ class DirectoryCheck {
 
     std::string directory_;
     std::string source_dir_;
+    const PendingFiles* pending_ = nullptr;
     // The story source of the chapter being checked: its file and where it gives each record.
     std::string source_file_;
     StorySource source_;
@@ -182,30 +195,28 @@ std::optional<Bytes> DirectoryCheck::open(const std::string& name) {
             "missing: the game opens this file and waits at the disk-error prompt until it is there");
         return std::nullopt;
     }
-    const OpenedInput in = open_input_file(path(name).c_str());
-    if (in.fd < 0) {
-        add(name, "",
-            std::string("cannot open: ") + input_problem(in) +
-                "; the game waits at the disk-error prompt until it opens");
-        return std::nullopt;
-    }
-    ::close(in.fd);
-    if (const auto loaded = loaded_.find(name); loaded != loaded_.end()) {
-        if (!loaded->second.bytes) {
-            add(file_problem(path(name), "cannot read: " + loaded->second.problem));
+    // A pending file is the build's own, made now or read by it: it opens.
+    if (pending_ == nullptr || pending_->find(name) == nullptr) {
+        const OpenedInput in = open_input_file(path(name).c_str());
+        if (in.fd < 0) {
+            add(name, "",
+                std::string("cannot open: ") + input_problem(in) +
+                    "; the game waits at the disk-error prompt until it opens");
             return std::nullopt;
         }
-        return Bytes(loaded->second.bytes->begin(), loaded->second.bytes->end());
+        ::close(in.fd);
     }
-    auto bytes = read_input(path(name), read_limit_for(lower(name)));
-    if (!bytes.ok()) {
-        add(bytes.problem());
+    const auto loaded = loaded_.find(name);
+    const FileRead read =
+        loaded != loaded_.end() ? loaded->second : read_data_file(name, read_limit_for(lower(name)));
+    if (!read.bytes) {
+        add(file_problem(path(name), "cannot read: " + read.problem));
         return std::nullopt;
     }
-    return std::move(bytes).value();
+    return Bytes(read.bytes->begin(), read.bytes->end());
 }
 
-void DirectoryCheck::fits(const std::string& name, const std::string& record, const SourcePicture& p,
+void DirectoryCheck::fits(const std::string& name, const std::string& record, const PictureSize& p,
                           int column, int y) {
     if (column < 0 || y < 0 || column + p.columns > screen_columns || y + p.rows > screen_height)
         add(name, record,
@@ -215,7 +226,7 @@ void DirectoryCheck::fits(const std::string& name, const std::string& record, co
 }
 
 // A picture drawn from the top left over the whole width is meant to be exactly that size.
-void DirectoryCheck::fills_width(const std::string& name, const std::string& record, const SourcePicture& p,
+void DirectoryCheck::fills_width(const std::string& name, const std::string& record, const PictureSize& p,
                                  int rows, const std::string& what) {
     if (p.columns != screen_columns || p.rows != rows)
         add(name, record,
@@ -229,9 +240,9 @@ void DirectoryCheck::run() {
             "a temporary file left by a save or an output that was interrupted; the game removes it at its "
             "next start or save");
     read("Palette.dat", read_palette_file);
-    if (const auto title = read("garde0.bin", read_single_picture_file))
+    if (const auto title = read("garde0.bin", read_single_picture_size))
         fills_width("garde0.bin", "the title picture", *title, title_rows, "the title");
-    if (const auto ending = read("final1.bin", read_single_picture_file))
+    if (const auto ending = read("final1.bin", read_single_picture_size))
         fits("final1.bin", "the ending picture", *ending, ending_x / 8, ending_y);
     titles_ = read("texte5.bin", read_message_file);
     for (const std::uint16_t chapter : played_chapters) {
@@ -264,7 +275,7 @@ BuildHash DirectoryCheck::chapter_key(int chapter) {
             h = build_hash_field(h, name + " missing");
             continue;
         }
-        const FileRead& read = loaded_[name] = read_bounded_file(found->second, read_limit_for(lower(name)));
+        const FileRead& read = loaded_[name] = read_data_file(name, read_limit_for(lower(name)));
         h = build_hash_field(h, found->second);
         h = build_hash_field(h, read.bytes ? *read.bytes : "unread: " + read.problem);
     }
@@ -348,10 +359,10 @@ void DirectoryCheck::check_chapter(int chapter) {
     const std::string prese = "prese" + digit + ".bin";
     if (auto bytes = open(prese)) {
         // The frame is taken at the start of the pictures, whatever its table entry says.
-        if (const auto frame = accept(decode_picture_in(picture_file_body(*bytes), picture_bank_data_offset,
-                                                        path(prese), "picture 1, the frame,")))
+        if (const auto frame = accept(picture_size_in(picture_file_body(*bytes), picture_bank_data_offset,
+                                                      path(prese), "picture 1, the frame,")))
             fills_width(prese, "picture 1, the frame", *frame, frame_rows, "the frame");
-        if (const auto panel = accept(read_bank_picture(*bytes, 2, path(prese))))
+        if (const auto panel = accept(read_bank_picture_size(*bytes, 2, path(prese))))
             fits(prese, "picture 2, the panel", *panel, 0, panel_y);
     }
 
@@ -472,7 +483,7 @@ void DirectoryCheck::check_story_uses(int chapter, const ChapterStory& story, co
     const auto bytes = open(images);
     if (!bytes) return;
     const int count = bank_picture_count(picture_file_body(*bytes));
-    std::map<int, Result<SourcePicture>> decoded;
+    std::map<int, Result<PictureSize>> decoded;
     for (const Use& use : pictures) {
         const std::string record = "picture " + std::to_string(use.number) + ", used by " + use.record;
         if (use.number > count) {
@@ -481,7 +492,8 @@ void DirectoryCheck::check_story_uses(int chapter, const ChapterStory& story, co
         }
         auto found = decoded.find(use.number);
         if (found == decoded.end()) {
-            found = decoded.emplace(use.number, read_bank_picture(*bytes, use.number, path(images))).first;
+            found =
+                decoded.emplace(use.number, read_bank_picture_size(*bytes, use.number, path(images))).first;
             if (!found->second.ok()) add(found->second.problem());
         }
         if (found->second.ok()) fits(images, record, found->second.value(), cell_column_for(use.x), use.y);
@@ -499,10 +511,11 @@ std::string DirFinding::describe() const {
 namespace {
 
 std::vector<DirFinding> run_check(const std::string& directory, const std::string& source_dir,
-                                  const ChapterChecks* remembered, ChapterChecks* kept) {
+                                  const ChapterChecks* remembered, ChapterChecks* kept,
+                                  const PendingFiles* pending) {
     std::error_code ec;
     if (!fs::is_directory(directory, ec)) return {DirFinding{directory, "", "is not a directory", ""}};
-    DirectoryCheck check(directory, source_dir);
+    DirectoryCheck check(directory, source_dir, pending);
     check.remember(remembered, kept);
     check.run();
     return std::move(check.findings());
@@ -511,12 +524,18 @@ std::vector<DirFinding> run_check(const std::string& directory, const std::strin
 }  // namespace
 
 std::vector<DirFinding> check_data_directory(const std::string& directory, const std::string& source_dir) {
-    return run_check(directory, source_dir, nullptr, nullptr);
+    return run_check(directory, source_dir, nullptr, nullptr, nullptr);
 }
 
 std::vector<DirFinding> check_data_directory(const std::string& directory, const std::string& source_dir,
-                                             const ChapterChecks& remembered, ChapterChecks& kept) {
-    return run_check(directory, source_dir, &remembered, &kept);
+                                             const ChapterChecks& remembered, ChapterChecks& kept,
+                                             const PendingFiles* pending) {
+    return run_check(directory, source_dir, &remembered, &kept, pending);
+}
+
+const std::string* PendingFiles::find(const std::string& name) const {
+    const auto found = bytes.find(name);
+    return found == bytes.end() ? nullptr : &found->second;
 }
 
 }  // namespace morvantis::kit

@@ -5,6 +5,7 @@
 // chapter's files, and every picture fits where it is drawn.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,16 @@ struct DirFinding {
     std::string describe() const;  // "[source: ]file: record: text"
 };
 
+// Data files whose bytes a build holds as it checks them, by name in the directory: those it is putting in
+// place, with their new bytes, and those it read and leaves as they are; and the temporaries that carry
+// the new ones there (by name), which are not files an interrupted program left behind.
+struct PendingFiles {
+    std::map<std::string, std::string> bytes;
+    std::set<std::string> temporaries;
+    // The new bytes of `name`, or null when it is not one of them.
+    const std::string* find(const std::string& name) const;
+};
+
 // `source_dir`, when not empty, holds the chapters' story sources (chapterN/story.txt or chapterN.story)
 // that name the source line and column of what the story tables use.
 std::vector<DirFinding> check_data_directory(const std::string& directory,
@@ -29,7 +40,9 @@ std::vector<DirFinding> check_data_directory(const std::string& directory,
 using ChapterChecks = std::map<std::uint64_t, std::vector<DirFinding>>;
 // The check as above: a chapter whose key (its sources' bytes included) is in `remembered` takes the
 // findings kept there; `kept` gets every chapter's key and findings of this check.
+// With `pending`, its files are checked as they will be, whether or not they are in place yet.
 std::vector<DirFinding> check_data_directory(const std::string& directory, const std::string& source_dir,
-                                             const ChapterChecks& remembered, ChapterChecks& kept);
+                                             const ChapterChecks& remembered, ChapterChecks& kept,
+                                             const PendingFiles* pending = nullptr);
 
 }  // namespace morvantis::kit

@@ -39,8 +39,11 @@ std::string comic_name_record(const std::string& source) {
 }
 
 std::string write_name_record(const std::string& source, const std::string& data) {
+    return put_name_record(comic_name_record(source), data);
+}
+
+std::string put_name_record(const std::string& record, const std::string& data) {
     const std::string path = (std::filesystem::path(data) / name_record_name).string();
-    const std::string record = comic_name_record(source);
     const auto now = read_input(path);
     if (now.ok() && as_text(now.value()) == record) return "";
     if (auto problem = write_output(path, record)) return problem->describe();

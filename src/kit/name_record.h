@@ -17,6 +17,8 @@ std::string comic_name_record(const std::string& source);
 
 // Writes it into `data` when it differs from what is there; a problem's text, or "".
 std::string write_name_record(const std::string& source, const std::string& data);
+// The same with the record already made.
+std::string put_name_record(const std::string& record, const std::string& data);
 
 // The names `data`'s record gives chapter `chapter`; nothing when it has no record or no line of the
 // chapter.

@@ -4,33 +4,47 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "common/replace_file.h"
 
 namespace morvantis::kit {
 
-std::vector<std::pair<std::string, Problem>> write_outputs_together(
-    const std::vector<std::pair<std::string, Bytes>>& outputs) {
-    std::vector<std::pair<std::string, Problem>> problems;
-    const auto failed = [&problems](const std::string& path, const std::string& reason) {
-        problems.emplace_back(path, file_problem(path, "cannot write: " + reason));
-    };
-    std::vector<std::pair<std::string, std::unique_ptr<ReplacementFile>>> files;
+namespace {
+
+void failed(OutputProblems& problems, const std::string& path, const std::string& reason) {
+    problems.emplace_back(path, file_problem(path, "cannot write: " + reason));
+}
+
+}  // namespace
+
+OutputBatch::OutputBatch(const std::vector<std::pair<std::string, Bytes>>& outputs) {
     for (const auto& [path, bytes] : outputs) {
         auto file = std::make_unique<ReplacementFile>();
         std::string error;
         if (!file->open(path, error)) {
-            failed(path, error);
+            failed(problems_, path, error);
             continue;
         }
         if (!file->write(bytes.data(), bytes.size()) || !file->flush()) {
             file->commit(error);  // takes the temporary back and gives the reason
-            failed(path, error);
+            failed(problems_, path, error);
             continue;
         }
-        files.emplace_back(path, std::move(file));
+        files_.emplace_back(path, std::move(file));
     }
+}
+
+OutputBatch::~OutputBatch() = default;
+
+std::vector<std::pair<std::string, std::string>> OutputBatch::temporaries() const {
+    std::vector<std::pair<std::string, std::string>> paths;
+    for (const auto& [path, file] : files_) paths.emplace_back(path, file->temporary());
+    return paths;
+}
+
+OutputProblems OutputBatch::finish() {
+    OutputProblems problems = std::move(problems_);
+    std::vector<std::pair<std::string, std::unique_ptr<ReplacementFile>>> files = std::move(files_);
     if (files.empty()) return problems;
     // Every temporary's bytes on the disk before any of them is renamed over its target: one output
     // alone is synced by itself, which never waits for what other programs wrote on the file system.
@@ -39,7 +53,7 @@ std::vector<std::pair<std::string, Problem>> write_outputs_together(
         const std::string reason = std::strerror(errno);
         for (auto& [path, file] : files) {
             file->abandon();
-            failed(path, reason);
+            failed(problems, path, reason);
         }
         return problems;
     }
@@ -49,13 +63,17 @@ std::vector<std::pair<std::string, Problem>> write_outputs_together(
         if (file->commit(error, Durability::plain))
             renamed.push_back(path);
         else
-            failed(path, error);
+            failed(problems, path, error);
     }
     // The outputs of one build share a directory: one sync makes every rename durable.
     if (!renamed.empty())
         if (const int error = sync_directory_of(renamed.front()); error != 0)
-            for (const std::string& path : renamed) failed(path, std::strerror(error));
+            for (const std::string& path : renamed) failed(problems, path, std::strerror(error));
     return problems;
+}
+
+OutputProblems write_outputs_together(const std::vector<std::pair<std::string, Bytes>>& outputs) {
+    return OutputBatch(outputs).finish();
 }
 
 }  // namespace morvantis::kit

@@ -60,13 +60,16 @@ std::span<const std::uint8_t> picture_file_body(std::span<const std::uint8_t> by
                          std::min(bytes.size() - data_file_header_size, picture_bank_size));
 }
 
-Result<SourcePicture> decode_picture_in(std::span<const std::uint8_t> body, std::size_t offset,
-                                        const std::string& file, const std::string& what) {
+namespace {
+
+// The picture at `offset` of `body` decoded into `strips`: its width and height, or why it does not.
+Result<std::pair<int, int>> decode_into(std::span<const std::uint8_t> body, std::size_t offset,
+                                        const std::string& file, const std::string& what,
+                                        DecodeBuffer& strips) {
     const long at = long(data_file_header_size + offset);
     if (offset + 3 > body.size())
         return byte_problem(file, at, what + " would start beyond the bytes the game loads");
-    auto strips = std::make_unique<DecodeBuffer>();
-    const DecodedPicture decoded = decode_picture(body, offset, *strips);
+    const DecodedPicture decoded = decode_picture(body, offset, strips);
     if (!decoded.ok) {
         const int columns = body[offset + 1] + 1;
         const int rows = (body[offset + 2] + 1) * 8;
@@ -79,13 +82,55 @@ Result<SourcePicture> decode_picture_in(std::span<const std::uint8_t> body, std:
                                 std::to_string(columns) + " x " + std::to_string(rows) +
                                 " bytes each within the bytes the game loads");
     }
-    return from_strips(*strips, decoded.width, decoded.height);
+    return std::pair<int, int>{decoded.width, decoded.height};
+}
+
+Result<PictureSize> size_of(Result<std::pair<int, int>> decoded) {
+    if (!decoded.ok()) return decoded.problem();
+    return PictureSize{decoded.value().first / 8, decoded.value().second};
+}
+
+std::optional<Problem> single_picture_problem(std::span<const std::uint8_t> bytes, const std::string& file) {
+    if (bytes.size() < data_file_header_size + 3)
+        return file_problem(file, "too short for a picture file: " + std::to_string(bytes.size()) + " bytes");
+    return std::nullopt;
+}
+
+// Where picture n of a bank starts in its body, or why it has none.
+Result<std::size_t> bank_picture_start(std::span<const std::uint8_t> bytes, int n, const std::string& file) {
+    const auto body = picture_file_body(bytes);
+    if (body.size() < picture_bank_data_offset + 3)
+        return file_problem(file, "too short for a table bank: " + std::to_string(bytes.size()) +
+                                      " bytes, with a 256-byte offset table after the 5-byte header");
+    const auto offset = bank_picture_offset(body, n);
+    if (!offset) return file_problem(file, "a bank has pictures 1 to 128, not " + std::to_string(n));
+    return *offset;
+}
+
+}  // namespace
+
+Result<SourcePicture> decode_picture_in(std::span<const std::uint8_t> body, std::size_t offset,
+                                        const std::string& file, const std::string& what) {
+    auto strips = std::make_unique<DecodeBuffer>();
+    const auto decoded = decode_into(body, offset, file, what, *strips);
+    if (!decoded.ok()) return decoded.problem();
+    return from_strips(*strips, decoded.value().first, decoded.value().second);
+}
+
+Result<PictureSize> picture_size_in(std::span<const std::uint8_t> body, std::size_t offset,
+                                    const std::string& file, const std::string& what) {
+    auto strips = std::make_unique<DecodeBuffer>();
+    return size_of(decode_into(body, offset, file, what, *strips));
 }
 
 Result<SourcePicture> read_single_picture_file(std::span<const std::uint8_t> bytes, const std::string& file) {
-    if (bytes.size() < data_file_header_size + 3)
-        return file_problem(file, "too short for a picture file: " + std::to_string(bytes.size()) + " bytes");
+    if (auto problem = single_picture_problem(bytes, file)) return *problem;
     return decode_picture_in(picture_file_body(bytes), 0, file, "the picture");
+}
+
+Result<PictureSize> read_single_picture_size(std::span<const std::uint8_t> bytes, const std::string& file) {
+    if (auto problem = single_picture_problem(bytes, file)) return *problem;
+    return picture_size_in(picture_file_body(bytes), 0, file, "the picture");
 }
 
 int bank_picture_count(std::span<const std::uint8_t> body) {
@@ -97,13 +142,16 @@ int bank_picture_count(std::span<const std::uint8_t> body) {
 }
 
 Result<SourcePicture> read_bank_picture(std::span<const std::uint8_t> bytes, int n, const std::string& file) {
-    const auto body = picture_file_body(bytes);
-    if (body.size() < picture_bank_data_offset + 3)
-        return file_problem(file, "too short for a table bank: " + std::to_string(bytes.size()) +
-                                      " bytes, with a 256-byte offset table after the 5-byte header");
-    const auto offset = bank_picture_offset(body, n);
-    if (!offset) return file_problem(file, "a bank has pictures 1 to 128, not " + std::to_string(n));
-    return decode_picture_in(body, *offset, file, "picture " + std::to_string(n));
+    const auto start = bank_picture_start(bytes, n, file);
+    if (!start.ok()) return start.problem();
+    return decode_picture_in(picture_file_body(bytes), start.value(), file, "picture " + std::to_string(n));
+}
+
+Result<PictureSize> read_bank_picture_size(std::span<const std::uint8_t> bytes, int n,
+                                           const std::string& file) {
+    const auto start = bank_picture_start(bytes, n, file);
+    if (!start.ok()) return start.problem();
+    return picture_size_in(picture_file_body(bytes), start.value(), file, "picture " + std::to_string(n));
 }
 
 Result<std::vector<SourcePicture>> read_bank_file(std::span<const std::uint8_t> bytes,

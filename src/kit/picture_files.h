@@ -37,6 +37,18 @@ Result<SourcePicture> read_bank_picture(std::span<const std::uint8_t> bytes, int
 Result<std::vector<SourcePicture>> read_bank_file(std::span<const std::uint8_t> bytes,
                                                   const std::string& file);
 
+// What a check of where a picture is drawn needs: its size, found by decoding it whole, with the same
+// problem when it does not decode, but without making its pixels.
+struct PictureSize {
+    int columns = 0;  // cell columns of 8 pixels
+    int rows = 0;
+};
+Result<PictureSize> picture_size_in(std::span<const std::uint8_t> body, std::size_t offset,
+                                    const std::string& file, const std::string& what);
+Result<PictureSize> read_single_picture_size(std::span<const std::uint8_t> bytes, const std::string& file);
+Result<PictureSize> read_bank_picture_size(std::span<const std::uint8_t> bytes, int n,
+                                           const std::string& file);
+
 // A quantised or decoded picture in the picture format; `file` names its source in a problem.
 Result<Bytes> encode_source_picture(const SourcePicture& picture, const std::string& file);
 // The files, refused when the game could not load them whole (more than 26,000 bytes after the header,

@@ -38,7 +38,7 @@ struct ChapterSources {
 // Every byte the chapter's findings come from: the story source with what it names (the messages, the
 // pictures' file names), the data files the explorer plays, and the entry.
 BuildHash chapter_key(const std::string& folder, const std::string& data, int n, const EntryState& entry,
-                      ChapterSources& sources) {
+                      ChapterSources& sources, const PendingFiles* pending) {
     const std::string digit = std::to_string(n);
     BuildHash h = build_hash_field(build_hash_start, "story checks " + digit);
     h = build_hash_field(h, std::to_string(entry.current_actor) + " " + std::to_string(entry.current_page) +
@@ -56,7 +56,10 @@ BuildHash chapter_key(const std::string& folder, const std::string& data, int n,
     for (const std::string& p : pictures) h = build_hash_field(h, p);
     for (const std::string& name :
          {"str" + digit + ".dat", "texte" + digit + ".bin", "image" + digit + ".bin"})
-        h = hash_read(h, name, read_bounded_file(data + "/" + name, default_read_limit));
+        h = hash_read(h, name,
+                      pending != nullptr && pending->find(name) != nullptr
+                          ? within_limit(FileRead{*pending->find(name), ""}, default_read_limit)
+                          : read_bounded_file(data + "/" + name, default_read_limit));
     return h;
 }
 
@@ -88,7 +91,7 @@ DirFinding explore_finding(const ExploreFinding& f, const std::string& file) {
 }
 
 SourceCheck check_chapter(const std::string& folder, const std::string& data, int n, const EntryState& entry,
-                          const ChapterSources& sources) {
+                          const ChapterSources& sources, const PendingFiles* pending) {
     SourceCheck check;
     check.after = entry;
     const std::string& file = sources.story_file;
@@ -97,7 +100,7 @@ SourceCheck check_chapter(const std::string& folder, const std::string& data, in
     if (n == last_chapter) return check;
     const std::optional<StorySource> story = n == 0 ? std::nullopt : parse_sources(sources);
     if (story) check_story_source(*story, file, check.findings);
-    auto chapter = load_explore_chapter(data, "", n);
+    auto chapter = load_explore_chapter(data, "", n, pending);
     // A data file that is not there or does not read is the check of the data directory's to name.
     if (!chapter.ok()) return check;
     ExploreChapter& c = chapter.value();
@@ -137,7 +140,8 @@ int story_record_line(const std::map<std::string, int>& lines, const std::string
 }
 
 std::vector<DirFinding> check_chapter_stories(const std::string& source, const std::string& data,
-                                              const SourceChecks& remembered, SourceChecks& kept) {
+                                              const SourceChecks& remembered, SourceChecks& kept,
+                                              const PendingFiles* pending) {
     std::vector<DirFinding> found;
     EntryState entry;
     for (const std::uint16_t n : played_chapters) {
@@ -152,10 +156,11 @@ std::vector<DirFinding> check_chapter_stories(const std::string& source, const s
             continue;
         }
         ChapterSources sources;
-        const BuildHash key = chapter_key(folder, data, n, entry, sources);
+        const BuildHash key = chapter_key(folder, data, n, entry, sources, pending);
         const auto known = remembered.find(key);
-        const SourceCheck check =
-            known != remembered.end() ? known->second : check_chapter(folder, data, n, entry, sources);
+        const SourceCheck check = known != remembered.end()
+                                      ? known->second
+                                      : check_chapter(folder, data, n, entry, sources, pending);
         found.insert(found.end(), check.findings.begin(), check.findings.end());
         entry = check.after;
         kept[key] = check;

@@ -21,8 +21,10 @@ struct SourceCheck {
 using SourceChecks = std::map<std::uint64_t, SourceCheck>;
 
 // Every chapter of the comic whose sources are in `source` and whose data files are in `data`.
+// With `pending`, its files are checked as they will be, whether or not they are in place yet.
 std::vector<DirFinding> check_chapter_stories(const std::string& source, const std::string& data,
-                                              const SourceChecks& remembered, SourceChecks& kept);
+                                              const SourceChecks& remembered, SourceChecks& kept,
+                                              const PendingFiles* pending = nullptr);
 
 // "file:line:column" of a problem, as far as it has them.
 std::string file_line(const Problem& p);
@@ -32,8 +34,8 @@ std::string file_line(const Problem& p);
 int story_record_line(const std::map<std::string, int>& lines, const std::string& record);
 
 // The chapter's tables and what its data files hold, for the explorer; with `source_dir`, the
-// chapter's story source names its records.
+// chapter's story source names its records. A file of `pending` is taken as it will be.
 Result<ExploreChapter> load_explore_chapter(const std::string& directory, const std::string& source_dir,
-                                            int n);
+                                            int n, const PendingFiles* pending = nullptr);
 
 }  // namespace morvantis::kit

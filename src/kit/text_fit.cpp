@@ -47,6 +47,7 @@ TextPrinter::~TextPrinter() = default;
 
 PrintedText TextPrinter::print(const Bytes& message, const TextState& before) {
     PrintedText printed;
+    ChangedCells changed{};
     for (const std::uint8_t background : {std::uint8_t(0xFF), std::uint8_t(0x00)}) {
         Game& g = *game_;
         g.pointer.visible = 0;
@@ -64,26 +65,45 @@ PrintedText TextPrinter::print(const Bytes& message, const TextState& before) {
         print_message(g, 1);
         printed.after = g.text;
         g.text.text_colour = before.text_colour;
-        add_changed_cells(background, printed.cells);
+        mark_changed_cells(background, changed);
     }
+    // In the set's own order, each after the last: no search for a place.
+    for (std::size_t i = 0; i < changed.size(); ++i)
+        if (changed[i])
+            printed.cells.emplace_hint(printed.cells.end(), int(i) / screen_text_columns,
+                                       int(i) % screen_text_columns);
     return printed;
 }
 
 // The cells of the text grid (8 rows of 2 bytes each) where any plane no longer holds `background`.
-// The planes are compared 8 bytes at a time: most of the screen is as it was filled.
-void TextPrinter::add_changed_cells(std::uint8_t background, std::set<TextCell>& cells) const {
-    constexpr std::size_t screen_bytes = bytes_per_row * 8 * screen_text_rows;
-    static_assert(screen_bytes % 8 == 0 && 2 * screen_text_columns == bytes_per_row);
-    const std::uint64_t filled = 0x0101010101010101u * background;
+// Most of the screen is as it was filled: a text row (its 8 pixel rows) that is so is passed over by one
+// comparison, and in the others 8 bytes at a time.
+void TextPrinter::mark_changed_cells(std::uint8_t background, ChangedCells& changed) const {
+    constexpr std::size_t row_bytes = bytes_per_row * 8;
+    constexpr std::size_t screen_bytes = row_bytes * screen_text_rows;
+    static_assert(2 * screen_text_columns == bytes_per_row);
+    static_assert(screen_bytes <= machine::Ega::plane_bytes &&
+                  std::tuple_size_v<ChangedCells> == std::size_t(screen_text_rows * screen_text_columns));
+    std::array<std::uint8_t, row_bytes> filled;
+    filled.fill(background);
+    const std::uint64_t filled_word = 0x0101010101010101u * background;
     for (int p = 0; p < machine::Ega::plane_count; ++p) {
         const std::uint8_t* plane = machine_->ega.plane(p).data();
-        for (std::size_t at = 0; at < screen_bytes; at += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, plane + at, sizeof word);
-            if (word == filled) continue;
-            for (std::size_t k = at; k < at + 8; ++k)
-                if (plane[k] != background)
-                    cells.insert({int(k / bytes_per_row / 8), int(k % bytes_per_row / 2)});
+        for (std::size_t row = 0; row < screen_bytes; row += row_bytes) {
+            if (std::memcmp(plane + row, filled.data(), row_bytes) == 0) continue;
+            bool* cells = changed.data() + row / row_bytes * screen_text_columns;
+            for (std::size_t at = row; at < row + row_bytes; at += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, plane + at, sizeof word);
+                const std::uint64_t differs = word ^ filled_word;
+                if (differs == 0) continue;
+                // Four cells' bytes of one pixel row, two bytes each, whatever the word's byte order.
+                const std::size_t cell = at % bytes_per_row / 2;
+                for (std::size_t c = 0; c < 4; ++c) {
+                    const std::uint8_t* pair = plane + at + 2 * c;
+                    if (pair[0] != background || pair[1] != background) cells[cell + c] = true;
+                }
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 // cells it writes, from a given text cursor. The story's texts belong in the text area (the game's
 // text_area_* cells, what clear_text_area clears); a choice's text follows its scene's text in the same
 // flow and must not write over it.
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -46,7 +47,9 @@ class TextPrinter final {
     PrintedText print(const Bytes& message, const TextState& before);
 
   private:
-    void add_changed_cells(std::uint8_t background, std::set<TextCell>& cells) const;
+    // The screen's text cells, row after row: whether a printing changed each.
+    using ChangedCells = std::array<bool, 25 * 40>;
+    void mark_changed_cells(std::uint8_t background, ChangedCells& changed) const;
 
     std::unique_ptr<machine::Machine> machine_;
     std::unique_ptr<Game> game_;

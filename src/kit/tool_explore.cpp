@@ -70,7 +70,18 @@ std::string choice_words(const Bytes& message) {
 }  // namespace
 
 Result<ExploreChapter> load_explore_chapter(const std::string& directory, const std::string& source_dir,
-                                            int n) {
+                                            int n, const PendingFiles* pending) {
+    // The data file `name` and its path, or nothing when the directory has none.
+    const auto data_file =
+        [&](const std::string& name) -> std::optional<std::pair<std::string, Result<Bytes>>> {
+        if (pending != nullptr)
+            if (const std::string* bytes = pending->find(name))
+                return std::pair{(fs::path(directory) / name).string(),
+                                 Result<Bytes>(Bytes(bytes->begin(), bytes->end()))};
+        const auto file = find_in(directory, name);
+        if (!file) return std::nullopt;
+        return std::pair{*file, read_input(*file)};
+    };
     ExploreChapter c;
     c.chapter = n;
     const std::string digit = std::to_string(n);
@@ -81,11 +92,11 @@ Result<ExploreChapter> load_explore_chapter(const std::string& directory, const 
         c.story.scenes = chapter0_scenes();
         c.builtin = true;
     } else {
-        const auto file = find_in(directory, "str" + digit + ".dat");
+        const auto file = data_file("str" + digit + ".dat");
         if (!file) return file_problem(directory + "/str" + digit + ".dat", "not there");
-        auto bytes = read_input(*file);
+        const auto& [path, bytes] = *file;
         if (!bytes.ok()) return bytes.problem();
-        auto story = read_story_file(bytes.value(), *file);
+        auto story = read_story_file(bytes.value(), path);
         if (!story.ok()) return story.problem();
         c.story = story.value();
     }
@@ -106,10 +117,10 @@ Result<ExploreChapter> load_explore_chapter(const std::string& directory, const 
             c.source_file = path;
         }
     }
-    if (const auto file = find_in(directory, "texte" + digit + ".bin")) {
-        auto bytes = read_input(*file);
+    if (const auto file = data_file("texte" + digit + ".bin")) {
+        const auto& [path, bytes] = *file;
         if (bytes.ok())
-            if (auto set = read_message_file(bytes.value(), *file); set.ok())
+            if (auto set = read_message_file(bytes.value(), path); set.ok())
                 for (std::size_t m = 0; m < set.value().messages.size(); ++m)
                     if (!set.value().messages[m].empty()) {
                         c.messages_in_file.insert(int(m + 1));
@@ -117,8 +128,8 @@ Result<ExploreChapter> load_explore_chapter(const std::string& directory, const 
                     }
     }
     if (auto recorded = read_name_record(directory, n)) c.recorded_names = std::move(*recorded);
-    if (const auto file = find_in(directory, "image" + digit + ".bin")) {
-        auto bytes = read_input(*file);
+    if (const auto file = data_file("image" + digit + ".bin")) {
+        const auto& bytes = file->second;
         if (bytes.ok()) c.pictures_in_bank = bank_picture_count(picture_file_body(bytes.value()));
     }
     return c;
