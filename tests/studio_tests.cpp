@@ -563,6 +563,12 @@ TEST(StudioServer, FindingsMapSearchAndPublishFollowTheSources) {
         EXPECT_GE(c["ms"].get<double>(), 0.0);
     }
     EXPECT_EQ(explored, (std::set<int>{0, 1, 2, 3, 4, 6, 7, 8}));
+    // The build's problem for the lock, as the command line words it: its story line, then the words.
+    const std::string told =
+        "chapter1/story.txt:" + std::to_string(line_of("scene 2")) + ": chapter 1 scene 2: ";
+    EXPECT_TRUE(std::any_of(state["problems"].begin(), state["problems"].end(), [&](const json& p) {
+        return p.get<std::string>().starts_with(told);
+    })) << state["problems"].dump();
 
     // A save of chapter 2's messages leaves every story as it was: nothing is explored again. A change
     // of chapter 3's story explores chapter 3 alone (its walkthrough leaves the next entry as before).

@@ -172,7 +172,8 @@ void StudioServer::build_once() {
         return problem;
     };
     for (const std::string& p : summary.problems) build["problems"].push_back(relative(p));
-    for (const kit::DirFinding& f : summary.findings) build["problems"].push_back(relative(f.describe()));
+    for (const kit::DirFinding& f : summary.findings)
+        build["problems"].push_back(relative(kit::build_finding_line(f)));
     build["page"] = false;
     if (!options_.play.empty() && summary.problems.empty()) {
         const auto published = publish(options_.play, "Morvantis studio");
