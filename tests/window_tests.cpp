@@ -773,9 +773,13 @@ TEST_F(Window, InTheBackgroundTheTickStopsWhenAskedTo) {
     const RunResult spaced = run_headless(data_, "Space");
     ASSERT_EQ(differing(scaled_back(shows(spaced.screen), host::WindowAspect::four_three), spaced.screen),
               0u);
-    // A second window takes the focus; the first is in the background from then on at the latest.
+    // A second window takes the focus. A key sent to the first after that reaches it after the news
+    // that it lost the focus: once its title says it is muted, it knows it is in the background.
     auto other = start({"--mute"});
     ASSERT_TRUE(other);
+    window_ = first;
+    ASSERT_TRUE(x_->run("xdotool key --window " + first + " ctrl+m"));
+    ASSERT_TRUE(title_says("muted"));
     const double in_front = seconds_since(opened);
     const auto away = Clock::now();
     while (seconds_since(away) < std::max(3.0, 2 * in_front))
