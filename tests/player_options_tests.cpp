@@ -25,7 +25,7 @@ TEST(PlayerOptions, AUrlParameterIsItsOptionOnlyWithAValueTheOptionTakes) {
         {"aspect", {}},
         {"Aspect=square", {}},
         {"aspect=square\naspect=4:3", {"--aspect", "square"}},  // the first, as the page's query reads it
-        {"scale=2\nmute=", {}},                                  // the window's, which the page has not
+        {"scale=2\nmute=", {}},                                 // the window's, which the page has not
         {"", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(url_arguments(c.parameters), c.words) << c.parameters;
