@@ -49,7 +49,7 @@ set(page_link_options
     -sEXPORT_NAME=createMorvantis
     -sINVOKE_RUN=0
     -sFORCE_FILESYSTEM=1
-    "-sEXPORTED_RUNTIME_METHODS=[callMain,FS,stackSave,stackAlloc,stackRestore,stringToUTF8,lengthBytesUTF8]"
+    "-sEXPORTED_RUNTIME_METHODS=[callMain,FS,stackSave,stackAlloc,stackRestore,stringToUTF8,lengthBytesUTF8,UTF8ToString]"
     -Oz
     -sMALLOC=emmalloc)
 set(asyncify_list ${CMAKE_BINARY_DIR}/asyncify-only.txt)

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,6 +41,21 @@ namespace {
 
 using machine::Ega;
 
+// How long a window test waits for what it expects: as long as a machine under any load may need.
+// A test that passes waits only until it sees it; only a failing one waits this long.
+constexpr double patience_seconds = 60;
+
+// The tokens of a key script, comments left out.
+std::vector<std::string> key_tokens(const std::string& script) {
+    std::vector<std::string> tokens;
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        for (std::string token; words >> token;) tokens.push_back(token);
+    }
+    return tokens;
+}
+
 // The tokens of a key script as X key symbols. The cursor keys take turns between the grey keys and
 // the keypad with Num Lock off, so both reach the game.
 std::vector<std::string> key_symbols(const std::string& script) {
@@ -49,17 +66,13 @@ std::vector<std::string> key_symbols(const std::string& script) {
         {"PgUp", {"Prior", "KP_Prior"}},  {"PgDn", {"Next", "KP_Next"}},
     };
     std::vector<std::string> symbols;
-    std::istringstream lines(script);
     bool keypad = false;
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream tokens(line.substr(0, line.find('#')));
-        for (std::string token; tokens >> token;) {
-            std::string symbol = token;  // a single letter or digit is its own key symbol
-            for (const auto& [name, x_names] : names)
-                if (token == name) symbol = keypad ? x_names.second : x_names.first;
-            keypad = !keypad;
-            symbols.push_back(symbol);
-        }
+    for (const std::string& token : key_tokens(script)) {
+        std::string symbol = token;  // a single letter or digit is its own key symbol
+        for (const auto& [name, x_names] : names)
+            if (token == name) symbol = keypad ? x_names.second : x_names.first;
+        keypad = !keypad;
+        symbols.push_back(symbol);
     }
     return symbols;
 }
@@ -112,7 +125,8 @@ bool shows_anything(const host::RgbaImage& shot) {
 // The window presents a picture only once the game waits for a key after drawing it, so what a test
 // expects to see is there once the game has done everything before it.
 host::RgbaImage shot_when(const Xvfb& x, const std::string& window,
-                          const std::function<bool(const host::RgbaImage&)>& shows, double seconds = 10) {
+                          const std::function<bool(const host::RgbaImage&)>& shows,
+                          double seconds = patience_seconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     host::RgbaImage shot = x.window_image(window);
     while (!shows(shot) && std::chrono::steady_clock::now() < until) {
@@ -149,7 +163,8 @@ class Window : public ::testing::Test {
         variables.push_back(audio ? "SDL_AUDIODRIVER=dummy" : "SDL_AUDIODRIVER=no-such-driver");
         auto game = std::make_unique<ChildProcess>(arguments, variables, work_.path().string(),
                                                    work_.file("output.txt"));
-        const auto found = x_->run("timeout 10 xdotool search --sync --name '^Morvantis'");
+        const auto found = x_->run("timeout " + std::to_string(int(patience_seconds)) +
+                                   " xdotool search --sync --onlyvisible --name '^Morvantis'");
         if (!found || found->empty()) return nullptr;
         window_ = found->substr(0, found->find('\n'));
         x_->run("xdotool windowfocus --sync " + window_);
@@ -160,26 +175,61 @@ class Window : public ::testing::Test {
         return game;
     }
 
-    // Real key presses (XTEST). A confirming key makes the game draw and then flush typed-ahead keys,
-    // so the keys after it wait until the window shows what it drew. The caller waits for what the
-    // last keys show (shows()).
+    // Real key presses (XTEST) of keys the game takes without dropping those typed after them (the
+    // window's own keys, cursor keys, a prompt's answer). The caller waits for what they show.
     void press(const std::vector<std::string>& symbols) {
         std::string group;
-        for (const std::string& s : symbols) {
-            group += " " + s;
-            if (s != "Return" && s != "KP_Enter" && s != "space") continue;
-            const host::RgbaImage before = screenshot();
+        for (const std::string& s : symbols) group += " " + s;
+        ASSERT_TRUE(x_->run("xdotool key --delay 15" + group)) << group;
+    }
+
+    // A key script's keys as real key presses, the game's screen compared by `same`. A confirming key
+    // (Enter, Space) makes the game draw and then drop what was typed ahead, so the keys after one
+    // wait until the window shows what the game shows there headless (after `before`, the scripted
+    // keys the run began with): the game has taken it then, and dropped what it drops. The caller
+    // waits for what the last keys show.
+    void play(const std::string& script, const std::string& before = "",
+              const std::function<bool(const std::vector<std::uint8_t>& shown,
+                                       const std::vector<std::uint8_t>& screen)>& same = same_screen) {
+        const std::vector<std::string> tokens = key_tokens(script), symbols = key_symbols(script);
+        std::string typed = before, group;
+        std::vector<std::uint8_t> last = run_headless(data_, typed).screen;
+        ASSERT_TRUE(shows_screen(last, same)) << "the window never showed the screen of \"" << typed << "\"";
+        for (std::size_t k = 0; k < tokens.size(); ++k) {
+            typed += " " + tokens[k];
+            group += " " + symbols[k];
+            if (tokens[k] != "Enter" && tokens[k] != "Space") continue;
+            const std::vector<std::uint8_t> next = run_headless(data_, typed).screen;
+            ASSERT_NE(next, last) << "\"" << typed << "\" ends in a key that shows nothing new";
             ASSERT_TRUE(x_->run("xdotool key --delay 15" + group)) << group;
             group.clear();
-            shot_when(
-                *x_, window_, [&](const host::RgbaImage& now) { return now.pixels != before.pixels; }, 3);
+            ASSERT_TRUE(shows_screen(next, same))
+                << "the window never showed the screen of \"" << typed << "\"";
+            last = next;
         }
         if (!group.empty()) {
             ASSERT_TRUE(x_->run("xdotool key --delay 15" + group)) << group;
         }
     }
 
-    // The window once it shows `screen` (640 x 200 colour numbers) at `aspect`, or after ten seconds.
+    static bool same_screen(const std::vector<std::uint8_t>& shown, const std::vector<std::uint8_t>& screen) {
+        return differing(shown, screen) == 0;
+    }
+
+    // Whether the window comes to show `screen` in the shape shown (shown_aspect_) as `same` compares
+    // them.
+    bool shows_screen(const std::vector<std::uint8_t>& screen,
+                      const std::function<bool(const std::vector<std::uint8_t>& shown,
+                                               const std::vector<std::uint8_t>& screen)>& same) {
+        const auto matches = [&](const host::RgbaImage& shot) {
+            return !shot.pixels.empty() &&
+                   same(scaled_back(shot, shown_aspect_, shown_integer_scaling_), screen);
+        };
+        return matches(shot_when(*x_, window_, matches));
+    }
+
+    // The window once it shows `screen` (640 x 200 colour numbers) at `aspect`, or once the test's
+    // patience runs out.
     host::RgbaImage shows(const std::vector<std::uint8_t>& screen,
                           host::WindowAspect aspect = host::WindowAspect::four_three,
                           bool integer_scaling = false) {
@@ -194,17 +244,19 @@ class Window : public ::testing::Test {
         const int x = int((16 * column + 8) * 1.5), y = int((8 * row + 4) * 3.6);
         ASSERT_TRUE(x_->run("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " +
                             std::to_string(y) + (click ? " click 1" : "")));
-        shows(then);
+        EXPECT_EQ(differing(scaled_back(shows(then), host::WindowAspect::four_three), then), 0u)
+            << "the walk to " << row << ":" << column << " did not end there";
     }
 
-    // Whether the window's title comes to hold `text` within ten seconds.
+    // Whether the window's title comes to hold `text`.
     bool title_says(const std::string& text) {
-        for (int look = 0; look < 500; ++look) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience_seconds);
+        for (;;) {
             const auto title = x_->run("xdotool getwindowname " + window_);
             if (title && title->find(text) != std::string::npos) return true;
+            if (std::chrono::steady_clock::now() >= until) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return false;
     }
 
     host::RgbaImage screenshot() {
@@ -249,6 +301,9 @@ class Window : public ::testing::Test {
     std::string data_dir_;  // another comic to play than data_'s
     TempDir work_;
     std::string window_;
+    // The shape the window shows the screen in, for play().
+    host::WindowAspect shown_aspect_ = host::WindowAspect::four_three;
+    bool shown_integer_scaling_ = false;
 };
 
 // Chapter 0: the title, then actors 1 and 2 started and the first page played: frame, scene picture,
@@ -257,14 +312,17 @@ std::string chapter0_page_script() {
     return Walk().keys("Space").pick(12, 36).pick(18, 4).script();
 }
 
+// The window is moved, resized and made fullscreen below with the display's mouse resting over it:
+// without --no-mouse the pointer can walk toward the mouse then (see the mouse's own test), which is no
+// key of the script's.
 TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
     const std::string script = chapter0_page_script();
-    auto game = start({"--scale", "3", "--record", work_.file("session.keys"), "--state-json",
+    auto game = start({"--no-mouse", "--scale", "3", "--record", work_.file("session.keys"), "--state-json",
                        work_.file("window.json"), "--screen-raw", work_.file("window.raw")});
     ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
     const RunResult headless = run_headless(data_, script);
     ASSERT_EQ(headless.screen.size(), 128'000u);
-    press(key_symbols(script));
+    play(script);
 
     // 960 x 720: each screen pixel 1.5 display pixels wide and 3.6 tall.
     const host::RgbaImage shot = shows(headless.screen);
@@ -292,7 +350,7 @@ TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
     EXPECT_EQ(differing(f12_screenshot_colours(data_screenshots()), headless.screen), 0u);
 
     press({"Escape", "y"});
-    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
+    EXPECT_EQ(game->wait(patience_seconds), 0) << read_text_file(work_.file("output.txt"));
 
     // The recording replayed headless reads the same bytes after the same ticks: the same end state,
     // music and tick count included, and the same screen.
@@ -319,7 +377,9 @@ TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
     ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
     const std::string rest = Walk().pick(12, 36).script();
     const RunResult headless = run_headless(data_, "Space wait:3 " + rest);
-    press(key_symbols(rest));
+    shown_aspect_ = host::WindowAspect::square;
+    shown_integer_scaling_ = true;
+    play(rest, "Space wait:3");
     // 960 x 600 holds one whole factor across and two down: 640 x 400, centred with black round it.
     const host::RgbaImage shot = shows(headless.screen, host::WindowAspect::square, true);
     ASSERT_EQ(shot.width, 960);
@@ -343,7 +403,7 @@ TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
                         headless.screen),
               0u);
     game->signal(SIGTERM);
-    EXPECT_EQ(game->wait(10), 0);
+    EXPECT_EQ(game->wait(patience_seconds), 0);
     EXPECT_NE(read_text_file(work_.file("output.txt")).find("no sound"), std::string::npos);
     EXPECT_GE(integer(parse_state(read_text_file(work_.file("square.json"))).at("ticks")), 3);
 }
@@ -351,7 +411,7 @@ TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
 // Xvfb runs no window manager, so nothing but the window itself covers the display when it goes
 // fullscreen: the picture fills the 1280 x 1024 screen, centred, and leaving puts it back.
 TEST_F(Window, FullscreenCoversTheDisplayWithoutAWindowManagerAndLeavingRestoresTheWindow) {
-    auto game = start({"--fullscreen"});
+    auto game = start({"--fullscreen", "--no-mouse"});  // the mouse rests where the window comes and goes
     ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
     const RunResult headless = run_headless(data_, "Space");
     press({"space"});
@@ -362,7 +422,7 @@ TEST_F(Window, FullscreenCoversTheDisplayWithoutAWindowManagerAndLeavingRestores
                all_black_outside(shot, whole);
     };
     const auto screen_when = [&](const std::function<bool(const host::RgbaImage&)>& holds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience_seconds);
         host::RgbaImage shot = x_->screen_image();
         while (!holds(shot) && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -386,7 +446,7 @@ TEST_F(Window, FullscreenCoversTheDisplayWithoutAWindowManagerAndLeavingRestores
     press({"alt+Return"});
     EXPECT_TRUE(fills_the_display(screen_when(fills_the_display)));
     press({"Escape", "y"});
-    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
+    EXPECT_EQ(game->wait(patience_seconds), 0) << read_text_file(work_.file("output.txt"));
 }
 
 // What the player changes in the window is kept for the next run, which starts with it; a line of the
@@ -401,7 +461,7 @@ TEST_F(Window, AChoiceMadeInOneRunIsInForceInTheNext) {
     press({"ctrl+m"});
     EXPECT_TRUE(title_says("muted"));
     first->signal(SIGTERM);
-    EXPECT_EQ(first->wait(10), 0);
+    EXPECT_EQ(first->wait(patience_seconds), 0);
     EXPECT_NE(read_text_file(work_.file("output.txt")).find(settings + ": line 1 ignored: colour = blue"),
               std::string::npos)
         << read_text_file(work_.file("output.txt"));
@@ -414,11 +474,13 @@ TEST_F(Window, AChoiceMadeInOneRunIsInForceInTheNext) {
     EXPECT_EQ(screenshot().height, 720);
     // A choice made now is kept beside the kept shape, which the override does not replace.
     press({"h"});
-    for (int look = 0; look < 500 && read_text_file(settings).find("hints = on") == std::string::npos; ++look)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience_seconds);
+    while (read_text_file(settings).find("hints = on") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_NE(read_text_file(settings).find("hints = on"), std::string::npos) << read_text_file(settings);
     second->signal(SIGTERM);
-    EXPECT_EQ(second->wait(10), 0);
+    EXPECT_EQ(second->wait(patience_seconds), 0);
     EXPECT_NE(read_text_file(settings).find("aspect = square"), std::string::npos)
         << read_text_file(settings);
 
@@ -470,7 +532,7 @@ TEST_F(Window, TheHelpComesAndGoesWithoutAKeyReachingTheGameAndTheMusicSaysWhenI
         differing(scaled_back(shows(music_off.screen), host::WindowAspect::four_three), music_off.screen),
         0u);
     press({"Escape", "y"});
-    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
+    EXPECT_EQ(game->wait(patience_seconds), 0) << read_text_file(work_.file("output.txt"));
     const RunResult without = run_headless(data_, "Space F1 Esc y");
     const std::string state = read_text_file(work_.file("help.json"));
     EXPECT_EQ(parse_state(state).at("end").get<std::string>(), "quit");
@@ -485,14 +547,14 @@ TEST_F(Window, AMouseClickWalksThePointerAndPicksAsTheCursorKeysAndEnterDo) {
     const RunResult aimed = run_headless(data_, Walk().keys("Space").to(6, 20).script());
     const RunResult picked = run_headless(data_, Walk().keys("Space").pick(12, 36).script());
     const RunResult keyboard = run_headless(data_, chapter0_page_script());
-    press({"space"});
+    play("Space");
     // Moving alone walks the pointer without picking; the click then walks on from there and picks.
     mouse_to(6, 20, false, aimed.screen);
     mouse_to(12, 36, true, picked.screen);
     mouse_to(18, 4, true, keyboard.screen);
     const host::RgbaImage shot = screenshot();
     press({"Escape", "y"});
-    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
+    EXPECT_EQ(game->wait(patience_seconds), 0) << read_text_file(work_.file("output.txt"));
 
     EXPECT_EQ(differing(scaled_back(shot, host::WindowAspect::four_three), keyboard.screen), 0u);
     const RunResult quit = run_headless(data_, chapter0_page_script() + "Esc y\n");
@@ -515,8 +577,13 @@ TEST_F(Window, HintsOutlineTheHotspotOnTheWindowOnlyAndHSwitchesThem) {
     ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
     const std::string script = Walk().keys("Space").to(12, 36).script();
     const RunResult headless = run_headless(data_, script);
-    press(key_symbols(script));
-    // The outline is drawn in yellow and black: wait until every other pixel is the screen's.
+    // The outline is drawn in yellow and black: every other pixel is the screen's.
+    play(script, "", [](const std::vector<std::uint8_t>& shown, const std::vector<std::uint8_t>& screen) {
+        if (shown.size() != screen.size()) return false;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (shown[i] != screen[i] && shown[i] != 14 && shown[i] != 0) return false;
+        return true;
+    });
     const auto outlined_screen = [&](const host::RgbaImage& shot) {
         if (shot.pixels.empty()) return false;
         const std::vector<std::uint8_t> back = scaled_back(shot, host::WindowAspect::four_three);
@@ -545,7 +612,7 @@ TEST_F(Window, HintsOutlineTheHotspotOnTheWindowOnlyAndHSwitchesThem) {
     EXPECT_EQ(differing(scaled_back(shows(headless.screen), host::WindowAspect::four_three), headless.screen),
               0u);
     press({"h", "Escape", "y"});
-    EXPECT_EQ(game->wait(10), 0);
+    EXPECT_EQ(game->wait(patience_seconds), 0);
 
     // The planes, F12's picture and the screen written at the end never had the outline.
     const std::string raw = read_text_file(work_.file("hints.raw"));
@@ -561,6 +628,10 @@ struct PadPress {
     int stick_x = 0;  // or a lean of the left stick, when no buttons
 };
 
+// The pad's timing (a direction settling, repeating while held, a diagonal's two buttons a moment
+// apart) is the key funnel's, tested on a clock of the test's own (key_funnel_tests.cpp,
+// pointer_walk_tests.cpp). Here every press is a tap the window's pad reads as one: the buttons go
+// down, and up again, between two of its reads, so no hold the machine's load stretches can repeat.
 TEST_F(Window, APadSequenceGivesTheStateAndScreenOfTheKeysItStandsFor) {
     // The game runs here, in a window of this process, while SDL's virtual pad is worked from a thread.
     setenv("DISPLAY", x_->display().c_str(), 1);
@@ -577,7 +648,9 @@ TEST_F(Window, APadSequenceGivesTheStateAndScreenOfTheKeysItStandsFor) {
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* pad = SDL_JoystickOpen(index);
     ASSERT_NE(pad, nullptr) << SDL_GetError();
-    const auto found = x_->run("timeout 10 xdotool search --sync --name '^Morvantis'");
+    const SDL_JoystickID pad_id = SDL_JoystickInstanceID(pad);
+    const auto found = x_->run("timeout " + std::to_string(int(patience_seconds)) +
+                               " xdotool search --sync --onlyvisible --name '^Morvantis'");
     ASSERT_TRUE(found && !found->empty());
     window_ = found->substr(0, found->find('\n'));
     x_->run("xdotool windowfocus --sync " + window_);
@@ -597,33 +670,56 @@ TEST_F(Window, APadSequenceGivesTheStateAndScreenOfTheKeysItStandsFor) {
     presses.push_back({{SDL_CONTROLLER_BUTTON_DPAD_LEFT}, "Left"});
     presses.push_back({{SDL_CONTROLLER_BUTTON_B}, "Esc"});
     presses.push_back({{SDL_CONTROLLER_BUTTON_Y}, "y"});
+    // What the keys show headless after each press, but the last, which ends the game: the window
+    // shows that once the game has taken the press. Each run starts from the data as the window's
+    // does, without the slot a run before it saved.
     std::string script;
-    for (const PadPress& p : presses) script += std::string(p.token) + "\n";
+    std::vector<std::vector<std::uint8_t>> after;
+    TempDir ahead;
+    std::filesystem::copy(data_.path(), ahead.path(), std::filesystem::copy_options::recursive);
+    for (const PadPress& p : presses) {
+        script += std::string(p.token) + "\n";
+        if (&p == &presses.back()) break;
+        after.push_back(run_headless(ahead, script).screen);
+        std::filesystem::remove(ahead.file("qavo3"));
+    }
 
     std::thread player([&] {
-        const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-        // Once the title is up the game waits, and takes the pad's arrival before its first button.
-        shot_when(*x_, window_, shows_anything);
-        for (const PadPress& p : presses) {
-            const std::string token = p.token;
-            const bool confirming = token == "Enter" || token.size() == 1 || token == "Esc";
-            const host::RgbaImage before = confirming ? x_->window_image(window_) : host::RgbaImage{};
+        const auto give_up = [&](const std::string& why) {
+            ADD_FAILURE() << why;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        };
+        // The window has opened the pad once it has taken the pad's arrival.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience_seconds);
+        while (SDL_GameControllerFromInstanceID(pad_id) == nullptr &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (SDL_GameControllerFromInstanceID(pad_id) == nullptr)
+            return give_up("the window never opened the pad");
+        for (std::size_t k = 0; k < presses.size(); ++k) {
+            const PadPress& p = presses[k];
+            // With the pads locked, the window cannot read them between these changes; each change is
+            // read here, so the buttons of a press reach it in the order pressed, and let go at once.
+            SDL_LockJoysticks();
             for (const B b : p.buttons) {
                 SDL_JoystickSetVirtualButton(pad, b, 1);
-                pause(10);
+                SDL_GameControllerUpdate();
             }
-            if (p.buttons.empty())
+            if (p.buttons.empty()) {
                 SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, Sint16(p.stick_x));
-            pause(120);
+                SDL_GameControllerUpdate();
+            }
             for (const B b : p.buttons) SDL_JoystickSetVirtualButton(pad, b, 0);
             SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+            SDL_GameControllerUpdate();
+            SDL_UnlockJoysticks();
             // A confirmation makes the game draw and then drop keys typed ahead: the next press waits
-            // until the window shows what it drew.
-            if (confirming && &p != &presses.back())
-                shot_when(
-                    *x_, window_, [&](const host::RgbaImage& now) { return now.pixels != before.pixels; }, 3);
-            else
-                pause(60);
+            // until the window shows what the keys show.
+            if (k < after.size() && !shows_screen(after[k], same_screen))
+                return give_up("the window never showed the screen after press " + std::to_string(k + 1) +
+                               " (" + p.token + ")");
         }
     });
     machine::RunEnd end = machine::RunEnd::keys_exhausted;
@@ -659,32 +755,56 @@ TEST_F(Window, WithoutASoundDeviceTheGameSaysSoInOneLineAndNothingElseDoes) {
               {"SDL_AUDIODRIVER=alsa", "AUDIODEV=morvantis-no-such-device", "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
     game->signal(SIGTERM);
-    EXPECT_EQ(game->wait(10), 0);
+    EXPECT_EQ(game->wait(patience_seconds), 0);
     const std::string output = read_text_file(work_.file("output.txt"));
     EXPECT_TRUE(output.starts_with("morvantis: no sound (")) << output;
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
 }
 
+// The tick runs at the timer's rate at most (the audio device asks for sound no faster than it
+// plays it), so the ticks counted are bounded by the time the window was in front, however slow the
+// machine; the time in the background, twice as long and more, would pass that bound. (How the tick
+// keeps time is tick_clock_tests.cpp's.)
 TEST_F(Window, InTheBackgroundTheTickStopsWhenAskedTo) {
-    auto game = start({"--pause-on-focus-loss", "--state-json", work_.file("paused.json")});
+    using Clock = std::chrono::steady_clock;
+    const auto seconds_since = [](Clock::time_point t) {
+        return std::chrono::duration<double>(Clock::now() - t).count();
+    };
+    // The scripted Space comes once five ticks have passed: when the window shows what it shows, the
+    // game has counted them, in the foreground.
+    std::ofstream(work_.file("wait.keys")) << "wait:5 Space\n";
+    const auto opened = Clock::now();
+    auto game = start({"--pause-on-focus-loss", "--keys", work_.file("wait.keys"), "--state-json",
+                       work_.file("paused.json")});
     ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
     const std::string first = window_;
-    press({"space"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // A second window takes the focus for five seconds, then gives it back for one.
+    const RunResult spaced = run_headless(data_, "Space");
+    ASSERT_EQ(differing(scaled_back(shows(spaced.screen), host::WindowAspect::four_three), spaced.screen),
+              0u);
+    // A second window takes the focus. A key sent to the first after that reaches it after the news
+    // that it lost the focus: once its title says it is muted, it knows it is in the background.
     auto other = start({"--mute"});
     ASSERT_TRUE(other);
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    window_ = first;
+    ASSERT_TRUE(x_->run("xdotool key --window " + first + " ctrl+m"));
+    ASSERT_TRUE(title_says("muted"));
+    const double in_front = seconds_since(opened);
+    const auto away = Clock::now();
+    while (seconds_since(away) < std::max(3.0, 2 * in_front))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto back = Clock::now();
     x_->run("xdotool windowfocus --sync " + first);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     game->signal(SIGTERM);
+    EXPECT_EQ(game->wait(patience_seconds), 0);
+    const double in_front_again = seconds_since(back);
     other->signal(SIGTERM);
-    EXPECT_EQ(game->wait(10), 0);
-    EXPECT_EQ(other->wait(10), 0);
-    // About 3 s in the foreground at 18.2 ticks a second; the 6 s in the background would add 110.
+    EXPECT_EQ(other->wait(patience_seconds), 0);
     const long ticks = integer(parse_state(read_text_file(work_.file("paused.json"))).at("ticks"));
-    EXPECT_GT(ticks, 20);
-    EXPECT_LT(ticks, 90);
+    const double ticks_per_second = 1193182.0 / 65536;
+    EXPECT_GE(ticks, 5);
+    EXPECT_LE(ticks, std::lround((in_front + in_front_again) * ticks_per_second) + 4)
+        << in_front << " s in front, then " << seconds_since(away) << " s in the background, then "
+        << in_front_again << " s in front";
 }
 
 TEST_F(Window, ClosingEndsTheProgramAsAConfirmedQuitDoes) {
@@ -693,7 +813,7 @@ TEST_F(Window, ClosingEndsTheProgramAsAConfirmedQuitDoes) {
     press({"space"});
     // SDL turns the end signal into the same quit event as the window's close button.
     game->signal(SIGTERM);
-    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
+    EXPECT_EQ(game->wait(patience_seconds), 0) << read_text_file(work_.file("output.txt"));
     const std::string text = read_text_file(work_.file("closed.json"));
     const Json state = parse_state(text);
     EXPECT_NE(state.at("end").get<std::string>().find("quit"), std::string::npos) << text;
@@ -763,14 +883,17 @@ TEST_F(Window, ReloadShowsThePageWithTheFilesAsTheyNowAreAndKeepsThemWhenBroken)
     EXPECT_NE(title->find("not reloaded: image0.bin"), std::string::npos) << *title;
     EXPECT_EQ(differing(shown(), text_area_of(after.screen)), 0u);
     press({"Escape", "y"});
-    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
+    EXPECT_EQ(game->wait(patience_seconds), 0) << read_text_file(work_.file("output.txt"));
 }
 
 TEST_F(Window, F5ReloadsByHand) {
     auto game = start({"--scale", "2", "--start", "0:1:1"});
     ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
     replace_file(data_, "texte0.bin", edited_messages());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The window has gone round its events since the change once it says it is muted: without
+    // --reload nothing of the change shows.
+    press({"ctrl+m"});
+    ASSERT_TRUE(title_says("muted"));
     const std::vector<std::uint8_t> unwatched =
         text_area_of(scaled_back(screenshot(), host::WindowAspect::four_three));
     const RunResult after = run_headless(data_, "", {"--start", "0:1:1"});
@@ -787,7 +910,7 @@ TEST_F(Window, F5ReloadsByHand) {
     EXPECT_NE(unwatched, reloaded);
     EXPECT_EQ(differing(reloaded, text_area_of(after.screen)), 0u);
     press({"Escape", "y"});
-    EXPECT_EQ(game->wait(10), 0) << read_text_file(work_.file("output.txt"));
+    EXPECT_EQ(game->wait(patience_seconds), 0) << read_text_file(work_.file("output.txt"));
 }
 
 #if defined(MORVANTIS_TOOL_BINARY)

@@ -36,6 +36,8 @@ struct KeyRemap {
     bool operator==(const KeyRemap&) const = default;
 };
 
+// The player's choices, as the command line, the settings file and the page give them
+// (host/player_options.h), and what the program adds.
 struct WindowOptions {
     int scale = 3;  // the starting window is scale x 320 pixels across (the game's 320-unit grid)
     bool fullscreen = false;
@@ -44,7 +46,8 @@ struct WindowOptions {
     WindowAspect aspect = WindowAspect::four_three;  // --aspect 4:3 | square
     bool integer_scaling = false;                    // whole-number scale factors on both axes
     std::string record_path;                         // --record: recorded by the program, at the key funnel
-    std::string reload_directory;                    // --reload: the data directory watched; empty: none
+    bool reload = false;                             // --reload: the program watches its data directory,
+    std::string reload_directory;                    // this one; empty: none
     bool mouse = true;                               // the mouse walks the pointer (--no-mouse: off)
     bool hints = false;                              // outline the hotspot under the pointer (H toggles)
     bool pause_on_focus_loss = false;                // the tick and the tune stop in the background

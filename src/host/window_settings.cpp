@@ -1,5 +1,6 @@
 #include "host/window_settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "common/replace_file.h"
 #include "common/text_case.h"
 #include "host/pc_keyboard.h"
+#include "host/player_options.h"
 
 namespace morvantis::host {
 
@@ -117,28 +119,30 @@ bool set_key(WindowOptions& options, std::string_view name, std::string_view val
 
 bool set_choice(WindowOptions& options, std::string_view name, std::string_view value) {
     if (name.starts_with("key ") || name.starts_with("key\t")) return set_key(options, name.substr(4), value);
-    const auto flag = [&](bool& field) {
-        const std::optional<bool> on = switch_value(value);
-        if (on) field = *on;
-        return on.has_value();
-    };
-    const auto number = [&](int& field, int low, int high) {
-        const std::optional<int> n = number_value(value, low, high);
-        if (n) field = *n;
-        return n.has_value();
-    };
-    if (name == "aspect") {
-        if (value != "4:3" && value != "square") return false;
-        options.aspect = value == "square" ? WindowAspect::square : WindowAspect::four_three;
-        return true;
+    for (const PlayerOption& row : player_options()) {
+        if (row.settings_key.empty() || row.settings_key != name) continue;
+        const options::Option& o = row.option;
+        switch (o.kind) {
+            case options::Kind::flag: {
+                const std::optional<bool> on = switch_value(value);
+                if (on) row.set(options, *on ? 1 : 0, {});
+                return on.has_value();
+            }
+            case options::Kind::number: {
+                const int high = int(row.settings_high != 0 ? row.settings_high : o.high);
+                const std::optional<int> n = number_value(value, int(o.low), high);
+                if (n) row.set(options, std::uint32_t(*n), {});
+                return n.has_value();
+            }
+            case options::Kind::choice: {
+                const auto word = std::find(o.words.begin(), o.words.end(), value);
+                if (word != o.words.end()) row.set(options, std::uint32_t(word - o.words.begin()), {});
+                return word != o.words.end();
+            }
+            case options::Kind::text:
+                return false;
+        }
     }
-    if (name == "scale") return number(options.scale, 1, 8);
-    if (name == "integer-scaling") return flag(options.integer_scaling);
-    if (name == "fullscreen") return flag(options.fullscreen);
-    if (name == "volume") return number(options.volume_percent, 0, 100);
-    if (name == "mute") return flag(options.mute);
-    if (name == "hints") return flag(options.hints);
-    if (name == "speak") return flag(options.speak);
     return false;
 }
 
@@ -172,14 +176,23 @@ std::string window_settings_text(const WindowOptions& options) {
     std::string text =
         "# The window's settings, as the player last left them; the command line overrides\n"
         "# them for a run.\n";
-    text += std::string("aspect = ") + (options.aspect == WindowAspect::square ? "square" : "4:3") + "\n";
-    text += "scale = " + std::to_string(options.scale) + "\n";
-    text += std::string("integer-scaling = ") + on_off(options.integer_scaling) + "\n";
-    text += std::string("fullscreen = ") + on_off(options.fullscreen) + "\n";
-    text += "volume = " + std::to_string(options.volume_percent) + "\n";
-    text += std::string("mute = ") + on_off(options.mute) + "\n";
-    text += std::string("hints = ") + on_off(options.hints) + "\n";
-    text += std::string("speak = ") + on_off(options.speak) + "\n";
+    std::vector<const PlayerOption*> kept;
+    for (const PlayerOption& row : player_options())
+        if (!row.settings_key.empty()) kept.push_back(&row);
+    std::sort(kept.begin(), kept.end(), [](const PlayerOption* a, const PlayerOption* b) {
+        return a->settings_line < b->settings_line;
+    });
+    for (const PlayerOption* row : kept) {
+        const std::uint32_t value = row->get(options);
+        text += std::string(row->settings_key) + " = ";
+        if (row->option.kind == options::Kind::flag)
+            text += on_off(value != 0);
+        else if (row->option.kind == options::Kind::choice)
+            text += row->option.words[value];
+        else
+            text += std::to_string(value);
+        text += "\n";
+    }
     for (const KeyRemap& remap : options.keys)
         text += "key " + host_key_name(remap.from) + " = " + pc_key_text(remap.to) + "\n";
     return text;

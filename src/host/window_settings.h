@@ -1,11 +1,11 @@
 #pragma once
 // The window's settings file, kept in the player's settings folder as the player last left them: one
 // `name = value` a line, '#' starting a comment. A line the window does not know, or a value out of
-// range, is left out with a warning naming its line; the rest still count.
+// range, is left out with a warning naming its line; the rest still count. The choices it keeps are
+// the player's (host/player_options.h) that have a settings key, each as `key = value` with the value
+// as the command line writes it, a flag's as on | off ("aspect = square", "volume = 80", "mute = on");
+// and the keys:
 //
-//   aspect = 4:3 | square        scale = 1-8           integer-scaling = on | off
-//   fullscreen = on | off        volume = 0-100        mute = on | off
-//   hints = on | off             speak = on | off
 //   key NAME = PCKEY             the player's key NAME (a letter, a digit, F1-F12, Space, Tab,
 //                                Enter, Esc, Backspace, Insert, Delete, Home, End, PgUp, PgDn, Up,
 //                                Down, Left, Right) types PCKEY: a key script's key name (Enter, Esc,

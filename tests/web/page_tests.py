@@ -253,6 +253,15 @@ class Page(unittest.TestCase):
                             and bar["bottom"] <= height + 0.5, bar)
             self.assertTrue(bar["left"] >= right - 0.5 or bar["top"] >= bottom - 0.5, (bar, box))
 
+    def test_the_url_gives_the_players_choices_as_the_engine_reads_them(self):
+        # ?aspect=square reaches the engine as --aspect square (host/player_options.h), which its window
+        # tells the page; a value the option does not take is left out, and the shape stays 4:3.
+        for query, shape in (("?aspect=square", 640 / 400), ("?aspect=round", 4 / 3), ("?aspect=4:3", 4 / 3)):
+            self.open(self.url + query)
+            width, height = self.browser.execute_script(
+                "const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, r.height];")
+            self.assertAlmostEqual(width / height, shape, places=2, msg=query)
+
     def test_the_touch_bar_saves_restores_and_quits_as_the_keys_do(self):
         # A few pages in by the keys, saved into slot 3 by the bar, on a page further, restored from
         # slot 3 and quit by the bar: the game ends in the state of the same keys typed headless (but

@@ -25,7 +25,9 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const WindowOptions& options, std::st
     PixelSize room{};
     if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) room = PixelSize{desktop.w, desktop.h};
     const PixelSize size = starting_window_size(options.scale, options.aspect, room);
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Shown only once it can be drawn in: SDL may make the window afresh for the renderer it finds,
+    // and a desktop (or a tool that looks for the window) would see the first one come and go.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     screen->window_ = SDL_CreateWindow("Morvantis", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        size.width, size.height, flags);
     if (screen->window_ == nullptr) {
@@ -42,6 +44,7 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const WindowOptions& options, std::st
         error = std::string("SDL could not draw in it: ") + SDL_GetError();
         return nullptr;
     }
+    SDL_ShowWindow(screen->window_);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     screen->texture_ =
         SDL_CreateTexture(screen->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,

@@ -51,7 +51,7 @@
     },
   });
 
-  let square = query.get('aspect') === 'square';
+  let square = false; // ?aspect=square reaches the engine as --aspect square, which says so (hooks.configure)
   // ?record: the session is recorded as a key script (--record) that the headless runner replays to
   // the same state, with that state (--state-json); when the game ends the page offers both.
   const recording = query.has('record');
@@ -648,6 +648,27 @@
   addEventListener('error', (e) => stopped(e.error || e.message));
   addEventListener('unhandledrejection', (e) => stopped(e.reason));
 
+  // The player's choices the URL gives (?aspect=square), as the engine's table of them turns them
+  // into its options (host/player_options.h): a parameter it does not know, or a value it does not
+  // take, is left out. None of its values is long; a long parameter is no choice of the player's.
+  function urlArguments(module) {
+    const lines = [];
+    for (const [name, value] of query)
+      if (name.length + value.length < 200 && !/[\n=]/.test(name) && !value.includes('\n'))
+        lines.push(name + '=' + value);
+    const text = lines.join('\n');
+    const top = module.stackSave();
+    try {
+      const size = module.lengthBytesUTF8(text) + 1;
+      const at = module.stackAlloc(size);
+      module.stringToUTF8(text, at, size);
+      const words = module.UTF8ToString(module._morvantis_page_url_arguments(at));
+      return words === '' ? [] : words.split('\n');
+    } finally {
+      module.stackRestore(top);
+    }
+  }
+
   setGain();
   const settings = { page: hooks, print: (text) => console.log(text), printErr: (text) => console.warn(text) };
   if (comic.wasm) settings.wasmBinary = fromBase64(comic.wasm);
@@ -661,7 +682,7 @@
     followVisibility(); // a page opened in a tab not yet shown starts held
     canvas.focus();
     const args = ['--data', '/data'];
-    if (square) args.push('--aspect', 'square');
+    args.push(...urlArguments(module));
     if (choice('mute')) args.push('--mute');
     if (choice('hints')) args.push('--hints');
     if (recording) args.push('--record', recordedFiles.keys, '--state-json', recordedFiles.state);

@@ -29,6 +29,7 @@
 #include "host/hotspot_hints.h"
 #include "host/key_funnel.h"
 #include "host/overlay.h"
+#include "host/player_options.h"
 #include "host/slot_watch.h"
 #include "host/speaker_renderer.h"
 #include "host/web/canvas_pixels.h"
@@ -355,6 +356,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvantis_page_keeps_key(const char* code, c
                                                              int modifiers) {
     using namespace morvantis::host;
     return page_keeps_key(key_press_from({modifiers, 0, 0, 0}, code, key)) ? 1 : 0;
+}
+
+// Asked by the page before the game starts: the options its URL's parameters stand for, one a line
+// (host/player_options.h); `parameters` holds one "name=value" a line, as the page's query decodes them.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* morvantis_page_url_arguments(const char* parameters) {
+    static std::string lines;
+    lines.clear();
+    for (const std::string& word : morvantis::host::url_arguments(parameters)) {
+        if (!lines.empty()) lines += '\n';
+        lines += word;
+    }
+    return lines.c_str();
 }
 
 namespace morvantis::host {

@@ -1,6 +1,7 @@
 #include "programs/morvantis/command_line.h"
 
 #include <charconv>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "game/record/rules.h"
 #include "game/record/story_records.h"
 #include "host/key_script_grammar.h"
+#include "host/player_options.h"
 
 namespace morvantis {
 
@@ -21,9 +23,6 @@ using options::Value;
 
 // The largest amount whose bytes still fit the memory model's 32-bit count.
 constexpr std::uint32_t max_memory_kb = std::numeric_limits<std::uint32_t>::max() / 1024;
-
-// The window's aspects in the order of --aspect's words.
-constexpr host::WindowAspect aspects[] = {host::WindowAspect::four_three, host::WindowAspect::square};
 
 // A whole decimal number, or nullopt.
 std::optional<long> whole_number(std::string_view text) {
@@ -160,164 +159,143 @@ std::optional<CommandLineError> output_named_twice(const CommandLine& c) {
 // An option and what it sets.
 struct Setting {
     options::Option option;
-    void (*set)(CommandLine&, const Value&);
+    std::function<void(CommandLine&, const Value&)> set;
 };
 
+// The player's choices (host/player_options.h), which set the window's options.
+std::vector<Setting> player_settings() {
+    std::vector<Setting> rows;
+    for (const host::PlayerOption& row : host::player_options())
+        rows.push_back({row.option, [&row](CommandLine& c, const Value& v) {
+                            const bool flag = row.option.kind == Kind::flag;
+                            row.set(c.window,
+                                    flag                              ? 1
+                                    : row.option.kind == Kind::choice ? std::uint32_t(v.word)
+                                                                      : v.number,
+                                    v.text);
+                        }});
+    return rows;
+}
+
 const std::vector<Setting>& settings() {
-    static const std::vector<Setting> table = {
-        {{.name = "--data",
-          .kind = Kind::text,
-          .value_name = "DIR",
-          .help = "directory holding the data files and the saved-game slot files: the game's\n"
-                  "\"current directory\". Default: the current directory if it holds a comic, else the\n"
-                  "installed demo comic. Saved games go to $XDG_DATA_HOME/morvantis/ID, ID the comic's\n"
-                  "own, when DIR is read-only."},
-         [](CommandLine& c, const Value& v) {
-             c.data_directory = v.text;
-             c.data_given = true;
-         }},
-        {{.name = "--headless",
-          .help = "no window and no audio device; virtual time; keys only from --keys."},
-         [](CommandLine& c, const Value&) { c.headless = true; }},
-        {{.name = "--keys",
-          .kind = Kind::text,
-          .value_name = "FILE",
-          .help =
-              "key script ('-' = standard input). In a window, scripted keys come first, then live keys."},
-         [](CommandLine& c, const Value& v) { c.keys_file = v.text; }},
-        {{.name = "--screen-png",
-          .kind = Kind::text,
-          .value_name = "FILE",
-          .help = "at the end of the run: the 640x200 screen as an indexed PNG in the standard EGA colours."},
-         [](CommandLine& c, const Value& v) { c.screen_png = v.text; }},
-        {{.name = "--screen-raw",
-          .kind = Kind::text,
-          .value_name = "FILE",
-          .help = "at the end of the run: 128,000 bytes, the colour number 0-15 of every pixel,\n"
-                  "rows from the top, each row left to right."},
-         [](CommandLine& c, const Value& v) { c.screen_raw = v.text; }},
-        {{.name = "--state-json",
-          .kind = Kind::text,
-          .value_name = "FILE",
-          .help = "at the end of the run: the story state and the engine's working state as JSON."},
-         [](CommandLine& c, const Value& v) { c.state_json = v.text; }},
-        {{.name = "--audio-wav",
-          .kind = Kind::text,
-          .value_name = "FILE",
-          .help = "headless: the speaker output over the virtual time, 16-bit mono PCM WAV at 48,000 Hz."},
-         [](CommandLine& c, const Value& v) { c.audio_wav = v.text; }},
-        {{.name = "--speaker-log",
-          .kind = Kind::text,
-          .value_name = "FILE",
-          .help =
-              "headless: one line per timer tick, \"TICK DIVISOR\" with the divisor sounding when that\n"
-              "tick's handler has returned, or \"TICK -\" when the speaker is silent; TICK counts from 1."},
-         [](CommandLine& c, const Value& v) { c.speaker_log = v.text; }},
-        {{.name = "--frames",
-          .kind = Kind::text,
-          .value_name = "DIR",
-          .help = "headless: DIR/0001.png, 0002.png, ... one each time the game starts waiting for a key."},
-         [](CommandLine& c, const Value& v) { c.frames_directory = v.text; }},
-        {{.name = "--max-ticks",
-          .kind = Kind::number,
-          .value_name = "N",
-          .low = 1,
-          .high = std::numeric_limits<std::uint32_t>::max(),
-          .help =
-              "headless: the most virtual time a run may take, in timer ticks (default 1573040, 24 hours);\n"
-              "a wait that would pass it ends the run with an error."},
-         [](CommandLine& c, const Value& v) { c.max_ticks = v.number; }},
-        {{.name = "--max-frames",
-          .kind = Kind::number,
-          .value_name = "N",
-          .low = 1,
-          .high = 100'000'000,
-          .help = "headless: the most frames --frames writes (default 9999), named with as many digits\n"
-                  "as N has (at least four); a run that would write more ends with an error."},
-         [](CommandLine& c, const Value& v) { c.max_frames = v.number; }},
-        {{.name = "--start",
-          .kind = Kind::text,
-          .value_name = "C[:A[:P]]",
-          .help = "begin at chapter C's opening instead of the title; with an actor A, at A's page P\n"
-                  "(default 1) as a loaded game shows it: A started and current, an actor chosen.\n"
-                  "A and P may be names: the actor's, and the scene's that the page shows."},
-         [](CommandLine& c, const Value& v) { c.start_text = v.text; }},
-        {{.name = "--flags",
-          .kind = Kind::text,
-          .value_name = "N,N,...",
-          .help = "with --start: the story flags (1-255, or their names) set when the run begins."},
-         [](CommandLine& c, const Value& v) { c.flags_text = v.text; }},
-        {{.name = "--frames-on",
-          .kind = Kind::choice,
-          .value_name = "W",
-          .words = {"waits", "pages"},
-          .help =
-              "with --frames: waits, a frame at every wait for a key (default), or pages, only when\n"
-              "more than the pointer changed: a page, a choice, a chapter's opening, a prompt, the ending."},
-         [](CommandLine& c, const Value& v) { c.frames_on_pages = v.word == 1; }},
-        {{.name = "--coverage",
-          .kind = Kind::text,
-          .value_name = "FILE",
-          .help = "at the end of the run: JSON, for each chapter, of the pages, alternatives, choices,\n"
-                  "messages and pictures shown, beside those the chapter's files hold."},
-         [](CommandLine& c, const Value& v) { c.coverage = v.text; }},
-        {{.name = "--memory-kb",
-          .kind = Kind::number,
-          .value_name = "N",
-          .low = 0,
-          .high = max_memory_kb,
-          .help = "conventional memory free for the program's allocations, in KB (default 600)."},
-         [](CommandLine& c, const Value& v) { c.memory_kb = v.number; }},
-        {{.name = "--scale",
-          .kind = Kind::number,
-          .value_name = "N",
-          .low = 1,
-          .high = 16,
-          .help = "window: the starting size (1-16, default 3)."},
-         [](CommandLine& c, const Value& v) { c.window.scale = int(v.number); }},
-        {{.name = "--fullscreen", .help = "window: start in fullscreen (Alt+Enter switches)."},
-         [](CommandLine& c, const Value&) { c.window.fullscreen = true; }},
-        {{.name = "--aspect",
-          .kind = Kind::choice,
-          .value_name = "A",
-          .words = {"4:3", "square"},
-          .help = "window: 4:3, the original display's shape (default), or square (rows doubled)."},
-         [](CommandLine& c, const Value& v) { c.window.aspect = aspects[v.word]; }},
-        {{.name = "--integer-scaling", .help = "window: whole-number scale factors only."},
-         [](CommandLine& c, const Value&) { c.window.integer_scaling = true; }},
-        {{.name = "--volume",
-          .kind = Kind::number,
-          .value_name = "N",
-          .low = 0,
-          .high = 100,
-          .help = "window: the speaker's volume in percent (0-100, default 100)."},
-         [](CommandLine& c, const Value& v) { c.window.volume_percent = int(v.number); }},
-        {{.name = "--mute", .help = "window: start with the sound off."},
-         [](CommandLine& c, const Value&) { c.window.mute = true; }},
-        {{.name = "--record",
-          .kind = Kind::text,
-          .value_name = "FILE",
-          .help = "write the session as a key script that --headless --keys FILE replays."},
-         [](CommandLine& c, const Value& v) { c.window.record_path = v.text; }},
-        {{.name = "--reload",
-          .help = "window: when the data directory's files change (morvantis-tool build --watch writing\n"
-                  "them), read the chapter's files again and show the page; F5 does so by hand."},
-         [](CommandLine& c, const Value&) { c.reload = true; }},
-        {{.name = "--no-mouse", .help = "window: the mouse does not walk the pointer."},
-         [](CommandLine& c, const Value&) { c.window.mouse = false; }},
-        {{.name = "--hints", .help = "window: outline the hotspot under the pointer (H switches)."},
-         [](CommandLine& c, const Value&) { c.window.hints = true; }},
-        {{.name = "--speak",
-          .help = "window: read each message and prompt aloud as it is printed (espeak-ng);\n"
-                  "headless: does nothing."},
-         [](CommandLine& c, const Value&) { c.window.speak = true; }},
-        {{.name = "--pause-on-focus-loss",
-          .help = "window: the timer tick and the tune stop while the window is in the background."},
-         [](CommandLine& c, const Value&) { c.window.pause_on_focus_loss = true; }},
+    static const std::vector<Setting> table = [] {
+        std::vector<Setting> rows = {
+            {{.name = "--data",
+              .kind = Kind::text,
+              .value_name = "DIR",
+              .help = "directory holding the data files and the saved-game slot files: the game's\n"
+                      "\"current directory\". Default: the current directory if it holds a comic, else the\n"
+                      "installed demo comic. Saved games go to $XDG_DATA_HOME/morvantis/ID, ID the comic's\n"
+                      "own, when DIR is read-only."},
+             [](CommandLine& c, const Value& v) {
+                 c.data_directory = v.text;
+                 c.data_given = true;
+             }},
+            {{.name = "--headless",
+              .help = "no window and no audio device; virtual time; keys only from --keys."},
+             [](CommandLine& c, const Value&) { c.headless = true; }},
+            {{.name = "--keys",
+              .kind = Kind::text,
+              .value_name = "FILE",
+              .help = "key script ('-' = standard input). In a window, scripted keys come first, then live "
+                      "keys."},
+             [](CommandLine& c, const Value& v) { c.keys_file = v.text; }},
+            {{.name = "--screen-png",
+              .kind = Kind::text,
+              .value_name = "FILE",
+              .help =
+                  "at the end of the run: the 640x200 screen as an indexed PNG in the standard EGA colours."},
+             [](CommandLine& c, const Value& v) { c.screen_png = v.text; }},
+            {{.name = "--screen-raw",
+              .kind = Kind::text,
+              .value_name = "FILE",
+              .help = "at the end of the run: 128,000 bytes, the colour number 0-15 of every pixel,\n"
+                      "rows from the top, each row left to right."},
+             [](CommandLine& c, const Value& v) { c.screen_raw = v.text; }},
+            {{.name = "--state-json",
+              .kind = Kind::text,
+              .value_name = "FILE",
+              .help = "at the end of the run: the story state and the engine's working state as JSON."},
+             [](CommandLine& c, const Value& v) { c.state_json = v.text; }},
+            {{.name = "--audio-wav",
+              .kind = Kind::text,
+              .value_name = "FILE",
+              .help =
+                  "headless: the speaker output over the virtual time, 16-bit mono PCM WAV at 48,000 Hz."},
+             [](CommandLine& c, const Value& v) { c.audio_wav = v.text; }},
+            {{.name = "--speaker-log",
+              .kind = Kind::text,
+              .value_name = "FILE",
+              .help =
+                  "headless: one line per timer tick, \"TICK DIVISOR\" with the divisor sounding when that\n"
+                  "tick's handler has returned, or \"TICK -\" when the speaker is silent; TICK counts from "
+                  "1."},
+             [](CommandLine& c, const Value& v) { c.speaker_log = v.text; }},
+            {{.name = "--frames",
+              .kind = Kind::text,
+              .value_name = "DIR",
+              .help =
+                  "headless: DIR/0001.png, 0002.png, ... one each time the game starts waiting for a key."},
+             [](CommandLine& c, const Value& v) { c.frames_directory = v.text; }},
+            {{.name = "--max-ticks",
+              .kind = Kind::number,
+              .value_name = "N",
+              .low = 1,
+              .high = std::numeric_limits<std::uint32_t>::max(),
+              .help = "headless: the most virtual time a run may take, in timer ticks (default 1573040, 24 "
+                      "hours);\n"
+                      "a wait that would pass it ends the run with an error."},
+             [](CommandLine& c, const Value& v) { c.max_ticks = v.number; }},
+            {{.name = "--max-frames",
+              .kind = Kind::number,
+              .value_name = "N",
+              .low = 1,
+              .high = 100'000'000,
+              .help = "headless: the most frames --frames writes (default 9999), named with as many digits\n"
+                      "as N has (at least four); a run that would write more ends with an error."},
+             [](CommandLine& c, const Value& v) { c.max_frames = v.number; }},
+            {{.name = "--start",
+              .kind = Kind::text,
+              .value_name = "C[:A[:P]]",
+              .help = "begin at chapter C's opening instead of the title; with an actor A, at A's page P\n"
+                      "(default 1) as a loaded game shows it: A started and current, an actor chosen.\n"
+                      "A and P may be names: the actor's, and the scene's that the page shows."},
+             [](CommandLine& c, const Value& v) { c.start_text = v.text; }},
+            {{.name = "--flags",
+              .kind = Kind::text,
+              .value_name = "N,N,...",
+              .help = "with --start: the story flags (1-255, or their names) set when the run begins."},
+             [](CommandLine& c, const Value& v) { c.flags_text = v.text; }},
+            {{.name = "--frames-on",
+              .kind = Kind::choice,
+              .value_name = "W",
+              .words = {"waits", "pages"},
+              .help = "with --frames: waits, a frame at every wait for a key (default), or pages, only when\n"
+                      "more than the pointer changed: a page, a choice, a chapter's opening, a prompt, the "
+                      "ending."},
+             [](CommandLine& c, const Value& v) { c.frames_on_pages = v.word == 1; }},
+            {{.name = "--coverage",
+              .kind = Kind::text,
+              .value_name = "FILE",
+              .help = "at the end of the run: JSON, for each chapter, of the pages, alternatives, choices,\n"
+                      "messages and pictures shown, beside those the chapter's files hold."},
+             [](CommandLine& c, const Value& v) { c.coverage = v.text; }},
+            {{.name = "--memory-kb",
+              .kind = Kind::number,
+              .value_name = "N",
+              .low = 0,
+              .high = max_memory_kb,
+              .help = "conventional memory free for the program's allocations, in KB (default 600)."},
+             [](CommandLine& c, const Value& v) { c.memory_kb = v.number; }},
+        };
+        const std::vector<Setting> player = player_settings();
+        rows.insert(rows.end(), player.begin(), player.end());
         // Without help of their own, these two share the help's last line.
-        {{.name = "--help", .alias = "-h"}, [](CommandLine& c, const Value&) { c.help = true; }},
-        {{.name = "--version"}, [](CommandLine& c, const Value&) { c.version = true; }},
-    };
+        rows.push_back(
+            {{.name = "--help", .alias = "-h"}, [](CommandLine& c, const Value&) { c.help = true; }});
+        rows.push_back({{.name = "--version"}, [](CommandLine& c, const Value&) { c.version = true; }});
+        return rows;
+    }();
     return table;
 }
 
@@ -366,10 +344,10 @@ std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const s
                                           std::pair{"--speaker-log", &command_line.speaker_log},
                                           std::pair{"--frames", &command_line.frames_directory}})
             if (!given->empty()) return CommandLineError{std::string(name) + " needs --headless"};
-    } else if (command_line.reload) {
+    } else if (command_line.window.reload) {
         return CommandLineError{"--reload needs a window"};
     }
-    if (command_line.reload) command_line.window.reload_directory = command_line.data_directory;
+    if (command_line.window.reload) command_line.window.reload_directory = command_line.data_directory;
     if (auto error = output_named_twice(command_line)) return *error;
     return command_line;
 }

@@ -46,7 +46,6 @@ struct CommandLine {
     std::string flags_text;                         // --flags as written
     std::optional<StartPoint> start;                // read from both
     bool start_needs_names = false;                 // they use the story's names: read_start with them
-    bool reload = false;                            // window: reload_directory is the data directory
     host::WindowOptions window;
     bool help = false;
     bool version = false;
