@@ -85,7 +85,8 @@ std::vector<std::uint16_t> shortest_way_to_the_end(const Graph& graph) {
 // entry's story state with the current page taken from the actors, which may differ from the entry
 // in what the chapter before left: then the states after a load are a graph of their own.
 Tour tour_of(Explorer& explorer, const ExploreChapter& chapter, const EntryState& entry,
-             const ExploreLimits& limits, const Graph& graph, const std::vector<std::uint8_t>& pages_to_see) {
+             const ExploreLimits& limits, Workers& workers, const Graph& graph,
+             const std::vector<std::uint8_t>& pages_to_see) {
     Tour result;
     const Packed loaded_state = explorer.after_load();
     std::optional<Graph> own;
@@ -93,7 +94,7 @@ Tour tour_of(Explorer& explorer, const ExploreChapter& chapter, const EntryState
         // The tables of both graphs share the bound.
         ExploreLimits rest = limits;
         rest.max_bytes = limits.max_bytes > graph.bytes ? limits.max_bytes - graph.bytes : 0;
-        own = build_graph(explorer, chapter, entry, loaded_state, rest, nullptr);
+        own = build_graph(explorer, chapter, entry, loaded_state, rest, workers, nullptr);
         if (own->out_of_memory) {
             result.memory_bound_reached = true;
             result.table_bytes = graph.bytes + own->bytes;
