@@ -68,11 +68,9 @@ struct alignas(64) Candidates {       // a cache line of its own: each is a diff
     std::vector<std::uint8_t> ended;
     std::vector<std::uint64_t> hash;
     std::vector<std::uint64_t> state;   // words for each candidate
-    std::vector<std::uint32_t> target;  // the index's state + 1 or candidate_slot | first candidate
     std::vector<std::uint32_t> slot;    // where in its shard the candidate was found or entered
-    std::vector<std::uint16_t> sorted;  // the candidates shard by shard, in order within each
-    std::array<std::uint16_t, shards + 1> shard_begin{};  // each shard's first in `sorted`
-    std::size_t firsts = 0, edges = 0;                    // the new states of the block and its edges kept
+    std::vector<std::uint32_t> target;  // the slot's state + 1 or candidate_slot | first candidate
+    std::size_t firsts = 0, edges = 0;  // the new states of the block and its edges kept
     void clear() {
         from.clear();
         code.clear();
@@ -80,26 +78,16 @@ struct alignas(64) Candidates {       // a cache line of its own: each is a diff
         hash.clear();
         state.clear();
     }
-    // `sorted` and `shard_begin` from the hashes, a counting sort.
-    void sort_by_shard() {
-        std::array<std::uint16_t, shards + 1> count{};
-        for (const std::uint64_t h : hash) ++count[shard_of(h) + 1];
-        for (std::size_t k = 0; k < shards; ++k) count[k + 1] = std::uint16_t(count[k + 1] + count[k]);
-        shard_begin = count;
-        sorted.resize(hash.size());
-        for (std::size_t i = 0; i < hash.size(); ++i) sorted[count[shard_of(hash[i])]++] = std::uint16_t(i);
-        target.resize(hash.size());
-        slot.resize(hash.size());
-    }
     std::size_t bytes() const {
         return from.capacity() + code.capacity() * 2 + ended.capacity() + hash.capacity() * 8 +
-               state.capacity() * 8 + target.capacity() * 4 + slot.capacity() * 4 + sorted.capacity() * 2 +
-               sizeof shard_begin;
+               state.capacity() * 8 + slot.capacity() * 4 + target.capacity() * 4;
     }
 };
 
-struct alignas(64) WorkerEnds {  // a cache line of its own
-    std::uint32_t actors = 0;    // bit a: some pick gave actor a the end marker
+// What each worker counts as it goes, summed between the phases.
+struct alignas(64) WorkerCounts {  // cache lines of its own
+    std::uint32_t end_actors = 0;  // bit a: some pick gave actor a the end marker
+    std::array<std::uint32_t, shards> candidates{}, entered{};  // by shard, in this slice
 };
 
 class Search {
@@ -113,7 +101,7 @@ class Search {
           progress_(progress),
           explorers_(workers.count(), nullptr),
           own_(workers.count()),
-          ends_(workers.count()) {
+          counts_(workers.count()) {
         graph_.coding = StateCoding::of(chapter, root, every_bit);
         words_ = graph_.coding.words;
         explorers_[0] = &explorer;
@@ -137,7 +125,7 @@ class Search {
             if (!number(begin, end)) break;
             begin = end;
         }
-        for (const WorkerEnds& e : ends_) graph_.end_actors |= e.actors;
+        for (const WorkerCounts& c : counts_) graph_.end_actors |= c.end_actors;
         if (!graph_.out_of_memory) graph_.edge_begin.push_back(std::uint32_t(graph_.edge_count()));
         note_bytes();
         return true;
@@ -164,6 +152,7 @@ class Search {
     bool expand(std::size_t begin, std::size_t end) {
         const std::size_t blocks = (end - begin + states_per_block - 1) / states_per_block;
         block_candidates_.resize(blocks);
+        for (WorkerCounts& c : counts_) c.candidates.fill(0);
         std::atomic<bool> coded{true};
         workers_.run(jobs_wanted(end - begin), blocks, [&](std::size_t worker, std::size_t b) {
             Explorer& explorer = explorer_of(worker);
@@ -189,7 +178,7 @@ class Search {
                     if (step.ended) {
                         for (int a = 1; a <= actor_count; ++a)
                             if (actor_of(step.after, a).page == page_end_marker)
-                                ends_[worker].actors |= std::uint32_t(1) << a;
+                                counts_[worker].end_actors |= std::uint32_t(1) << a;
                         continue;
                     }
                     if (!graph_.coding.encode(step.after, code)) {
@@ -197,10 +186,12 @@ class Search {
                         return;
                     }
                     out.hash.push_back(hash_code(code, words_));
+                    ++counts_[worker].candidates[shard_of(out.hash.back())];
                     out.state.insert(out.state.end(), code, code + words_);
                 }
             }
-            out.sort_by_shard();
+            out.slot.resize(out.hash.size());
+            out.target.resize(out.hash.size());
         });
         return coded;
     }
@@ -246,28 +237,49 @@ class Search {
         return at;
     }
 
-    // Shard `k`'s candidates of the slice looked up in order: a known state's gives its state + 1, a new
-    // state is entered as its first candidate, which every later one gives.
-    void look_up(std::size_t k) {
-        Shard& shard = shards_[k];
-        std::size_t more = 0;
-        for (const Candidates& cs : block_candidates_) more += cs.shard_begin[k + 1] - cs.shard_begin[k];
-        // Room for every candidate first, so that a slot found stays where it is for the numbering.
-        while (too_full(shard, more)) grow(shard);
-        for (std::uint32_t b = 0; b < block_candidates_.size(); ++b) {
-            Candidates& cs = block_candidates_[b];
-            for (std::size_t j = cs.shard_begin[k]; j < cs.shard_begin[k + 1]; ++j) {
-                const std::uint32_t i = cs.sorted[j];
-                const std::uint64_t* code = &cs.state[std::size_t(i) * words_];
-                const std::size_t at = find(shard, cs.hash[i], code);
-                if (shard.slots[at] == empty_slot) {
-                    shard.slots[at] = candidate_slot | b << candidate_bits | i | tag_of(cs.hash[i]);
-                    ++shard.used;
+    // Block `b`'s candidates looked up in the index, or entered, while the other blocks' are: a state new
+    // in the slice is entered by whichever of its candidates comes first, and the least of them (the first
+    // in the one-core order) takes its slot from the others, so that the slot ends the same every time.
+    // Slots only ever fill, so a candidate's probe passes the same slots as any other's of its state.
+    void look_up(std::size_t worker, std::uint32_t b) {
+        Candidates& cs = block_candidates_[b];
+        for (std::uint32_t i = 0; i < cs.hash.size(); ++i) {
+            const std::uint64_t hash = cs.hash[i];
+            const std::size_t k = shard_of(hash);
+            Shard& shard = shards_[k];
+            const std::uint64_t* code = &cs.state[std::size_t(i) * words_];
+            const std::uint32_t mine = candidate_slot | b << candidate_bits | i | tag_of(hash);
+            const std::size_t mask = shard.slots.size() - 1;
+            std::size_t at = std::size_t(hash) & mask;
+            for (;; at = (at + 1) & mask) {
+                std::atomic_ref<std::uint32_t> slot(shard.slots[at]);
+                std::uint32_t now = slot.load(std::memory_order_relaxed);
+                if (now == empty_slot) {
+                    if (slot.compare_exchange_strong(now, mine, std::memory_order_relaxed)) {
+                        ++counts_[worker].entered[k];
+                        break;
+                    }
                 }
-                cs.target[i] = shard.slots[at] & slot_entry;
-                cs.slot[i] = std::uint32_t(at);
+                if ((now & slot_tag) != tag_of(hash) || !same(now, code)) continue;
+                while ((now & candidate_slot) && (now & slot_entry) > (mine & slot_entry) &&
+                       !slot.compare_exchange_weak(now, mine, std::memory_order_relaxed)) {
+                }
+                break;
             }
+            cs.slot[i] = std::uint32_t(at);
         }
+    }
+    // Room in every shard for all the slice's candidates, so that none fills while they are entered.
+    void make_room() {
+        std::vector<std::size_t> more(shards, 0), growing;
+        for (const WorkerCounts& c : counts_)
+            for (std::size_t k = 0; k < shards; ++k) more[k] += c.candidates[k];
+        for (std::size_t k = 0; k < shards; ++k)
+            if (too_full(shards_[k], more[k])) growing.push_back(k);
+        workers_.run(limits_.jobs, growing.size(), [&](std::size_t, std::size_t g) {
+            Shard& shard = shards_[growing[g]];
+            while (too_full(shard, more[growing[g]])) grow(shard);
+        });
     }
 
     // The state a candidate leads to, once every block has counted its new states: no_state when the
@@ -297,14 +309,22 @@ class Search {
     bool number(std::size_t begin, std::size_t end) {
         const std::size_t blocks = block_candidates_.size();
         const std::size_t jobs = jobs_wanted(end - begin);
-        workers_.run(jobs, shards, [&](std::size_t, std::size_t k) { look_up(k); });
-        // Each block's new states, ranked; each first candidate's target becomes first_mark | its rank.
+        make_room();
+        for (WorkerCounts& c : counts_) c.entered.fill(0);
+        workers_.run(jobs, blocks,
+                     [&](std::size_t worker, std::size_t b) { look_up(worker, std::uint32_t(b)); });
+        for (const WorkerCounts& c : counts_)
+            for (std::size_t k = 0; k < shards; ++k) shards_[k].used += c.entered[k];
+        // What each candidate's slot ended as; each block's new states ranked: a first candidate's target
+        // becomes first_mark | its rank.
         workers_.run(jobs, blocks, [&](std::size_t, std::size_t b) {
             Candidates& cs = block_candidates_[b];
             std::uint32_t rank = 0;
-            for (std::uint32_t i = 0; i < cs.target.size(); ++i)
+            for (std::uint32_t i = 0; i < cs.target.size(); ++i) {
+                cs.target[i] = shards_[shard_of(cs.hash[i])].slots[cs.slot[i]] & slot_entry;
                 if (cs.target[i] == (candidate_slot | std::uint32_t(b) << candidate_bits | i))
                     cs.target[i] = first_mark | rank++;
+            }
             cs.firsts = rank;
             cs.edges = cs.from.size();
         });
@@ -416,7 +436,7 @@ class Search {
     std::size_t words_ = 1;
     std::vector<Explorer*> explorers_;  // each worker's
     std::vector<std::unique_ptr<Explorer>> own_;
-    std::vector<WorkerEnds> ends_;
+    std::vector<WorkerCounts> counts_;
     std::array<Shard, shards> shards_;
     std::vector<Candidates> block_candidates_;
     std::size_t known_ = 0, added_ = 0;  // the states before the slice's new ones, and those kept
