@@ -31,26 +31,41 @@ std::string scene_record(int scene) {
     return "scene " + std::to_string(scene);
 }
 
+// The states for which `holds` is true, in order, looked at by the workers in runs of states.
+template <typename Holds>
+std::vector<std::uint32_t> states_where(const Graph& graph, Workers& workers, std::size_t jobs, Holds holds) {
+    constexpr std::size_t states_per_run = 16384;
+    const std::size_t runs = (graph.size() + states_per_run - 1) / states_per_run;
+    std::vector<std::vector<std::uint32_t>> found(runs);
+    workers.run(std::min(jobs, runs / 2 + 1), runs, [&](std::size_t, std::size_t r) {
+        const std::uint32_t last = std::uint32_t(std::min(graph.size(), (r + 1) * states_per_run));
+        for (std::uint32_t s = std::uint32_t(r * states_per_run); s < last; ++s)
+            if (holds(s)) found[r].push_back(s);
+    });
+    std::vector<std::uint32_t> all;
+    for (const auto& f : found) all.insert(all.end(), f.begin(), f.end());
+    return all;
+}
+
 // The states from which some sequence of picks ends the chapter: those with an edge to the end, then
 // those with an edge to one of them, until no more are found (most edges lead to later states, so a
-// pass from the last state back finds most at once).
-std::vector<std::uint8_t> live_states(const Graph& graph) {
+// pass from the last state back finds most at once; the workers look whether another would find more).
+std::vector<std::uint8_t> live_states(const Graph& graph, Workers& workers, std::size_t jobs) {
     const std::uint32_t n = std::uint32_t(graph.size());
     std::vector<std::uint8_t> live(n, 0);
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (std::uint32_t s = n; s-- > 0;) {
-            if (live[s]) continue;
-            for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
-                const std::uint32_t to = graph.edge_to[e];
-                if (to == end_of_chapter || live[to]) {
-                    live[s] = 1;
-                    changed = true;
-                    break;
-                }
-            }
+    const auto reaches_the_end = [&](std::uint32_t s) {
+        for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
+            const std::uint32_t to = graph.edge_to[e];
+            if (to == end_of_chapter || live[to]) return true;
         }
-    }
+        return false;
+    };
+    do {
+        for (std::uint32_t s = n; s-- > 0;)
+            if (!live[s] && reaches_the_end(s)) live[s] = 1;
+    } while (!states_where(graph, workers, jobs, [&](std::uint32_t s) {
+                  return !live[s] && reaches_the_end(s);
+              }).empty());
     return live;
 }
 
@@ -228,19 +243,26 @@ void find_unseen_pages(Findings& findings, const ExploreChapter& chapter, const 
 
 // Soft locks: the picks that lead from a state where the chapter can still end into one where it
 // cannot, once for each scene and pick, with the shortest way there. Returns whether the chapter can end.
-bool find_soft_locks(Findings& findings, const ExploreChapter& chapter, const Graph& graph) {
+bool find_soft_locks(Findings& findings, const ExploreChapter& chapter, const Graph& graph, Workers& workers,
+                     std::size_t jobs) {
     const SceneTable& scenes = chapter.story.scenes;
     const bool builtin = chapter.builtin;
     bool can_end = false;
-    const std::vector<std::uint8_t> live = live_states(graph);
+    const std::vector<std::uint8_t> live = live_states(graph, workers, jobs);
     can_end = !live.empty() && live[0] != 0;
     if (!can_end) {
         findings.add(false, "chapter " + std::to_string(chapter.chapter),
                      "the chapter can never end: no pick ever gives a thread the end marker");
     } else {
         std::set<std::tuple<int, int, int>> reported;
-        for (std::uint32_t s = 0; s < graph.size(); ++s) {
-            if (!live[s]) continue;
+        // The states where the chapter can still end with a pick after which it cannot.
+        const std::vector<std::uint32_t> leaving = states_where(graph, workers, jobs, [&](std::uint32_t s) {
+            if (!live[s]) return false;
+            for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e)
+                if (graph.edge_to[e] != end_of_chapter && !live[graph.edge_to[e]]) return true;
+            return false;
+        });
+        for (const std::uint32_t s : leaving) {
             for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
                 const Edge edge = graph.edge(e);
                 if (edge.to == end_of_chapter || live[edge.to]) continue;
@@ -393,7 +415,7 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
                          " states (--max-states); the findings cover those");
     const Seen seen = what_the_graph_shows(graph, workers, limits.jobs);
     find_unseen_pages(findings, chapter, seen);
-    result.can_end = find_soft_locks(findings, chapter, graph);
+    result.can_end = find_soft_locks(findings, chapter, graph, workers, limits.jobs);
     find_idle_threads(findings, chapter, graph, seen);
     find_flag_findings(findings, chapter, seen);
     find_unshown_files(findings, chapter, seen);
