@@ -29,7 +29,7 @@ std::uint64_t hash_code(const std::uint64_t* code, std::size_t words) {
 constexpr std::size_t shard_bits = 8;
 constexpr std::size_t shards = std::size_t(1) << shard_bits;
 constexpr std::size_t states_per_block = 64;
-constexpr std::size_t states_per_slice = 131072;
+constexpr std::size_t states_per_slice = 65536;
 // A slot of the index: a state + 1, or candidate_slot | the candidate that first gave a state new in this
 // slice; the top bits hold four bits of the hash, so that most slots that differ are passed over without
 // reading the state's code. A candidate is named by its block and its place there.
