@@ -1,8 +1,8 @@
-// The search takes the states in order, a slice at a time. Its workers take the slice's states in blocks
-// of 64 and run the engine's steps for each (the costly part); then each takes shards of the state index
-// and looks up or enters the slice's candidates of its shards in the candidates' order; then, block by
-// block, they count the new states, number them after the earlier blocks' and write the edges, so the
-// numbering is the one-core search's.
+// The search takes the states in order, a slice at a time, in four phases over the slice's blocks of 64
+// states, each block going to whichever worker comes first: the engine's steps for each state (the
+// costly part); the block's candidates looked up in the index or entered, while the other blocks' are;
+// the block's new states counted and ranked; then, numbered after the earlier blocks' new states, the
+// block's edges and new states written. The numbering is the one-core search's whatever the schedule.
 #include "kit/explore_search.h"
 
 #include <algorithm>
@@ -304,7 +304,7 @@ class Search {
             each(e, cs.ended[e] ? end_of_chapter : state_of(b, i++));
     }
 
-    // The slice's candidates looked up shard by shard, then numbered in order: a block's new states after
+    // The slice's candidates looked up block by block, then numbered in order: a block's new states after
     // the earlier blocks'. False when the memory bound stopped the search.
     bool number(std::size_t begin, std::size_t end) {
         const std::size_t blocks = block_candidates_.size();
