@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -47,26 +48,27 @@ std::vector<std::uint32_t> states_where(const Graph& graph, Workers& workers, st
     return all;
 }
 
-// The states from which some sequence of picks ends the chapter: those with an edge to the end, then
-// those with an edge to one of them, until no more are found (most edges lead to later states, so a
-// pass from the last state back finds most at once; the workers look whether another would find more).
-std::vector<std::uint8_t> live_states(const Graph& graph, Workers& workers, std::size_t jobs) {
-    const std::uint32_t n = std::uint32_t(graph.size());
-    std::vector<std::uint8_t> live(n, 0);
-    const auto reaches_the_end = [&](std::uint32_t s) {
-        for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
-            const std::uint32_t to = graph.edge_to[e];
-            if (to == end_of_chapter || live[to]) return true;
-        }
-        return false;
-    };
-    do {
-        for (std::uint32_t s = n; s-- > 0;)
-            if (!live[s] && reaches_the_end(s)) live[s] = 1;
-    } while (!states_where(graph, workers, jobs, [&](std::uint32_t s) {
-                  return !live[s] && reaches_the_end(s);
-              }).empty());
-    return live;
+// The states from which some sequence of picks ends the chapter (`live`): those with an edge to the end,
+// then those with an edge to one of them, until no more are found. Most edges lead to later states, so a
+// pass from the last state back finds most at once; the workers then look whether another would find
+// more.
+bool reaches_the_end(const Graph& graph, const std::vector<std::uint8_t>& live, std::uint32_t s) {
+    for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
+        const std::uint32_t to = graph.edge_to[e];
+        if (to == end_of_chapter || live[to]) return true;
+    }
+    return false;
+}
+void live_pass(const Graph& graph, std::vector<std::uint8_t>& live) {
+    for (std::uint32_t s = std::uint32_t(graph.size()); s-- > 0;)
+        if (!live[s] && reaches_the_end(graph, live, s)) live[s] = 1;
+}
+// After a first pass.
+void complete_live(const Graph& graph, Workers& workers, std::size_t jobs, std::vector<std::uint8_t>& live) {
+    while (!states_where(graph, workers, jobs, [&](std::uint32_t s) {
+                return !live[s] && reaches_the_end(graph, live, s);
+            }).empty())
+        live_pass(graph, live);
 }
 
 std::string path_text(const std::vector<std::uint16_t>& path) {
@@ -156,11 +158,15 @@ void see_state(const Graph& graph, std::uint32_t s, SeenPart& part) {
 }
 
 // The states are shared out in runs of consecutive states; each worker's findings are or-ed together.
-Seen what_the_graph_shows(const Graph& graph, Workers& workers, std::size_t jobs) {
+// `alongside` is one worker's first item, work of one thread that the others need not wait for.
+Seen what_the_graph_shows(const Graph& graph, Workers& workers, std::size_t jobs,
+                          const std::function<void()>& alongside) {
     constexpr std::size_t states_per_run = 8192;
     const std::size_t runs = (graph.size() + states_per_run - 1) / states_per_run;
     std::vector<std::optional<SeenPart>> parts(workers.count());
-    workers.run(std::min(jobs, runs / 2 + 1), runs, [&](std::size_t worker, std::size_t r) {
+    workers.run(std::min(jobs, runs / 2 + 1), runs + 1, [&](std::size_t worker, std::size_t item) {
+        if (item == 0) return alongside();
+        const std::size_t r = item - 1;
         if (!parts[worker]) parts[worker].emplace();
         const std::uint32_t last = std::uint32_t(std::min(graph.size(), (r + 1) * states_per_run));
         for (std::uint32_t s = std::uint32_t(r * states_per_run); s < last; ++s)
@@ -243,12 +249,11 @@ void find_unseen_pages(Findings& findings, const ExploreChapter& chapter, const 
 
 // Soft locks: the picks that lead from a state where the chapter can still end into one where it
 // cannot, once for each scene and pick, with the shortest way there. Returns whether the chapter can end.
-bool find_soft_locks(Findings& findings, const ExploreChapter& chapter, const Graph& graph, Workers& workers,
-                     std::size_t jobs) {
+bool find_soft_locks(Findings& findings, const ExploreChapter& chapter, const Graph& graph,
+                     const std::vector<std::uint8_t>& live, Workers& workers, std::size_t jobs) {
     const SceneTable& scenes = chapter.story.scenes;
     const bool builtin = chapter.builtin;
     bool can_end = false;
-    const std::vector<std::uint8_t> live = live_states(graph, workers, jobs);
     can_end = !live.empty() && live[0] != 0;
     if (!can_end) {
         findings.add(false, "chapter " + std::to_string(chapter.chapter),
@@ -413,9 +418,12 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
         findings.add(false, "chapter " + std::to_string(chapter.chapter),
                      "stopped at " + std::to_string(limits.max_states) +
                          " states (--max-states); the findings cover those");
-    const Seen seen = what_the_graph_shows(graph, workers, limits.jobs);
+    // The live states' first pass, on one thread, alongside the pass over the states.
+    std::vector<std::uint8_t> live(graph.size(), 0);
+    const Seen seen = what_the_graph_shows(graph, workers, limits.jobs, [&] { live_pass(graph, live); });
+    complete_live(graph, workers, limits.jobs, live);
     find_unseen_pages(findings, chapter, seen);
-    result.can_end = find_soft_locks(findings, chapter, graph, workers, limits.jobs);
+    result.can_end = find_soft_locks(findings, chapter, graph, live, workers, limits.jobs);
     find_idle_threads(findings, chapter, graph, seen);
     find_flag_findings(findings, chapter, seen);
     find_unshown_files(findings, chapter, seen);
