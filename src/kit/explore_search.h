@@ -16,6 +16,7 @@
 
 #include "game/driver/hotspots.h"
 #include "game/record/game.h"
+#include "kit/explore_workers.h"
 #include "kit/explorer.h"
 #include "machine/machine.h"
 
@@ -171,10 +172,11 @@ struct Graph {
     std::vector<std::uint32_t> states_to(std::uint32_t s) const;
 };
 
-// Every state reached from `root` by the pickable hotspots, with `jobs` workers (each with an Explorer of
-// its own made from `chapter` and `entry`; `explorer` is the first).
+// Every state reached from `root` by the pickable hotspots, with up to `limits.jobs` of `workers` (each
+// with an Explorer of its own made from `chapter` and `entry`; `explorer` is the first).
 Graph build_graph(Explorer& explorer, const ExploreChapter& chapter, const EntryState& entry,
-                  const Packed& root, const ExploreLimits& limits, ExploreProgress* progress);
+                  const Packed& root, const ExploreLimits& limits, Workers& workers,
+                  ExploreProgress* progress);
 
 // The fewest bytes a state costs, edges aside.
 std::size_t graph_bytes_per_state_at_least();

@@ -76,8 +76,18 @@ std::vector<std::uint8_t> escapable(const Graph& graph) {
 
 }  // namespace
 
+// The search numbers the states in the order a breadth-first search from the first finds them, each by
+// the first of its parent's edges that leads to it: the first state with an edge to the end is the
+// nearest, and the way to it its parents'.
 std::vector<std::uint16_t> shortest_way_to_the_end(const Graph& graph) {
-    return route_from(graph, 0, [](const Edge& e) { return e.to == end_of_chapter; }).picks;
+    for (std::uint32_t s = 0; s < graph.size(); ++s)
+        for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e)
+            if (graph.edge_to[e] == end_of_chapter) {
+                std::vector<std::uint16_t> picks = graph.path_to(s);
+                picks.push_back(graph.edge(e).hotspot);
+                return picks;
+            }
+    return {};
 }
 
 // The tour: from where it stands, the nearest page not yet seen while the game waits; back to the
@@ -85,7 +95,8 @@ std::vector<std::uint16_t> shortest_way_to_the_end(const Graph& graph) {
 // entry's story state with the current page taken from the actors, which may differ from the entry
 // in what the chapter before left: then the states after a load are a graph of their own.
 Tour tour_of(Explorer& explorer, const ExploreChapter& chapter, const EntryState& entry,
-             const ExploreLimits& limits, const Graph& graph, const std::vector<std::uint8_t>& pages_to_see) {
+             const ExploreLimits& limits, Workers& workers, const Graph& graph,
+             const std::vector<std::uint8_t>& pages_to_see) {
     Tour result;
     const Packed loaded_state = explorer.after_load();
     std::optional<Graph> own;
@@ -93,7 +104,7 @@ Tour tour_of(Explorer& explorer, const ExploreChapter& chapter, const EntryState
         // The tables of both graphs share the bound.
         ExploreLimits rest = limits;
         rest.max_bytes = limits.max_bytes > graph.bytes ? limits.max_bytes - graph.bytes : 0;
-        own = build_graph(explorer, chapter, entry, loaded_state, rest, nullptr);
+        own = build_graph(explorer, chapter, entry, loaded_state, rest, workers, nullptr);
         if (own->out_of_memory) {
             result.memory_bound_reached = true;
             result.table_bytes = graph.bytes + own->bytes;

@@ -21,6 +21,7 @@ struct Tour {
 // The tour of `graph` (the chapter's, from its entry, which can end) that shows each page of
 // `pages_to_see` (1 by scene * 2 + alternative) while the game waits.
 Tour tour_of(Explorer& explorer, const ExploreChapter& chapter, const EntryState& entry,
-             const ExploreLimits& limits, const Graph& graph, const std::vector<std::uint8_t>& pages_to_see);
+             const ExploreLimits& limits, Workers& workers, const Graph& graph,
+             const std::vector<std::uint8_t>& pages_to_see);
 
 }  // namespace morvantis::kit

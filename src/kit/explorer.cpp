@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -31,27 +33,43 @@ std::string scene_record(int scene) {
     return "scene " + std::to_string(scene);
 }
 
-// The states from which some sequence of picks ends the chapter: those with an edge to the end, then
-// those with an edge to one of them, until no more are found (most edges lead to later states, so a
-// pass from the last state back finds most at once).
-std::vector<std::uint8_t> live_states(const Graph& graph) {
-    const std::uint32_t n = std::uint32_t(graph.size());
-    std::vector<std::uint8_t> live(n, 0);
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (std::uint32_t s = n; s-- > 0;) {
-            if (live[s]) continue;
-            for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
-                const std::uint32_t to = graph.edge_to[e];
-                if (to == end_of_chapter || live[to]) {
-                    live[s] = 1;
-                    changed = true;
-                    break;
-                }
-            }
-        }
+// The states for which `holds` is true, in order, looked at by the workers in runs of states.
+template <typename Holds>
+std::vector<std::uint32_t> states_where(const Graph& graph, Workers& workers, std::size_t jobs, Holds holds) {
+    constexpr std::size_t states_per_run = 16384;
+    const std::size_t runs = (graph.size() + states_per_run - 1) / states_per_run;
+    std::vector<std::vector<std::uint32_t>> found(runs);
+    workers.run(std::min(jobs, runs / 2 + 1), runs, [&](std::size_t, std::size_t r) {
+        const std::uint32_t last = std::uint32_t(std::min(graph.size(), (r + 1) * states_per_run));
+        for (std::uint32_t s = std::uint32_t(r * states_per_run); s < last; ++s)
+            if (holds(s)) found[r].push_back(s);
+    });
+    std::vector<std::uint32_t> all;
+    for (const auto& f : found) all.insert(all.end(), f.begin(), f.end());
+    return all;
+}
+
+// The states from which some sequence of picks ends the chapter (`live`): those with an edge to the end,
+// then those with an edge to one of them, until no more are found. Most edges lead to later states, so a
+// pass from the last state back finds most at once; the workers then look whether another would find
+// more.
+bool reaches_the_end(const Graph& graph, const std::vector<std::uint8_t>& live, std::uint32_t s) {
+    for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
+        const std::uint32_t to = graph.edge_to[e];
+        if (to == end_of_chapter || live[to]) return true;
     }
-    return live;
+    return false;
+}
+void live_pass(const Graph& graph, std::vector<std::uint8_t>& live) {
+    for (std::uint32_t s = std::uint32_t(graph.size()); s-- > 0;)
+        if (!live[s] && reaches_the_end(graph, live, s)) live[s] = 1;
+}
+// After a first pass.
+void complete_live(const Graph& graph, Workers& workers, std::size_t jobs, std::vector<std::uint8_t>& live) {
+    while (!states_where(graph, workers, jobs, [&](std::uint32_t s) {
+                return !live[s] && reaches_the_end(graph, live, s);
+            }).empty())
+        live_pass(graph, live);
 }
 
 bool is_intended(const ExploreChapter& c, int scene) {
@@ -87,60 +105,87 @@ struct Seen {
     std::array<std::uint8_t, actor_count + 1> started{}, portrait{}, prepares{};
 };
 
-Seen what_the_graph_shows(const Graph& graph) {
+// What one worker's share of the states shows: the bits of Seen, and the flags set in some state.
+struct SeenPart {
     Seen seen;
-    auto& shown = seen.shown;
-    auto& waited = seen.waited;
-    auto& offered = seen.offered;
-    auto& opened_scenes = seen.opened_scenes;
-    auto& ever_set = seen.ever_set;
-    auto& started = seen.started;
-    auto& portrait = seen.portrait;
-    auto& prepares = seen.prepares;
-    Packed any_flag{};  // the flag bits set in some state
-    std::vector<std::uint8_t> offered_seen(scene_count * 256, 0);
-    for (std::uint32_t s = 0; s < graph.size(); ++s) {
-        const Packed p = graph.state(s);
-        for (std::size_t i = 0; i < flag_bytes; ++i) any_flag[i] |= p[i];
-        for (int a = 1; a <= actor_count; ++a)
-            if (actor_of(p, a).started != 0) started[std::size_t(a)] = 1;
-        const int current = current_actor_of(p);
-        if (actor_chosen_of(p) && current >= 1 && current <= actor_count) portrait[std::size_t(current)] = 1;
-        const int scene = scene_of_state(p);
-        if (loop_of(p) && scene >= 0 &&
-            (scene >= scene_count || offered_seen[std::size_t(scene * 256 + choice_of(p))]++ == 0))
-            offered.insert({scene, choice_of(p)});
-        for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
-            const Edge edge = graph.edge(e);
-            if (edge.page >= 0) {
-                shown[std::size_t(edge.page)] = 1;
-                if (edge.to != end_of_chapter) waited[std::size_t(edge.page)] = 1;
-            }
-            if (edge.to == end_of_chapter || loop_of(p)) continue;
-            const Packed q = graph.state(edge.to);
-            if (edge.hotspot == hotspot_continue && current >= 1 && current <= actor_count) {
-                // A page that moves another thread or sets a flag prepares the others' way to the end.
-                bool moved = std::memcmp(p.data(), q.data(), flag_bytes) != 0;
-                for (int a = 1; a <= actor_count; ++a)
-                    if (a != current && actor_of(p, a).page != actor_of(q, a).page) moved = true;
-                if (moved) prepares[std::size_t(current)] = 1;
-            }
+    Packed any_flag{};
+    std::vector<std::uint8_t> offered_seen = std::vector<std::uint8_t>(scene_count * 256, 0);
+};
+
+void see_state(const Graph& graph, std::uint32_t s, SeenPart& part) {
+    Seen& seen = part.seen;
+    const Packed p = graph.state(s);
+    for (std::size_t i = 0; i < flag_bytes; ++i) part.any_flag[i] |= p[i];
+    for (int a = 1; a <= actor_count; ++a)
+        if (actor_of(p, a).started != 0) seen.started[std::size_t(a)] = 1;
+    const int current = current_actor_of(p);
+    if (actor_chosen_of(p) && current >= 1 && current <= actor_count) seen.portrait[std::size_t(current)] = 1;
+    const int scene = scene_of_state(p);
+    if (loop_of(p) && scene >= 0 &&
+        (scene >= scene_count || part.offered_seen[std::size_t(scene * 256 + choice_of(p))]++ == 0))
+        seen.offered.insert({scene, choice_of(p)});
+    for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
+        const Edge edge = graph.edge(e);
+        if (edge.page >= 0) {
+            seen.shown[std::size_t(edge.page)] = 1;
+            if (edge.to != end_of_chapter) seen.waited[std::size_t(edge.page)] = 1;
         }
-        // A confirmed choice and a page applied at once.
-        if (loop_of(p)) {
-            for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
-                const Edge edge = graph.edge(e);
-                if (edge.hotspot != hotspot_confirm_choice) continue;
-                const int current_actor = current_actor_of(p);
-                if (current_actor >= 1 && current_actor <= actor_count)
-                    prepares[std::size_t(current_actor)] = 1;
-            }
+        if (edge.to == end_of_chapter || loop_of(p)) continue;
+        if (edge.hotspot == hotspot_continue && current >= 1 && current <= actor_count &&
+            !seen.prepares[std::size_t(current)]) {
+            // A page that moves another thread or sets a flag prepares the others' way to the end.
+            const Packed q = graph.state(edge.to);
+            bool moved = std::memcmp(p.data(), q.data(), flag_bytes) != 0;
+            for (int a = 1; a <= actor_count; ++a)
+                if (a != current && actor_of(p, a).page != actor_of(q, a).page) moved = true;
+            if (moved) seen.prepares[std::size_t(current)] = 1;
         }
     }
-    for (int f = 1; f < flag_count; ++f) ever_set[std::size_t(f)] = flag_of(any_flag, f) ? 1 : 0;
-    for (int i = 0; i < scene_count * 2; ++i)
-        if (shown[std::size_t(i)] && i % 2 == 0) opened_scenes.insert(i / 2);
+    // A confirmed choice and a page applied at once.
+    if (loop_of(p)) {
+        for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
+            const Edge edge = graph.edge(e);
+            if (edge.hotspot != hotspot_confirm_choice) continue;
+            if (current >= 1 && current <= actor_count) seen.prepares[std::size_t(current)] = 1;
+        }
+    }
+}
 
+// The states are shared out in runs of consecutive states; each worker's findings are or-ed together.
+// `alongside` is one worker's first item, work of one thread that the others need not wait for.
+Seen what_the_graph_shows(const Graph& graph, Workers& workers, std::size_t jobs,
+                          const std::function<void()>& alongside) {
+    constexpr std::size_t states_per_run = 8192;
+    const std::size_t runs = (graph.size() + states_per_run - 1) / states_per_run;
+    std::vector<std::optional<SeenPart>> parts(workers.count());
+    workers.run(std::min(jobs, runs / 2 + 1), runs + 1, [&](std::size_t worker, std::size_t item) {
+        if (item == 0) return alongside();
+        const std::size_t r = item - 1;
+        if (!parts[worker]) parts[worker].emplace();
+        const std::uint32_t last = std::uint32_t(std::min(graph.size(), (r + 1) * states_per_run));
+        for (std::uint32_t s = std::uint32_t(r * states_per_run); s < last; ++s)
+            see_state(graph, s, *parts[worker]);
+    });
+    Seen seen;
+    Packed any_flag{};
+    for (const auto& part : parts) {
+        if (!part) continue;
+        const Seen& p = part->seen;
+        for (std::size_t i = 0; i < seen.shown.size(); ++i) {
+            seen.shown[i] |= p.shown[i];
+            seen.waited[i] |= p.waited[i];
+        }
+        seen.offered.insert(p.offered.begin(), p.offered.end());
+        for (std::size_t a = 0; a < seen.started.size(); ++a) {
+            seen.started[a] |= p.started[a];
+            seen.portrait[a] |= p.portrait[a];
+            seen.prepares[a] |= p.prepares[a];
+        }
+        for (std::size_t i = 0; i < flag_bytes; ++i) any_flag[i] |= part->any_flag[i];
+    }
+    for (int f = 1; f < flag_count; ++f) seen.ever_set[std::size_t(f)] = flag_of(any_flag, f) ? 1 : 0;
+    for (int i = 0; i < scene_count * 2; ++i)
+        if (seen.shown[std::size_t(i)] && i % 2 == 0) seen.opened_scenes.insert(i / 2);
     return seen;
 }
 
@@ -198,19 +243,25 @@ void find_unseen_pages(Findings& findings, const ExploreChapter& chapter, const 
 
 // Soft locks: the picks that lead from a state where the chapter can still end into one where it
 // cannot, once for each scene and pick, with the shortest way there. Returns whether the chapter can end.
-bool find_soft_locks(Findings& findings, const ExploreChapter& chapter, const Graph& graph) {
+bool find_soft_locks(Findings& findings, const ExploreChapter& chapter, const Graph& graph,
+                     const std::vector<std::uint8_t>& live, Workers& workers, std::size_t jobs) {
     const SceneTable& scenes = chapter.story.scenes;
     const bool builtin = chapter.builtin;
     bool can_end = false;
-    const std::vector<std::uint8_t> live = live_states(graph);
     can_end = !live.empty() && live[0] != 0;
     if (!can_end) {
         findings.add(false, "chapter " + std::to_string(chapter.chapter),
                      "the chapter can never end: no pick ever gives a thread the end marker");
     } else {
         std::set<std::tuple<int, int, int>> reported;
-        for (std::uint32_t s = 0; s < graph.size(); ++s) {
-            if (!live[s]) continue;
+        // The states where the chapter can still end with a pick after which it cannot.
+        const std::vector<std::uint32_t> leaving = states_where(graph, workers, jobs, [&](std::uint32_t s) {
+            if (!live[s]) return false;
+            for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e)
+                if (graph.edge_to[e] != end_of_chapter && !live[graph.edge_to[e]]) return true;
+            return false;
+        });
+        for (const std::uint32_t s : leaving) {
             for (std::uint32_t e = graph.edge_begin[s]; e < graph.edge_begin[s + 1]; ++e) {
                 const Edge edge = graph.edge(e);
                 if (edge.to == end_of_chapter || live[edge.to]) continue;
@@ -347,7 +398,8 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
     ChapterExploration result;
     result.chapter = chapter.chapter;
     Explorer explorer(chapter, entry);
-    const Graph graph = build_graph(explorer, chapter, entry, explorer.root(), limits, progress);
+    Workers workers(limits.jobs);
+    const Graph graph = build_graph(explorer, chapter, entry, explorer.root(), limits, workers, progress);
     result.states = graph.size();
     result.transitions = graph.edge_count();
     result.table_bytes = graph.bytes;
@@ -360,9 +412,12 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
         findings.add(false, "chapter " + std::to_string(chapter.chapter),
                      "stopped at " + std::to_string(limits.max_states) +
                          " states (--max-states); the findings cover those");
-    const Seen seen = what_the_graph_shows(graph);
+    // The live states' first pass, on one thread, alongside the pass over the states.
+    std::vector<std::uint8_t> live(graph.size(), 0);
+    const Seen seen = what_the_graph_shows(graph, workers, limits.jobs, [&] { live_pass(graph, live); });
+    complete_live(graph, workers, limits.jobs, live);
     find_unseen_pages(findings, chapter, seen);
-    result.can_end = find_soft_locks(findings, chapter, graph);
+    result.can_end = find_soft_locks(findings, chapter, graph, live, workers, limits.jobs);
     find_idle_threads(findings, chapter, graph, seen);
     find_flag_findings(findings, chapter, seen);
     find_unshown_files(findings, chapter, seen);
@@ -378,7 +433,7 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
     result.current_scene_after = g.work.current_scene;
 
     if (want_tour) {
-        Tour tour = tour_of(explorer, chapter, entry, limits, graph, seen.waited);
+        Tour tour = tour_of(explorer, chapter, entry, limits, workers, graph, seen.waited);
         if (tour.memory_bound_reached) {
             result.memory_bound_reached = true;
             result.table_bytes = tour.table_bytes;

@@ -1,7 +1,12 @@
 #include "game/screen/pointer.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "game/record/game.h"
 #include "game/screen/registers.h"
@@ -68,7 +73,150 @@ void select_write_plane(machine::Ega& ega, int p) {
     ega.write_rows(at, restore.data() + std::size_t(p) * cell_bytes, cell_width, cell_rows, screen_stride);
 }
 
+// Whether the cell's rows lie inside the planes on a machine that keeps a word's bytes lowest first: then
+// its bytes move in the planes' memory directly, a cell's 8 rows of a plane as two words, and the
+// registers are set once at the end as the plane-by-plane writes leave them (plane 0 last).
+bool cell_in_words(std::size_t at) {
+    return std::endian::native == std::endian::little &&
+           at + (cell_rows - 1) * screen_stride + cell_width <= machine::Ega::plane_bytes;
+}
+
+std::uint16_t load_run(const std::uint8_t* at) {
+    std::uint16_t run;
+    std::memcpy(&run, at, 2);
+    return run;
+}
+void store_run(std::uint8_t* at, std::uint16_t run) {
+    std::memcpy(at, &run, 2);
+}
+
+// A plane's 16 bytes of the cell, its 8 rows in order, held in one register where the processor has
+// SSE2 (a row goes in or out with one instruction) and in two words elsewhere.
+#if defined(__SSE2__)
+using CellBytes = __m128i;
+
+template <std::size_t... r>
+[[gnu::always_inline]] inline CellBytes gather(const std::uint8_t* plane, std::index_sequence<r...>) {
+    CellBytes v = _mm_setzero_si128();
+    ((v = _mm_insert_epi16(v, load_run(plane + r * screen_stride), int(r))), ...);
+    return v;
+}
+template <std::size_t... r>
+[[gnu::always_inline]] inline void scatter(std::uint8_t* plane, CellBytes v, std::index_sequence<r...>) {
+    (store_run(plane + r * screen_stride, std::uint16_t(_mm_extract_epi16(v, int(r)))), ...);
+}
+CellBytes load_cell(const std::uint8_t* from) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+}
+void store_cell(std::uint8_t* to, CellBytes v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+}
+CellBytes over(CellBytes under, CellBytes mask, CellBytes shape) {
+    return _mm_or_si128(_mm_and_si128(under, mask), shape);
+}
+#else
+struct CellBytes {
+    std::uint64_t words[2];
+};
+
+template <std::size_t... r>
+CellBytes gather(const std::uint8_t* plane, std::index_sequence<r...>) {
+    CellBytes v{{0, 0}};
+    ((v.words[r / 4] |= std::uint64_t(load_run(plane + r * screen_stride)) << (16 * (r % 4))), ...);
+    return v;
+}
+template <std::size_t... r>
+void scatter(std::uint8_t* plane, CellBytes v, std::index_sequence<r...>) {
+    (store_run(plane + r * screen_stride, std::uint16_t(v.words[r / 4] >> (16 * (r % 4)))), ...);
+}
+CellBytes load_cell(const std::uint8_t* from) {
+    CellBytes v;
+    std::memcpy(v.words, from, cell_bytes);
+    return v;
+}
+void store_cell(std::uint8_t* to, CellBytes v) {
+    std::memcpy(to, v.words, cell_bytes);
+}
+CellBytes over(CellBytes under, CellBytes mask, CellBytes shape) {
+    for (int i = 0; i < 2; ++i) under.words[i] = (under.words[i] & mask.words[i]) | shape.words[i];
+    return under;
+}
+#endif
+constexpr auto rows = std::make_index_sequence<cell_rows>();
+
+void place_in_words(Game& g, std::size_t at) {
+    machine::Ega& ega = g.machine.ega;
+    const CellBytes mask = load_cell(pointer_mask.data());
+    const CellBytes shape = load_cell(pointer_shape.data()), none = load_cell(no_shape.data());
+    for (int p = 3; p >= 0; --p) {
+        std::uint8_t* plane = ega.plane_memory(p) + at;
+        const CellBytes under = gather(plane, rows);
+        // Both copies from the register, not the blend copy from the restore copy: a load spanning the
+        // restore copy's just made stores would wait for them.
+        store_cell(g.pointer.restore_copy.data() + std::size_t(p) * cell_bytes, under);
+        store_cell(g.pointer.blend_copy.data() + std::size_t(p) * cell_bytes, under);
+        scatter(plane, over(under, mask, p != 0 ? shape : none), rows);
+    }
+    select_read_plane(ega, 0);
+    select_write_plane(ega, 0);
+}
+
+void erase_in_words(Game& g, std::size_t at) {
+    machine::Ega& ega = g.machine.ega;
+    for (int p = 3; p >= 0; --p)
+        scatter(ega.plane_memory(p) + at,
+                load_cell(g.pointer.restore_copy.data() + std::size_t(p) * cell_bytes), rows);
+    select_write_plane(ega, 0);
+}
+
+#if defined(__SSE2__)
+void store_run4(std::uint8_t* at, int run) {
+    std::memcpy(at, &run, 4);
+}
+// Runs of 4 bytes, rows 0-3 in `low`'s lanes and 4-7 in `high`'s.
+template <std::size_t... r>
+[[gnu::always_inline]] inline void scatter4(std::uint8_t* plane, CellBytes low, CellBytes high,
+                                            std::index_sequence<r...>) {
+    (store_run4(plane + r * screen_stride,
+                _mm_cvtsi128_si32(_mm_srli_si128(r < 4 ? low : high, int(4 * (r % 4))))),
+     ...);
+}
+
+// A step to the cell beside, both inside the planes: the erase and the place at once, each row of the
+// two cells written as one run of 4 bytes (the left cell's 2 bytes first), what the erase's writes and
+// then the place's leave.
+void step_across_in_words(Game& g, std::size_t from, std::size_t to) {
+    machine::Ega& ega = g.machine.ega;
+    const CellBytes mask = load_cell(pointer_mask.data());
+    const CellBytes shape = load_cell(pointer_shape.data()), none = load_cell(no_shape.data());
+    for (int p = 3; p >= 0; --p) {
+        std::uint8_t* plane = ega.plane_memory(p);
+        const CellBytes restored = load_cell(g.pointer.restore_copy.data() + std::size_t(p) * cell_bytes);
+        const CellBytes under = gather(plane + to, rows);
+        store_cell(g.pointer.restore_copy.data() + std::size_t(p) * cell_bytes, under);
+        store_cell(g.pointer.blend_copy.data() + std::size_t(p) * cell_bytes, under);
+        const CellBytes drawn = over(under, mask, p != 0 ? shape : none);
+        const CellBytes left = to > from ? restored : drawn, right = to > from ? drawn : restored;
+        scatter4(plane + std::min(from, to), _mm_unpacklo_epi16(left, right), _mm_unpackhi_epi16(left, right),
+                 rows);
+    }
+    // As the erase's map-mask writes and then the place's register writes leave them.
+    select_read_plane(ega, 0);
+    select_write_plane(ega, 0);
+}
+#endif
+
 void step(Game& g, std::uint16_t& coordinate, int delta) {
+#if defined(__SSE2__)
+    if (&coordinate == &g.pointer.column) {
+        const std::size_t from = cell_offset(g);
+        const std::size_t to = std::size_t(std::ptrdiff_t(from) + 2 * delta);
+        if (cell_in_words(from) && cell_in_words(to)) {
+            coordinate = std::uint16_t(coordinate + delta);
+            return step_across_in_words(g, from, to);
+        }
+    }
+#endif
     pointer_erase(g);
     coordinate = std::uint16_t(coordinate + delta);
     pointer_place(g);
@@ -80,6 +228,7 @@ void step(Game& g, std::uint16_t& coordinate, int delta) {
 void pointer_place(Game& g) {
     machine::Ega& ega = g.machine.ega;
     const std::size_t at = cell_offset(g);
+    if (cell_in_words(at)) return place_in_words(g, at);
     for (int p = 3; p >= 0; --p) {
         select_read_plane(ega, p);
         ega.read_rows(at, g.pointer.restore_copy.data() + std::size_t(p) * cell_bytes, cell_width, cell_rows,
@@ -97,6 +246,7 @@ void pointer_place(Game& g) {
 void pointer_erase(Game& g) {
     machine::Ega& ega = g.machine.ega;
     const std::size_t at = cell_offset(g);
+    if (cell_in_words(at)) return erase_in_words(g, at);
     erase_plane(ega, at, g.pointer.restore_copy, 3);
     erase_plane(ega, at, g.pointer.restore_copy, 2);
     erase_plane(ega, at, g.pointer.restore_copy, 1);
