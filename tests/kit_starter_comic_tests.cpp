@@ -26,6 +26,10 @@ TEST(StarterComic, BuildsExploresAndPlaysToTheEnding) {
     EXPECT_NE(built.output.find("48 files rebuilt, 0 unchanged; no problems"), std::string::npos)
         << built.output;
     EXPECT_EQ(built.output.find("cannot keep their colours"), std::string::npos) << built.output;
+    // Everything the story refers to is named, the hotspots too, so every finding reads in its words.
+    const std::string names = read_text_file(data.path() / ".morvantis-names");
+    for (const char* line : {"1 hotspot 5 continue\n", "1 hotspot 7 door\n", "1 hotspot 8 nest\n"})
+        EXPECT_NE(names.find(line), std::string::npos) << names;
 
     const std::string walkthrough = scratch.file("walkthrough.keys");
     // With the named sources beside: the explorer and the check read every name.
