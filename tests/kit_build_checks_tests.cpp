@@ -60,7 +60,7 @@ std::string all_lines(const BuildSummary& s) {
 
 // Each mistake the build used to pass with "no problems", and the first place and words it is told at.
 TEST(BuildChecks, EachMistakeIsAProblemAtTheSourceThatCausesIt) {
-    const std::string hotspot = "hotspot 8 at 232,43 to 278,108";
+    const std::string hotspot = "hotspot 8 nest at 232,43 to 278,108";
     const struct {
         const char* mistake;
         std::function<void(const Starter&)> make;
@@ -69,16 +69,18 @@ TEST(BuildChecks, EachMistakeIsAProblemAtTheSourceThatCausesIt) {
     } cases[] = {
         {"a hotspot reaching outside the screen",
          [&](const Starter& s) {
-             s.replace("chapter1/story.txt", hotspot, "hotspot 8 at 232,43 to 338,108");
+             s.replace("chapter1/story.txt", hotspot, "hotspot 8 nest at 232,43 to 338,108");
          },
          "chapter1/story.txt:19", "hotspot 8: reaches outside the 320 x 200 screen"},
         {"an inverted hotspot",
          [&](const Starter& s) {
-             s.replace("chapter1/story.txt", hotspot, "hotspot 8 at 278,108 to 232,43");
+             s.replace("chapter1/story.txt", hotspot, "hotspot 8 nest at 278,108 to 232,43");
          },
          "chapter1/story.txt:19", "hotspot 8: is inverted"},
         {"a hotspot no pointer cell picks",
-         [&](const Starter& s) { s.replace("chapter1/story.txt", hotspot, "hotspot 8 at 232,43 to 233,44"); },
+         [&](const Starter& s) {
+             s.replace("chapter1/story.txt", hotspot, "hotspot 8 nest at 232,43 to 233,44");
+         },
          "chapter1/story.txt:19", "hotspot 8: no pointer cell picks it"},
         {"a scene no thread reaches",
          [](const Starter& s) {

@@ -83,6 +83,30 @@ TEST(NumberTraps, EachMistakeIsToldAtTheReferenceThatIsWrong) {
     }
 }
 
+TEST(NumberTraps, EachMistakeOfAMessageSourceIsToldAtItsColumn) {
+    const struct {
+        std::string mistake;
+        std::string source;
+        std::string said;  // after the file's name
+    } cases[] = {
+        {"a message's number not closed", "[1]\nA.\n[9\nB.\n",
+         ":3:3: [9 is not closed by ]: message 9 begins with [9] alone on its line\n"},
+        {"a typographic apostrophe", "[1]\nA.\n[2]\nGo back\u2019 now\n",
+         ":4:8: the font has no glyph for '\u2019' (U+2019); write ' instead\n"},
+        {"an em dash after a named message", "[4 harbour]\nThe harbour \u2014 at last.\n",
+         ":2:13: the font has no glyph for '\u2014' (U+2014); write - instead\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mistake);
+        const Chapter chapter("");
+        chapter.write("messages.txt", c.source);
+        const auto run = run_tool_here(
+            {"messages", "compile", chapter.dir.file("messages.txt"), chapter.dir.file("texte1.bin")});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, chapter.dir.file("messages.txt") + c.said);
+    }
+}
+
 TEST(NumberTraps, NamesAndNumbersCompileToTheSameStory) {
     const Chapter named(
         "scene 1 deck\n  show message storm picture lamp\n"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/demo_data.h"
@@ -26,6 +27,10 @@ TEST(StarterComic, BuildsExploresAndPlaysToTheEnding) {
     EXPECT_NE(built.output.find("48 files rebuilt, 0 unchanged; no problems"), std::string::npos)
         << built.output;
     EXPECT_EQ(built.output.find("cannot keep their colours"), std::string::npos) << built.output;
+    // Everything the story refers to is named, the hotspots too, so every finding reads in its words.
+    const std::string names = read_text_file(data.path() / ".morvantis-names");
+    for (const char* line : {"1 hotspot 5 continue\n", "1 hotspot 7 door\n", "1 hotspot 8 nest\n"})
+        EXPECT_NE(names.find(line), std::string::npos) << names;
 
     const std::string walkthrough = scratch.file("walkthrough.keys");
     // With the named sources beside: the explorer and the check read every name.
@@ -47,6 +52,37 @@ TEST(StarterComic, BuildsExploresAndPlaysToTheEnding) {
     const CommandResult again = run_command({MORVANTIS_TOOL_BINARY, "new", source}, scratch);
     EXPECT_EQ(again.exit_status, 1);
     EXPECT_NE(again.output.find("is not empty"), std::string::npos) << again.output;
+}
+
+// A name mistyped in the story of a comic built before is one problem, told once at its line and
+// column, by the build and by the check of the data (the last good one) with the sources beside.
+TEST(StarterComic, AMistypedNameIsOneProblemAtItsPlace) {
+    TempDir scratch, data;
+    const std::string source = scratch.file("comic");
+    ASSERT_EQ(run_command({MORVANTIS_TOOL_BINARY, "new", source}, scratch).exit_status, 0);
+    ASSERT_EQ(
+        run_command({MORVANTIS_TOOL_BINARY, "build", source, data.path().string()}, scratch).exit_status, 0);
+    const std::string story = source + "/chapter1/story.txt";
+    std::string text = read_text_file(story);
+    const std::size_t at = text.find("pass keeper:quay");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 16, "pass keeper:quai");
+    { std::ofstream(story, std::ios::binary) << text; }
+    const std::string line = story +
+                             ":28:38: no scene is named \"quai\" (a page is a number, end or a scene's "
+                             "name); did you mean quay?\n";
+    const CommandResult built =
+        run_command({MORVANTIS_TOOL_BINARY, "build", source, data.path().string()}, scratch);
+    EXPECT_EQ(built.exit_status, 1);
+    const std::size_t first = built.output.find(line);
+    ASSERT_NE(first, std::string::npos) << built.output;
+    EXPECT_EQ(built.output.find("no scene is named", first + line.size()), std::string::npos) << built.output;
+    EXPECT_NE(built.output.find("; 1 problem\n"), std::string::npos) << built.output;
+
+    const CommandResult checked =
+        run_command({MORVANTIS_TOOL_BINARY, "check", data.path().string(), "--source", source}, scratch);
+    EXPECT_EQ(checked.exit_status, 1);
+    EXPECT_NE(checked.output.find(line), std::string::npos) << checked.output;
 }
 
 #endif

@@ -256,7 +256,10 @@ std::string build_finding_line(const DirFinding& f) {
 
 std::vector<std::string> BuildSummary::lines() const {
     std::vector<std::string> all = problems;
-    for (const DirFinding& f : findings) all.push_back(build_finding_line(f));
+    // The check of the data names a story source that does not compile at the place its step told.
+    const std::set<std::string> told(problems.begin(), problems.end());
+    for (const DirFinding& f : findings)
+        if (std::string line = build_finding_line(f); !told.count(line)) all.push_back(std::move(line));
     return all;
 }
 

@@ -19,6 +19,7 @@
 #include "kit/output_files.h"
 #include "kit/picture_files.h"
 #include "kit/score_source.h"
+#include "kit/source_checks.h"
 #include "kit/story_analysis.h"
 #include "kit/text_fit.h"
 
@@ -314,7 +315,9 @@ void DirectoryCheck::use_source(int chapter, const ChapterStory& story) {
     const FileRead& read = sources_read_[file];
     if (!read.bytes) return add(file_problem(file, "cannot read: " + read.problem));
     auto parsed = parse_story_source(*read.bytes, file, story_context_beside(file, sources_read_[files[1]]));
-    if (!parsed.ok()) return add(parsed.problem());
+    // At its line and column, as the build tells the same problem of its story step.
+    if (!parsed.ok())
+        return findings_.push_back({file_line(parsed.problem()), "", parsed.problem().text, ""});
     if (story_bytes(parsed.value().story) != story_bytes(story))
         return findings_.push_back(
             {file, "", "does not compile to str" + digit + ".dat; its lines are not named", ""});

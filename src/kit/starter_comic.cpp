@@ -98,14 +98,14 @@ image-set 50
   picture harbour at 96,40
   picture lamp at 160,40
 
-hotspot 1 at 70,144 to 78,168                     # previous choice
-hotspot 2 at 70,168 to 78,193                     # next choice
-hotspot 3 at 56,144 to 65,168                     # previous actor
-hotspot 4 at 56,168 to 65,193                     # next actor
-hotspot 5 at 8,144 to 65,193                      # continue
-hotspot 6 at 78,144 to 311,193                    # confirm
-hotspot 7 at 280,92 to 304,123 actors keeper gull # the lighthouse door
-hotspot 8 at 232,43 to 278,108 actors gull        # the nest
+hotspot 1 previous_choice at 70,144 to 78,168
+hotspot 2 next_choice at 70,168 to 78,193
+hotspot 3 previous_actor at 56,144 to 65,168
+hotspot 4 next_actor at 56,168 to 65,193
+hotspot 5 continue at 8,144 to 65,193
+hotspot 6 confirm at 78,144 to 311,193
+hotspot 7 door at 280,92 to 304,123 actors keeper gull  # the lighthouse door
+hotspot 8 nest at 232,43 to 278,108 actors gull         # the gull's nest
 
 scene 0 quay
   show message quay picture harbour at 16,16

@@ -23,7 +23,7 @@ std::string was(std::size_t n) {
 }
 
 std::string outcome(const BuildSummary& s) {
-    const std::size_t problems = s.problems.size() + s.findings.size();
+    const std::size_t problems = s.lines().size();
     return problems == 0 ? "no problems" : plural(problems, "problem");
 }
 
