@@ -171,9 +171,7 @@ void StudioServer::build_once() {
         if (problem.starts_with(prefix)) problem.erase(0, prefix.size());
         return problem;
     };
-    for (const std::string& p : summary.problems) build["problems"].push_back(relative(p));
-    for (const kit::DirFinding& f : summary.findings)
-        build["problems"].push_back(relative(kit::build_finding_line(f)));
+    for (const std::string& p : summary.lines()) build["problems"].push_back(relative(p));
     build["page"] = false;
     if (!options_.play.empty() && summary.problems.empty()) {
         const auto published = publish(options_.play, "Morvantis studio");
