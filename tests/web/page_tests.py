@@ -25,13 +25,13 @@ import threading
 import time
 import unittest
 
-from selenium import webdriver
-from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions import interaction
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.pointer_input import PointerInput
 from selenium.webdriver.common.keys import Keys
+
+from headless_chromium import start_chromium
 
 GAME, SITE, SINGLE_FILE, DATA, WALKTHROUGH, CHECK_SITE = sys.argv[1:7]
 
@@ -122,15 +122,8 @@ class Page(unittest.TestCase):
 
     def setUp(self):
         self.scratch = tempfile.mkdtemp()
-        options = Options()
-        for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     "--allow-file-access-from-files", "--window-size=1024,768",
-                     "--user-data-dir=" + os.path.join(self.scratch, "profile")):
-            options.add_argument(flag)
-        if os.getuid() == 0:
-            options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
-        self.browser = webdriver.Chrome(options=options)
+        self.browser = start_chromium(os.path.join(self.scratch, "profile"), 1024, 768,
+                                      "--allow-file-access-from-files")
 
     def tearDown(self):
         self.browser.quit()

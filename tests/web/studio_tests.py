@@ -30,11 +30,11 @@ import tempfile
 import time
 import unittest
 
-from selenium import webdriver
-from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 from selenium.common.exceptions import StaleElementReferenceException
+
+from headless_chromium import start_chromium
 
 TOOL, DEMO, ENGINE = sys.argv[1:4]
 GAME = os.path.join(os.path.dirname(TOOL), "morvantis")
@@ -110,14 +110,7 @@ class Studio(unittest.TestCase):
         found = re.search(r"http://127\.0\.0\.1:\d+/\?token=[0-9a-f]+", line)
         self.assertIsNotNone(found, line)
         self.address = found.group(0)
-        options = Options()
-        for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     "--window-size=1500,850", "--user-data-dir=" + os.path.join(self.scratch, "profile")):
-            options.add_argument(flag)
-        if os.getuid() == 0:
-            options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
-        self.browser = webdriver.Chrome(options=options)
+        self.browser = start_chromium(os.path.join(self.scratch, "profile"), 1500, 850)
         self.browser.get(self.address)
         self.wait_for("document.getElementById('build').textContent.startsWith('build 1:')")
 
