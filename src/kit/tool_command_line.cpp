@@ -58,8 +58,8 @@ std::span<const options::Option> tool_options() {
          .high = 71,
          .help = "the page's scene (0-71; default 0)"},
         {.name = "--hotspots",
-         .help = "preview: the chapter's hotspots over its frame and panel, numbered, with what each does\n"
-                 "and a dot on every pointer cell that picks it"},
+         .help = "preview: the chapter's hotspots over its frame and panel, numbered and named, with what\n"
+                 "each does and a dot on every pointer cell that picks it"},
         {.name = "--alternative",
          .kind = options::Kind::number,
          .value_name = "K",
