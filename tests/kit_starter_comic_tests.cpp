@@ -85,6 +85,32 @@ TEST(StarterComic, AMistypedNameIsOneProblemAtItsPlace) {
     EXPECT_NE(checked.output.find(line), std::string::npos) << checked.output;
 }
 
+// A messages.txt with a problem leaves the story's names of messages unknown: the story says so at the
+// first one, rather than that no messages.txt is there.
+TEST(StarterComic, AMessagesProblemLeavesTheStorysMessageNamesUnknownNotMissing) {
+    TempDir scratch, data;
+    const std::string source = scratch.file("comic");
+    ASSERT_EQ(run_command({MORVANTIS_TOOL_BINARY, "new", source}, scratch).exit_status, 0);
+    const std::string messages = source + "/chapter1/messages.txt";
+    std::string text = read_text_file(messages);
+    const std::size_t at = text.find("[5 quay]");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 8, "[5 quay");
+    { std::ofstream(messages, std::ios::binary) << text; }
+    const std::string line =
+        source + "/chapter1/story.txt:22:16: the message named \"quay\" cannot be looked up: " + messages +
+        " has a problem\n";
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{MORVANTIS_TOOL_BINARY, "build", source, data.path().string()},
+          std::vector<std::string>{MORVANTIS_TOOL_BINARY, "story", "compile", source + "/chapter1/story.txt",
+                                   scratch.file("str1.dat")}}) {
+        const CommandResult run = run_command(command, scratch);
+        EXPECT_EQ(run.exit_status, 1) << command[1];
+        EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("no messages.txt beside"), std::string::npos) << run.output;
+    }
+}
+
 // preview's --scene and --actor take the story's names, looked up in the record the build writes.
 TEST(StarterComic, PreviewTakesTheStorysNamesForAScene) {
     TempDir scratch, data;
