@@ -84,7 +84,7 @@ class Findings {
     // `record`: what the finding is of ("scene 5", "actor 3"), for a front end that shows it there.
     ExploreFinding& add(bool note, const std::string& where, const std::string& text,
                         std::string record = {}) {
-        out_.push_back({note || chapter_.builtin, where, text, std::move(record), {}});
+        out_.push_back({note || chapter_.builtin, where, text, std::move(record), {}, {}});
         return out_.back();
     }
 
@@ -311,7 +311,8 @@ bool find_soft_locks(Findings& findings, const ExploreChapter& chapter, const Gr
                 } else {
                     text += "here";
                 }
-                text += ", " + picks_text(chapter, graph, s, edge);
+                std::vector<std::string> steps = pick_steps(chapter, graph, s, edge);
+                text += ", " + picks_text(steps);
                 const bool intended =
                     is_intended(chapter, to_scene) || (to_scene < 0 && is_intended(chapter, from_scene));
                 if (intended) text += "; marked as meant";
@@ -319,8 +320,10 @@ bool find_soft_locks(Findings& findings, const ExploreChapter& chapter, const Gr
                 const int at = to_scene >= 0 ? to_scene : from_scene;
                 const std::string where = at >= 0 ? record_where(chapter, scene_record(at))
                                                   : "chapter " + std::to_string(chapter.chapter);
-                findings.add(intended, where, text, at >= 0 ? scene_record(at) : std::string()).picks =
-                    std::move(path);
+                ExploreFinding& finding =
+                    findings.add(intended, where, text, at >= 0 ? scene_record(at) : std::string());
+                finding.picks = std::move(path);
+                finding.pick_words = std::move(steps);
             }
         }
     }
