@@ -93,7 +93,7 @@ TEST(BuildChecks, EachMistakeIsAProblemAtTheSourceThatCausesIt) {
              s.replace("chapter1/story.txt", "go_down pass keeper:quay", "go_down pass keeper:3");
          },
          "chapter1/story.txt:30",
-         "chapter 1 scene 2: the chapter can no longer end once choice 2 of scene 1"},
+         "chapter 1 scene 2: the chapter can no longer end once choice 2 (go_down) of scene 1 (lamp_room)"},
         {"a page move by number to an empty scene (page 9 meant as scene 9)",
          [](const Starter& s) {
              s.replace("chapter1/story.txt", "go_down pass keeper:quay", "go_down pass keeper:9");

@@ -186,6 +186,54 @@ scene 11
     }
 }
 
+TEST(Explorer, AFindingNamesItsScenesMessagesAndPicturesBesideTheirNumbers) {
+    // Scene 1 strands the hero; scene 2's page waits for a flag nothing sets; scene 30 no thread shows.
+    const std::string story = R"(
+flag key 1
+scene 0
+  show message 4
+  choice message 5 pass hero:end
+  choice message 6 pass hero:2
+  choice message 11 pass hero:3
+scene 1
+  show message 7
+  choice pass hero:2
+scene 2
+  requires key
+  show message 8 picture 9
+  otherwise message 10
+scene 30
+  show message 9
+)";
+    const auto named = [](ExploreChapter& c) {
+        c.names.scenes = {{0, "quay"}, {1, "well"}, {30, "attic"}};
+        c.names.messages = {{6, "go_down"}, {7, "dark"}, {11, "open"}};
+        c.names.pictures = {{9, "rope"}};
+    };
+    const ChapterExploration numbers = explore(story);
+    const ChapterExploration names = explore(story, 100000, named);
+    const struct {
+        std::string where, by_number, by_name;
+    } cases[] = {
+        {"scene 1 (story.txt:",
+         "the chapter can no longer end once choice 2 of scene 0 leads to this page (message 7), after ",
+         "the chapter can no longer end once choice 2 (go_down) of scene 0 (quay) leads to this page, "
+         "message 7 "
+         "(dark), after "},
+        {"scene 30", "never reached: no thread shows this scene",
+         "never reached: no thread shows scene 30 (attic)"},
+        {"scene 2", "its page (message 8, picture 9) is never shown",
+         "its page, message 8 with picture 9 (rope), is never shown"},
+        // Only what has a name gains one.
+        {"scene 2", "once choice 3 of scene 0 leads to this page (message 8), after",
+         "once choice 3 (open) of scene 0 (quay) leads to this page (message 8), after"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(has_finding(numbers, false, c.where, c.by_number)) << all(numbers);
+        EXPECT_TRUE(has_finding(names, false, c.where, c.by_name)) << all(names);
+    }
+}
+
 TEST(Explorer, AThreadThatNeitherEndsNorMovesAnotherIsAProblem) {
     const std::string helper = R"(
 actor 2 helper first-scene 10

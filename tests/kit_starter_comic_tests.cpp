@@ -85,6 +85,69 @@ TEST(StarterComic, AMistypedNameIsOneProblemAtItsPlace) {
     EXPECT_NE(checked.output.find(line), std::string::npos) << checked.output;
 }
 
+// A messages.txt with a problem leaves the story's names of messages unknown: the story says so at the
+// first one, rather than that no messages.txt is there.
+TEST(StarterComic, AMessagesProblemLeavesTheStorysMessageNamesUnknownNotMissing) {
+    TempDir scratch, data;
+    const std::string source = scratch.file("comic");
+    ASSERT_EQ(run_command({MORVANTIS_TOOL_BINARY, "new", source}, scratch).exit_status, 0);
+    const std::string messages = source + "/chapter1/messages.txt";
+    std::string text = read_text_file(messages);
+    const std::size_t at = text.find("[5 quay]");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 8, "[5 quay");
+    { std::ofstream(messages, std::ios::binary) << text; }
+    const std::string line =
+        source + "/chapter1/story.txt:22:16: the message named \"quay\" cannot be looked up: " + messages +
+        " has a problem\n";
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{MORVANTIS_TOOL_BINARY, "build", source, data.path().string()},
+          std::vector<std::string>{MORVANTIS_TOOL_BINARY, "story", "compile", source + "/chapter1/story.txt",
+                                   scratch.file("str1.dat")}}) {
+        const CommandResult run = run_command(command, scratch);
+        EXPECT_EQ(run.exit_status, 1) << command[1];
+        EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("no messages.txt beside"), std::string::npos) << run.output;
+    }
+}
+
+// preview's --scene and --actor take the story's names, looked up in the record the build writes.
+TEST(StarterComic, PreviewTakesTheStorysNamesForAScene) {
+    TempDir scratch, data;
+    const std::string source = scratch.file("comic");
+    ASSERT_EQ(run_command({MORVANTIS_TOOL_BINARY, "new", source}, scratch).exit_status, 0);
+    ASSERT_EQ(
+        run_command({MORVANTIS_TOOL_BINARY, "build", source, data.path().string()}, scratch).exit_status, 0);
+    const auto preview = [&](const std::string& out, std::vector<std::string> options) {
+        std::vector<std::string> words = {MORVANTIS_TOOL_BINARY, "preview",   data.path().string(),
+                                          scratch.file(out),     "--chapter", "1"};
+        words.insert(words.end(), options.begin(), options.end());
+        return run_command(words, scratch);
+    };
+    struct Case {
+        std::vector<std::string> by_name, by_number;
+    };
+    for (const Case& c : {Case{{"--scene", "lamp_room", "--choice", "2"}, {"--scene", "1", "--choice", "2"}},
+                          Case{{"--scene", "nest", "--actor", "gull"}, {"--scene", "2", "--actor", "2"}}}) {
+        ASSERT_EQ(preview("named.png", c.by_name).exit_status, 0) << c.by_name[1];
+        ASSERT_EQ(preview("numbered.png", c.by_number).exit_status, 0) << c.by_number[1];
+        EXPECT_EQ(read_text_file(scratch.file("named.png")), read_text_file(scratch.file("numbered.png")))
+            << c.by_name[1];
+    }
+    const CommandResult near = preview("x.png", {"--scene", "lamp_rom"});
+    EXPECT_EQ(near.exit_status, 2);
+    EXPECT_NE(near.output.find("--scene: chapter 1 has no scene named \"lamp_rom\" in " +
+                               data.path().string() + "/.morvantis-names; did you mean lamp_room?\n"),
+              std::string::npos)
+        << near.output;
+    // Without the record a name cannot be looked up, and the complaint says what writes it.
+    std::filesystem::remove(data.path() / ".morvantis-names");
+    const CommandResult unrecorded = preview("x.png", {"--actor", "gull"});
+    EXPECT_EQ(unrecorded.exit_status, 2);
+    EXPECT_NE(unrecorded.output.find(".morvantis-names (morvantis-tool build writes it)"), std::string::npos)
+        << unrecorded.output;
+}
+
 #endif
 
 }  // namespace

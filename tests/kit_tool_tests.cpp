@@ -348,5 +348,29 @@ TEST(Tool, PreviewHotspotsMarksEveryCellThePointerPicksThemFrom) {
         0);
 }
 
+TEST(Tool, PreviewHotspotsLegendNamesEachHotspotBesideItsNumber) {
+    HotspotTable hotspots{};
+    const auto place = [&](int h, std::vector<std::uint8_t> actors) {
+        HotspotRecord& r = hotspots[std::size_t(h - 1)];
+        r.x1.set(10);
+        r.y1.set(10);
+        r.x2.set(20);
+        r.y2.set(20);
+        std::copy(actors.begin(), actors.end(), r.actor_numbers.begin());
+    };
+    for (const int h : {1, 5, 6}) place(h, {});
+    place(7, {1, 2});
+    place(8, {2});
+    place(9, {3});
+    StoryNames names;
+    names.actors = {{1, "keeper"}, {2, "gull"}};
+    names.hotspots = {{1, "previous_choice"}, {5, "onward"}, {7, "door"}, {9, "well"}};
+    // A control its role names says no more; another name keeps the role; no name, no change.
+    EXPECT_EQ(
+        hotspot_legend(hotspots, names),
+        (std::vector<std::string>{"1 previous_choice", "5 onward: continue", "6 confirm",
+                                  "7 door: starts keeper, gull", "8 starts gull", "9 well: starts actor 3"}));
+}
+
 }  // namespace
 }  // namespace morvantis::kit

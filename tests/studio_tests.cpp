@@ -557,6 +557,18 @@ TEST(StudioServer, FindingsMapSearchAndPublishFollowTheSources) {
     // The first pick starts a thread at the actor hotspot, from the pointer's first cell.
     EXPECT_EQ(lock["steps"][0]["hotspot"], 7);
     EXPECT_TRUE(lock["steps"][0]["keys"].get<std::string>().ends_with("Enter")) << lock["steps"][0];
+    // Each step in the words of the lock's text, a choice by its own text as the command line has it.
+    std::string way = "after ";
+    for (const json& step : lock["steps"])
+        way += (way.size() > 6 ? ", " : "") + step["words"].get<std::string>();
+    EXPECT_TRUE(lock["text"].get<std::string>().ends_with(way)) << lock["text"] << "\n" << way;
+    const auto reads = [&](const std::string& words) {
+        return std::any_of(locks.begin(), locks.end(), [&](const json& f) {
+            return f["text"].get<std::string>().find(words) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(reads("choose \"")) << state["findings"].dump();
+    EXPECT_FALSE(reads("choose choice ")) << state["findings"].dump();
     std::set<int> explored;
     for (const json& c : state["explore"]["chapters"]) {
         if (c["explored"]) explored.insert(c["chapter"].get<int>());

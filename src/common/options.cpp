@@ -1,6 +1,7 @@
 #include "common/options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <optional>
 #include <utility>
@@ -44,6 +45,7 @@ std::optional<std::uint32_t> whole_number(std::string_view text, const Option& o
 std::optional<Error> check_value(Value& value, const Option& option, const Conventions& conventions) {
     std::string expects(option.expects);
     if (option.kind == Kind::number) {
+        if (option.or_name && is_name_value(value.text)) return std::nullopt;
         if (const auto n = whole_number(value.text, option, conventions)) {
             value.number = *n;
             return std::nullopt;
@@ -64,6 +66,14 @@ std::optional<Error> check_value(Value& value, const Option& option, const Conve
     return error(Problem::bad_value, option.name,
                  std::string(option.name) + " " + expects + ", not " + quoted(value.text));
 }
+
+}  // namespace
+
+bool is_name_value(std::string_view text) {
+    return !text.empty() && (std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_');
+}
+
+namespace {
 
 std::optional<Error> missing_required(const Parsed& parsed, std::span<const Option> table,
                                       const Taken& taken) {

@@ -37,6 +37,8 @@ struct Option {
     // What a bad value is told, after the option's name: "takes a chapter number 0-9". Empty: the
     // kind's own words ("needs a whole number from 1 to 16", "is 4:3 or square").
     std::string_view expects = {};
+    // A number may be given as a name instead (is_name_value), taken as it is for the caller to look up.
+    bool or_name = false;
 };
 
 struct Value {
@@ -94,6 +96,9 @@ struct Conventions {
     // Words that end the reading where an option could stand (not where a value is expected).
     std::vector<std::string_view> stop_words = {};
 };
+
+// A value that or_name takes as a name: it begins with a letter or _.
+bool is_name_value(std::string_view text);
 
 // Which options of the table are taken here; empty: all of them. The others are still read the way
 // the table writes them (a flag takes no value) and then refused as unknown.

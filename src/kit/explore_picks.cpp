@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "kit/story_graph.h"
+
 namespace morvantis::kit {
 
 namespace {
@@ -77,10 +79,16 @@ std::string step(const ExploreChapter& c, const Edge& edge, const Packed& before
 
 }  // namespace
 
-std::string picks_text(const ExploreChapter& chapter, const Graph& graph, std::uint32_t from,
-                       const Edge& last) {
+std::string choice_words(const Bytes& message) {
+    std::string words = message_words(message, 32);
+    const std::size_t first = words.find_first_not_of("> -*");
+    return first == std::string::npos ? words : words.substr(first);
+}
+
+std::vector<std::string> pick_steps(const ExploreChapter& chapter, const Graph& graph, std::uint32_t from,
+                                    const Edge& last) {
     const std::vector<std::uint32_t> states = graph.states_to(from);
-    std::string text = "after ";
+    std::vector<std::string> steps;
     for (std::size_t i = 0; i < states.size(); ++i) {
         // A state was found by the first of its parent's edges that leads to it (as Graph::path_to).
         Edge edge = last;
@@ -91,8 +99,14 @@ std::string picks_text(const ExploreChapter& chapter, const Graph& graph, std::u
         }
         std::optional<Packed> after;
         if (edge.to != end_of_chapter) after = graph.state(edge.to);
-        text += (i ? ", " : "") + step(chapter, edge, graph.state(states[i]), after);
+        steps.push_back(step(chapter, edge, graph.state(states[i]), after));
     }
+    return steps;
+}
+
+std::string picks_text(const std::vector<std::string>& steps) {
+    std::string text = "after ";
+    for (std::size_t i = 0; i < steps.size(); ++i) text += (i ? ", " : "") + steps[i];
     return text;
 }
 

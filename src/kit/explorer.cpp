@@ -84,7 +84,7 @@ class Findings {
     // `record`: what the finding is of ("scene 5", "actor 3"), for a front end that shows it there.
     ExploreFinding& add(bool note, const std::string& where, const std::string& text,
                         std::string record = {}) {
-        out_.push_back({note || chapter_.builtin, where, text, std::move(record), {}});
+        out_.push_back({note || chapter_.builtin, where, text, std::move(record), {}, {}});
         return out_.back();
     }
 
@@ -189,6 +189,16 @@ Seen what_the_graph_shows(const Graph& graph, Workers& workers, std::size_t jobs
     return seen;
 }
 
+// "its page (message 5, picture 3)", or with the story's names "its page, message 5 (quay) with
+// picture 3 (harbour),"; k 1 is the page shown while a required flag is missing.
+std::string page_text(const StoryNames& names, int k, const MessagePicture& alt) {
+    const std::string page = k == 0 ? "its page" : "its page while a required flag is missing";
+    if (names.messages.count(alt.message) != 0 || names.pictures.count(alt.picture) != 0)
+        return page + ", " + names.message(alt.message) + " with " + names.picture(alt.picture) + ",";
+    return page + " (message " + std::to_string(alt.message) + ", picture " + std::to_string(alt.picture) +
+           ")";
+}
+
 // Scenes never reached, pages never shown or never waited on, choices never offered.
 void find_unseen_pages(Findings& findings, const ExploreChapter& chapter, const Seen& seen) {
     const SceneTable& scenes = chapter.story.scenes;
@@ -203,16 +213,17 @@ void find_unseen_pages(Findings& findings, const ExploreChapter& chapter, const 
         const std::string where = record_where(chapter, scene_record(sc));
         const bool any = shown[std::size_t(2 * sc)] || shown[std::size_t(2 * sc + 1)];
         if (!any) {
-            findings.add(false, where, "never reached: no thread shows this scene", scene_record(sc));
+            const bool named = chapter.names.scenes.count(sc) != 0;
+            findings.add(false, where,
+                         "never reached: no thread shows " + (named ? chapter.names.scene(sc) : "this scene"),
+                         scene_record(sc));
             continue;
         }
         const bool needs_flags = std::any_of(scene.required_flags.begin(), scene.required_flags.end(),
                                              [](auto f) { return f != 0; });
         for (int k = 0; k < 2; ++k) {
             const MessagePicture& alt = scene.alternatives[std::size_t(k)];
-            const std::string page = (k == 0 ? "its page" : "its page while a required flag is missing") +
-                                     std::string(" (message ") + std::to_string(alt.message) + ", picture " +
-                                     std::to_string(alt.picture) + ")";
+            const std::string page = page_text(chapter.names, k, alt);
             const std::size_t id = std::size_t(2 * sc + k);
             if (k == 1 && !needs_flags) continue;
             if (!shown[id]) {
@@ -232,11 +243,15 @@ void find_unseen_pages(Findings& findings, const ExploreChapter& chapter, const 
             if (scene.choice_messages[std::size_t(j)] == 0) continue;
             if (j > 0 && scene.choice_messages[std::size_t(j - 1)] == 0)
                 continue;  // the loop cannot reach it
-            if (offered.count({sc, j}) == 0 && opened_scenes.count(sc) != 0)
+            if (offered.count({sc, j}) == 0 && opened_scenes.count(sc) != 0) {
+                const int message = scene.choice_messages[std::size_t(j)];
+                const std::string choice = "choice " + std::to_string(j + 1);
                 findings.add(false, where,
-                             "choice " + std::to_string(j + 1) + " (message " +
-                                 std::to_string(scene.choice_messages[std::size_t(j)]) + ") is never offered",
+                             chapter.names.messages.count(message) != 0
+                                 ? choice + ", " + chapter.names.message(message) + ", is never offered"
+                                 : choice + " (message " + std::to_string(message) + ") is never offered",
                              scene_record(sc));
+            }
         }
     }
 }
@@ -272,16 +287,32 @@ bool find_soft_locks(Findings& findings, const ExploreChapter& chapter, const Gr
                 if (!reported.insert({from_scene, choice, to_scene}).second) continue;
                 std::vector<std::uint16_t> path = graph.path_to(s);
                 path.push_back(edge.hotspot);
-                std::string how = choice >= 0 ? "choice " + std::to_string(choice + 1)
-                                              : "hotspot " + std::to_string(edge.hotspot);
-                if (from_scene >= 0) how += " of scene " + std::to_string(from_scene);
+                // Each by its number and, where the story names it, its name: a choice by its
+                // message's.
+                const StoryNames& names = chapter.names;
+                std::string how = names.hotspot(edge.hotspot);
+                if (choice >= 0) {
+                    how = "choice " + std::to_string(choice + 1);
+                    const std::string name =
+                        from_scene < 0
+                            ? ""
+                            : StoryNames::name_of(
+                                  names.messages,
+                                  scenes[std::size_t(from_scene)].choice_messages[std::size_t(choice)]);
+                    if (!name.empty()) how += " (" + name + ")";
+                }
+                if (from_scene >= 0) how += " of " + names.scene(from_scene);
                 std::string text = "the chapter can no longer end once " + how + " leads ";
-                if (to_scene >= 0)
-                    text += "to this page (message " +
-                            std::to_string(scenes[std::size_t(to_scene)].alternatives[0].message) + ")";
-                else
+                if (to_scene >= 0) {
+                    const int message = scenes[std::size_t(to_scene)].alternatives[0].message;
+                    text += names.messages.count(message) != 0
+                                ? "to this page, " + names.message(message)
+                                : "to this page (message " + std::to_string(message) + ")";
+                } else {
                     text += "here";
-                text += ", " + picks_text(chapter, graph, s, edge);
+                }
+                std::vector<std::string> steps = pick_steps(chapter, graph, s, edge);
+                text += ", " + picks_text(steps);
                 const bool intended =
                     is_intended(chapter, to_scene) || (to_scene < 0 && is_intended(chapter, from_scene));
                 if (intended) text += "; marked as meant";
@@ -289,8 +320,10 @@ bool find_soft_locks(Findings& findings, const ExploreChapter& chapter, const Gr
                 const int at = to_scene >= 0 ? to_scene : from_scene;
                 const std::string where = at >= 0 ? record_where(chapter, scene_record(at))
                                                   : "chapter " + std::to_string(chapter.chapter);
-                findings.add(intended, where, text, at >= 0 ? scene_record(at) : std::string()).picks =
-                    std::move(path);
+                ExploreFinding& finding =
+                    findings.add(intended, where, text, at >= 0 ? scene_record(at) : std::string());
+                finding.picks = std::move(path);
+                finding.pick_words = std::move(steps);
             }
         }
     }

@@ -37,8 +37,9 @@ struct ExploreFinding {
     bool note = false;
     std::string where;  // "chapter 1 scene 5 (story.txt:40)"
     std::string text;
-    std::string record;                // "scene 5", "actor 3"; empty for the chapter as a whole
-    std::vector<std::uint16_t> picks;  // a soft lock's shortest way there from the chapter's entry
+    std::string record;                   // "scene 5", "actor 3"; empty for the chapter as a whole
+    std::vector<std::uint16_t> picks;     // a soft lock's shortest way there from the chapter's entry
+    std::vector<std::string> pick_words;  // each of them as the text tells it: "pick door (keeper, pick:7)"
 };
 
 struct ChapterExploration {

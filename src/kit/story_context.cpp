@@ -25,6 +25,8 @@ StoryContext story_context_beside(const std::string& story_file, const FileRead&
         if (set.ok()) {
             context.messages = std::move(set).value();
             context.messages_file = messages.string();
+        } else {
+            context.messages_with_problem = messages.string();
         }
     }
     const fs::path pictures = folder / "pictures";

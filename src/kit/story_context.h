@@ -15,6 +15,7 @@ namespace morvantis::kit {
 struct StoryContext {
     std::optional<MessageSet> messages;  // the chapter's messages.txt, when it reads
     std::string messages_file;
+    std::string messages_with_problem;      // the messages.txt that is there but does not read
     std::optional<PictureFolder> pictures;  // the chapter's pictures/, when it is there
     std::string pictures_folder;
 };

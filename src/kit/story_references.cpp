@@ -60,6 +60,10 @@ Result<std::uint8_t> StoryParser::message_ref(TokenCursor& c) {
         c.take();
         n = messages->names.find(t.text)->second;
     } else if (!parse_number(t.text)) {
+        // Its own problem is told by what reads it; this one only says why the name is not known.
+        if (!messages && !context_.messages_with_problem.empty())
+            return c.problem_here("the message named \"" + quote_input(t.text) + "\" cannot be looked up: " +
+                                  context_.messages_with_problem + " has a problem");
         if (!messages)
             return c.problem_here("no message is named \"" + quote_input(t.text) + "\"" +
                                   ": no messages.txt beside the story names its messages");

@@ -404,14 +404,42 @@ std::optional<Problem> StoryParser::position(TokenCursor& c, Le16& x, Le16& y) {
 
 using story_parsing::StoryParser;
 
+namespace {
+
+std::string numbered(const char* kind, const std::map<int, std::string>& names, int n) {
+    const auto found = names.find(n);
+    return kind + (" " + std::to_string(n)) + (found == names.end() ? "" : " (" + found->second + ")");
+}
+
+}  // namespace
+
 std::string StoryNames::flag(int n) const {
-    const auto found = flags.find(n);
-    return "flag " + std::to_string(n) + (found == flags.end() ? "" : " (" + found->second + ")");
+    return numbered("flag", flags, n);
 }
 
 std::string StoryNames::actor(int n) const {
-    const auto found = actors.find(n);
-    return "actor " + std::to_string(n) + (found == actors.end() ? "" : " (" + found->second + ")");
+    return numbered("actor", actors, n);
+}
+
+std::string StoryNames::scene(int n) const {
+    return numbered("scene", scenes, n);
+}
+
+std::string StoryNames::message(int n) const {
+    return numbered("message", messages, n);
+}
+
+std::string StoryNames::picture(int n) const {
+    return numbered("picture", pictures, n);
+}
+
+std::string StoryNames::hotspot(int n) const {
+    return numbered("hotspot", hotspots, n);
+}
+
+std::string StoryNames::name_of(const std::map<int, std::string>& kind_names, int n) {
+    const auto found = kind_names.find(n);
+    return found == kind_names.end() ? "" : found->second;
 }
 
 Result<StorySource> parse_story_source(std::string_view source, const std::string& file,

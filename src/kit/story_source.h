@@ -57,6 +57,12 @@ struct StoryNames {
     std::map<int, std::string> pictures;
     std::string flag(int n) const;   // "flag 3 (lamp_lit)" or "flag 3"
     std::string actor(int n) const;  // "actor 1 (keeper)" or "actor 1"
+    std::string scene(int n) const;  // "scene 1 (lamp_room)" or "scene 1"
+    std::string message(int n) const;
+    std::string picture(int n) const;
+    std::string hotspot(int n) const;
+    // The name `kind_names` (one of the maps above) gives `n`, or "".
+    static std::string name_of(const std::map<int, std::string>& kind_names, int n);
 };
 
 struct StorySource {

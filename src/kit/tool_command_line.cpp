@@ -56,10 +56,11 @@ std::span<const options::Option> tool_options() {
          .value_name = "S",
          .low = 0,
          .high = 71,
-         .help = "the page's scene (0-71; default 0)"},
+         .help = "the page's scene, 0-71 or its name in the story (default 0)",
+         .or_name = true},
         {.name = "--hotspots",
-         .help = "preview: the chapter's hotspots over its frame and panel, numbered, with what each does\n"
-                 "and a dot on every pointer cell that picks it"},
+         .help = "preview: the chapter's hotspots over its frame and panel, numbered and named, with what\n"
+                 "each does and a dot on every pointer cell that picks it"},
         {.name = "--alternative",
          .kind = options::Kind::number,
          .value_name = "K",
@@ -77,7 +78,9 @@ std::span<const options::Option> tool_options() {
          .value_name = "A",
          .low = 1,
          .high = 20,
-         .help = "the actor whose page it is (default: the one whose thread holds the scene)"},
+         .help = "the actor whose page it is, 1-20 or its name (default: the one whose thread holds\n"
+                 "the scene)",
+         .or_name = true},
         {.name = "--scale",
          .kind = options::Kind::number,
          .value_name = "N",

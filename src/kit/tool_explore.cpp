@@ -13,6 +13,7 @@
 #include "game/record/rules.h"
 #include "game/screen/pointer.h"
 #include "game/story/chapter0_tables.h"
+#include "kit/explore_picks.h"
 #include "kit/explore_progress.h"
 #include "kit/explorer.h"
 #include "kit/message_source.h"
@@ -58,13 +59,6 @@ std::string json_string(const std::string& s) {
         out += c;
     }
     return out + "\"";
-}
-
-// A choice's first words as a player reads them, without the marks that lead it ("> ").
-std::string choice_words(const Bytes& message) {
-    std::string words = message_words(message, 32);
-    const std::size_t first = words.find_first_not_of("> -*");
-    return first == std::string::npos ? words : words.substr(first);
 }
 
 }  // namespace
@@ -194,6 +188,7 @@ int explore(const Invocation& in) {
                                 "chapter 9",
                                 "its story is never played: the ending begins at the chapter's first "
                                 "confirmation, so anything but a minimal story there is dead content",
+                                {},
                                 {},
                                 {}});
             continue;

@@ -4,14 +4,17 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/quote_input.h"
 #include "game/display/dithered_drawing.h"
 #include "host/png_file.h"
 #include "kit/decompile_names.h"
 #include "kit/hotspot_map.h"
+#include "kit/name_record.h"
 #include "kit/output_files.h"
 #include "kit/page_preview.h"
 #include "kit/picture_files.h"
 #include "kit/quantiser.h"
+#include "kit/story_context.h"
 #include "kit/tool_actions_support.h"
 #include "machine/ega.h"
 
@@ -335,16 +338,56 @@ int bank_extract(const Invocation& given) {
                        (left_out ? ", " + std::to_string(left_out) + " left out" : std::string()));
 }
 
+namespace {
+
+// The number of a scene or an actor that `option` gives by name, from the chapter's names in the
+// record the build writes into DATA; nothing, with the complaint told, when it has no such name.
+std::optional<int> named_number(const Invocation& in, const std::string& option, const char* kind,
+                                int chapter, std::map<int, std::string> StoryNames::*kind_names) {
+    const std::string& name = in.options.at(option);
+    const std::string record = (std::filesystem::path(in.arguments[0]) / name_record_name).string();
+    const std::optional<StoryNames> names = read_name_record(in.arguments[0], chapter);
+    std::vector<std::string> known;
+    if (names)
+        for (const auto& [n, given] : (*names).*kind_names) {
+            if (given == name) return n;
+            known.push_back(given);
+        }
+    *in.err << "morvantis-tool: --" << option << ": chapter " << chapter << " has no " << kind << " named \""
+            << quote_input(name) << "\" in " << record
+            << (std::filesystem::exists(record) ? did_you_mean(name, known)
+                                                : std::string(" (morvantis-tool build writes it)"))
+            << "\n";
+    return std::nullopt;
+}
+
+}  // namespace
+
 int preview_command(const Invocation& in) {
     const auto number = [&in](const char* name, int otherwise) {
         return in.has(name) ? std::stoi(in.options.at(name)) : otherwise;
     };
     PageChoice page;
     page.chapter = number("chapter", 0);
-    page.scene = number("scene", 0);
+    // A scene and an actor may be given by the story's names.
+    const auto scene_or_actor =
+        [&](const std::string& option, const char* kind,
+            std::map<int, std::string> StoryNames::*kind_names) -> std::optional<int> {
+        const std::string& text = in.options.at(option);
+        if (!options::is_name_value(text)) return std::stoi(text);
+        return named_number(in, option, kind, page.chapter, kind_names);
+    };
+    if (in.has("scene")) {
+        const auto scene = scene_or_actor("scene", "scene", &StoryNames::scenes);
+        if (!scene) return exit_usage;
+        page.scene = *scene;
+    }
     page.alternative = number("alternative", 0);
     page.choice = number("choice", 1);
-    if (in.has("actor")) page.actor = number("actor", 1);
+    if (in.has("actor")) {
+        page.actor = scene_or_actor("actor", "actor", &StoryNames::actors);
+        if (!page.actor) return exit_usage;
+    }
     auto screen = in.has("hotspots") ? preview_hotspots(in.arguments[0], page.chapter)
                                      : preview_page(in.arguments[0], page);
     if (!screen.ok()) return fail(in, screen.problem());

@@ -4,6 +4,7 @@
 
 #include "game/record/rules.h"
 #include "game/story/chapter0_tables.h"
+#include "kit/explore_picks.h"
 #include "kit/story_source.h"
 #include "studio/story_map.h"
 
@@ -35,6 +36,11 @@ bool load(const SourceTree& tree, int n, kit::ExploreChapter& c) {
     c.lines = source.value().lines;
     c.intended_dead_ends = source.value().dead_ends;
     c.source_file = story_path(n);
+    // The choices' own words for a soft lock's picks, as the command line reads them from texteN.bin.
+    if (const auto messages = chapter_messages(tree, n, file.bytes))
+        for (std::size_t m = 0; m < messages->messages.size(); ++m)
+            if (!messages->messages[m].empty())
+                c.message_words[int(m + 1)] = kit::choice_words(messages->messages[m]);
     return true;
 }
 
@@ -64,10 +70,12 @@ json finding_json(const kit::ExploreChapter& c, const kit::ExploreFinding& f) {
     if (f.record.starts_with("scene ")) out["scene"] = std::stoi(f.record.substr(6));
     // The pointer stands on cell 1,1 when the chapter is started on its own.
     int column = 1, row = 1;
-    for (const std::uint16_t h : f.picks) {
+    for (std::size_t i = 0; i < f.picks.size(); ++i) {
+        const std::uint16_t h = f.picks[i];
         std::string keys = kit::pick_keys(c.story.hotspots, {h}, column, row);
         if (const auto cut = keys.find("  #"); cut != std::string::npos) keys.erase(cut);
-        out["steps"].push_back(json{{"hotspot", h}, {"keys", keys}});
+        out["steps"].push_back(
+            json{{"hotspot", h}, {"keys", keys}, {"words", i < f.pick_words.size() ? f.pick_words[i] : ""}});
     }
     return out;
 }

@@ -101,7 +101,7 @@ function showSteps(f) {
   let next = 0;
   const buttons = f.steps.map((step, i) => {
     const button = document.createElement('button');
-    button.textContent = i + 1 + ': hotspot ' + step.hotspot;
+    button.textContent = i + 1 + ': ' + (step.words || 'hotspot ' + step.hotspot);
     button.title = step.keys;
     button.disabled = i > 0;
     button.onclick = async () => {
