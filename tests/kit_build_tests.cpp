@@ -57,6 +57,22 @@ TEST(ComicBuild, RebuildsOnlyWhatChangedByContent) {
     EXPECT_EQ(build_comic(source.tree.path(), data.path(), out).rebuilt,
               std::vector<std::string>{"music3.bin"});
 
+    // A record another build of the kit wrote (an upgrade, a fix in an encoder or a check) keeps nothing
+    // of its steps or checks: all is made and checked again, to the same bytes, and none of what it made
+    // is taken for a stranger's file.
+    const std::vector<std::uint8_t> bank = data.read("image1.bin");
+    std::string record(reinterpret_cast<const char*>(data.read(build_record_name).data()),
+                       data.read(build_record_name).size());
+    ASSERT_TRUE(record.starts_with("tool\t")) << record.substr(0, 80);
+    record.replace(0, record.find('\n'), "tool\t0.0.1 another build");
+    data.write(build_record_name, std::vector<std::uint8_t>(record.begin(), record.end()));
+    const BuildSummary upgraded = build_comic(source.tree.path(), data.path(), out);
+    EXPECT_TRUE(upgraded.ok()) << (upgraded.problems.empty() ? "" : upgraded.problems[0]);
+    EXPECT_EQ(upgraded.rebuilt.size() + upgraded.unchanged, 48u);
+    EXPECT_EQ(upgraded.unchanged, 0u);
+    EXPECT_EQ(data.read("image1.bin"), bank);
+    EXPECT_TRUE(build_comic(source.tree.path(), data.path(), out).rebuilt.empty());
+
     // A picture taken out of a bank changes the bank, though no remaining picture changed.
     fs::remove(source.file("chapter2/pictures/08.png"));
     const BuildSummary third = build_comic(source.tree.path(), data.path(), out);

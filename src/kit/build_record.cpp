@@ -1,9 +1,12 @@
 #include "kit/build_record.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
 
+#include "common/version.h"
 #include "kit/output_files.h"
 
 namespace morvantis::kit {
@@ -71,8 +74,8 @@ std::vector<std::string> fields_of(const std::string& line) {
 
 }  // namespace
 
-// Lines of five kinds: "NAME KEY OUTPUT" for a data file, "warning\tNAME\tTEXT" for what its step
-// said of it; "check\tKEY\tCOUNT" for a chapter's check,
+// Lines of six kinds: "tool\tIDENTITY" for the build of the kit that wrote it, "NAME KEY OUTPUT" for a data
+// file, "warning\tNAME\tTEXT" for what its step said of it; "check\tKEY\tCOUNT" for a chapter's check,
 // "story\tKEY\tACTOR\tPAGE\tSCENE\tCOUNT" for a chapter's story checks (with the entry it leaves), and
 // after either "finding\tFILE\tRECORD\tTEXT\tSOURCE" for each of its COUNT findings. A line of another
 // shape is skipped.
@@ -85,6 +88,10 @@ BuildRecord read_build_record(const std::string& path) {
     std::map<BuildHash, std::size_t> counts, story_counts;
     for (std::string line; std::getline(in, line);) {
         const std::vector<std::string> fields = fields_of(line);
+        if (fields[0] == "tool" && fields.size() == 2) {
+            record.tool = fields[1];
+            continue;
+        }
         if (fields[0] == "check" && fields.size() == 3) {
             const BuildHash key = std::strtoull(fields[1].c_str(), nullptr, 16);
             check = &record.checks[key];
@@ -125,8 +132,28 @@ BuildRecord read_build_record(const std::string& path) {
     return record;
 }
 
+std::string build_tool_identity() {
+    struct stat self {};
+    std::string identity(release_version);
+    if (::stat("/proc/self/exe", &self) == 0)
+        identity += " " + std::to_string(self.st_size) + " " + std::to_string(self.st_mtim.tv_sec) + "." +
+                    std::to_string(self.st_mtim.tv_nsec);
+    return identity;
+}
+
+BuildRecord for_this_tool(BuildRecord record) {
+    const std::string tool = build_tool_identity();
+    if (record.tool == tool) return record;
+    record.tool = tool;
+    for (auto& [name, entry] : record.files) entry = {0, entry.output, {}};
+    record.checks.clear();
+    record.stories.clear();
+    return record;
+}
+
 std::string print_build_record(const BuildRecord& record) {
     std::ostringstream out;
+    if (!record.tool.empty()) out << "tool\t" << escaped(record.tool) << '\n';
     for (const auto& [name, entry] : record.files)
         out << name << ' ' << std::hex << entry.key << ' ' << entry.output << '\n';
     for (const auto& [name, entry] : record.files)

@@ -33,6 +33,7 @@ struct BuildRecordEntry {
     std::vector<std::string> warnings;  // what the step said of the file beside writing it
 };
 struct BuildRecord {
+    std::string tool;  // which build of the kit made it (build_tool_identity)
     std::map<std::string, BuildRecordEntry> files;
     ChapterChecks checks;  // what the check after the build found of each chapter, by its files' key
     SourceChecks stories;  // what the story checks and the explorer found of each chapter, by its key
@@ -42,6 +43,12 @@ struct BuildRecord {
 bool is_build_output_name(const std::string& name);
 
 BuildRecord read_build_record(const std::string& path);
+// This program as the record names it: its release, and the size and time of its file on the disk, which
+// change whenever it is built or installed anew.
+std::string build_tool_identity();
+// What a record made by another build of the kit still tells: each data file as it wrote it, so that
+// nothing it made is taken for a stranger's, but no step and no check that may now make or find more.
+BuildRecord for_this_tool(BuildRecord record);
 std::string print_build_record(const BuildRecord& record);
 
 }  // namespace morvantis::kit

@@ -345,8 +345,10 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
     std::optional<ReadsOnceUnder> sources_once;
     if (!data_inside) sources_once.emplace(source);
     const std::string record_path = join(data, build_record_name);
-    const BuildRecord before = read_build_record(record_path);
+    // A record another build of the kit wrote tells what it made, not what this one would make or find.
+    const BuildRecord before = for_this_tool(read_build_record(record_path));
     BuildRecord after;
+    after.tool = before.tool;
     MadeFiles made;
     std::vector<std::pair<std::string, Bytes>> outputs;  // in build order
     std::map<std::string, std::string> previous;         // what a rebuilt file held before, by name
