@@ -306,18 +306,27 @@ class Window : public ::testing::Test {
     bool shown_integer_scaling_ = false;
 };
 
+// The state JSON but for the tick count and the tune's place, which depend on how long a player took.
+std::string untimed(const std::string& state) {
+    std::istringstream lines(state);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\"ticks\"") == std::string::npos && line.find("\"music\"") == std::string::npos)
+            kept += line + '\n';
+    return kept;
+}
+
 // Chapter 0: the title, then actors 1 and 2 started and the first page played: frame, scene picture,
 // portrait, text and the pointer on the screen.
 std::string chapter0_page_script() {
     return Walk().keys("Space").pick(12, 36).pick(18, 4).script();
 }
 
-// The window is moved, resized and made fullscreen below with the display's mouse resting over it:
-// without --no-mouse the pointer can walk toward the mouse then (see the mouse's own test), which is no
-// key of the script's.
+// The window is moved, resized and made fullscreen below with the display's mouse resting over it,
+// which walks no pointer: the recording holds the script's keys alone.
 TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
     const std::string script = chapter0_page_script();
-    auto game = start({"--no-mouse", "--scale", "3", "--record", work_.file("session.keys"), "--state-json",
+    auto game = start({"--scale", "3", "--record", work_.file("session.keys"), "--state-json",
                        work_.file("window.json"), "--screen-raw", work_.file("window.raw")});
     ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
     const RunResult headless = run_headless(data_, script);
@@ -360,6 +369,7 @@ TEST_F(Window, ShowsTheHeadlessScreenAndRecordsASessionThatReplaysExactly) {
     EXPECT_EQ(replay.json, read_text_file(work_.file("window.json"))) << recorded;
     const std::string window_raw = read_text_file(work_.file("window.raw"));
     EXPECT_EQ(differing(replay.screen, std::vector<std::uint8_t>(window_raw.begin(), window_raw.end())), 0u);
+    EXPECT_EQ(untimed(replay.json), untimed(run_headless(data_, script + " Esc y\n").json)) << recorded;
     const Json state = replay.state();
     EXPECT_NE(state.at("end").get<std::string>().find("quit"), std::string::npos);
     EXPECT_GT(integer(state.at("ticks")), 0);
@@ -411,7 +421,7 @@ TEST_F(Window, SquarePixelsWithWholeFactorsAndScriptedKeysFirst) {
 // Xvfb runs no window manager, so nothing but the window itself covers the display when it goes
 // fullscreen: the picture fills the 1280 x 1024 screen, centred, and leaving puts it back.
 TEST_F(Window, FullscreenCoversTheDisplayWithoutAWindowManagerAndLeavingRestoresTheWindow) {
-    auto game = start({"--fullscreen", "--no-mouse"});  // the mouse rests where the window comes and goes
+    auto game = start({"--fullscreen"});  // the mouse rests where the window comes and goes
     ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
     const RunResult headless = run_headless(data_, "Space");
     press({"space"});
@@ -492,16 +502,6 @@ TEST_F(Window, AChoiceMadeInOneRunIsInForceInTheNext) {
     EXPECT_EQ(read_text_file(settings), "colour = blue\n");
 }
 
-// The state JSON but for the tick count and the tune's place, which depend on how long a player took.
-std::string untimed(const std::string& state) {
-    std::istringstream lines(state);
-    std::string kept;
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("\"ticks\"") == std::string::npos && line.find("\"music\"") == std::string::npos)
-            kept += line + '\n';
-    return kept;
-}
-
 // F10 lays the window's help over the game, and the key that closes it (Esc here, which would
 // otherwise ask to quit) is the window's alone; F1 reaches the game, and the window says what became
 // of the tune. The game ends as a run without any of it does.
@@ -567,6 +567,70 @@ TEST_F(Window, AMouseClickWalksThePointerAndPicksAsTheCursorKeysAndEnterDo) {
     // What the mouse typed was recorded as keys, diagonals among them, and replays exactly.
     const std::string recorded = read_text_file(work_.file("mouse.keys"));
     EXPECT_NE(recorded.find("PgDn"), std::string::npos) << recorded;
+    const RunResult replay = run_headless(data_, recorded);
+    EXPECT_EQ(replay.json, state) << recorded;
+}
+
+// The window goes everywhere under a mouse the player never moves: moved with the mouse staying in
+// it, moved off the mouse and back so the mouse enters it at another point, shrunk off it and grown
+// back over it, switched to fullscreen and back (SDL puts the mouse back where it was in the window).
+// The pointer on the page must not walk: the game ends as the keys alone end it, and the session
+// replays exactly.
+TEST_F(Window, AWindowMovedResizedAndSwitchedUnderARestingMouseWalksNoPointer) {
+    ASSERT_TRUE(x_->run("xdotool mousemove 640 512"));
+    auto game = start({"--record", work_.file("resting.keys"), "--state-json", work_.file("resting.json")});
+    ASSERT_TRUE(game) << read_text_file(work_.file("output.txt"));
+    const RunResult page = run_headless(data_, "Space");
+    play("Space");
+    const auto shows_page_at = [&](int width, int height) {
+        const host::RgbaImage shot = shot_when(*x_, window_, [&](const host::RgbaImage& now) {
+            return now.width == width && now.height == height &&
+                   differing(scaled_back(now, host::WindowAspect::four_three), page.screen) == 0;
+        });
+        EXPECT_EQ(shot.width, width);
+        EXPECT_EQ(shot.height, height);
+        if (shot.width != width || shot.height != height) return page.screen.size();
+        return differing(scaled_back(shot, host::WindowAspect::four_three), page.screen);
+    };
+    // Fullscreen and back, the mouse in the window all the while.
+    press({"alt+Return"});
+    EXPECT_EQ(shows_page_at(1280, 1024), 0u) << "fullscreen";
+    press({"alt+Return"});
+    EXPECT_EQ(shows_page_at(960, 720), 0u) << "back from fullscreen";
+    // The display is 1280 x 1024 with the mouse in its middle. The picture is looked at where the window
+    // is back over the mouse, at sizes it is drawn at pixel for pixel; the other layouts last as long as
+    // xdotool waits for them.
+    struct Layout {
+        std::string command;  // %W is the window
+        int width = 0;        // 0: not looked at
+        int height = 0;
+    };
+    const std::vector<Layout> layouts = {
+        {"windowmove --sync %W 0 0", 960, 720},  // the mouse stays in it, at another point of it
+        {"windowsize --sync %W 320 200"},        // shrunk off the mouse
+        {"windowmove --sync %W 700 600"},        // moved, still off it
+        {"windowmove --sync %W 100 100 windowsize --sync %W 960 720", 960, 720},  // grown over it
+        {"windowsize --sync %W 320 200"},                                         // off it again
+        {"windowmove --sync %W 0 0 windowsize --sync %W 1280 1024", 1280, 1024},  // over it elsewhere
+    };
+    for (const Layout& layout : layouts) {
+        const std::string command = std::regex_replace(layout.command, std::regex("%W"), window_);
+        ASSERT_TRUE(x_->run("xdotool " + command)) << command;
+        if (layout.width != 0) {
+            EXPECT_EQ(shows_page_at(layout.width, layout.height), 0u) << command;
+        }
+    }
+
+    const std::string rest = Walk().pick(12, 36).pick(18, 4).script();
+    play(rest, "Space");
+    press({"Escape", "y"});
+    EXPECT_EQ(game->wait(patience_seconds), 0) << read_text_file(work_.file("output.txt"));
+
+    const RunResult keys_alone = run_headless(data_, "Space " + rest + " Esc y\n");
+    const std::string state = read_text_file(work_.file("resting.json"));
+    EXPECT_EQ(parse_state(state).at("end").get<std::string>(), "quit");
+    EXPECT_EQ(untimed(state), untimed(keys_alone.json));
+    const std::string recorded = read_text_file(work_.file("resting.keys"));
     const RunResult replay = run_headless(data_, recorded);
     EXPECT_EQ(replay.json, state) << recorded;
 }

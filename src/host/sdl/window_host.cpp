@@ -22,6 +22,7 @@
 #include "host/build_problem_panel.h"
 #include "host/hotspot_hints.h"
 #include "host/key_funnel.h"
+#include "host/mouse_moves.h"
 #include "host/overlay.h"
 #include "host/player_places.h"
 #include "host/reload_watch.h"
@@ -62,6 +63,28 @@ KeyPress key_press_from(const SDL_KeyboardEvent& event) {
     press.modifiers.num_lock = (key.mod & KMOD_NUM) != 0;
     press.repeat = event.repeat != 0;
     return press;
+}
+
+std::optional<WindowChange> window_change_from(Uint8 event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_MOVED:
+            return WindowChange::moved;
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            return WindowChange::resized;
+        case SDL_WINDOWEVENT_ENTER:
+            return WindowChange::mouse_entered;
+        case SDL_WINDOWEVENT_LEAVE:
+            return WindowChange::mouse_left;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            return WindowChange::focus_gained;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            return WindowChange::focus_lost;
+        case SDL_WINDOWEVENT_EXPOSED:
+            return WindowChange::exposed;
+        default:
+            return std::nullopt;
+    }
 }
 
 class SdlWindowHost final : public WindowHost, private KeyClock {
@@ -132,7 +155,7 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     ReloadWatch watch_;
 
     bool cursor_hidden_ = false;
-    std::optional<std::pair<int, int>> mouse_at_;  // on the desktop, when last seen
+    MouseMoves mouse_moves_;
     HotspotHints hints_;
 
     WindowOptions kept_;  // the settings file's choices, as the player leaves them
@@ -425,10 +448,8 @@ void SdlWindowHost::handle_window(const SDL_WindowEvent& event) {
     if (event.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
     if (event.event == SDL_WINDOWEVENT_EXPOSED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         redraw_needed_ = true;
-    // The window's position as SDL reports it may lag behind a move or resize it has just made (going
-    // fullscreen or back): the mouse's next place is taken afresh, not as a move of the player's.
-    if (event.event == SDL_WINDOWEVENT_MOVED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-        mouse_at_.reset();
+    if (const std::optional<WindowChange> change = window_change_from(event.event))
+        mouse_moves_.window(*change);
     if (event.event == SDL_WINDOWEVENT_LEAVE && cursor_hidden_) {
         SDL_ShowCursor(SDL_ENABLE);
         cursor_hidden_ = false;
@@ -447,24 +468,18 @@ void SdlWindowHost::handle_mouse(int x, int y, bool clicked) {
         cursor_hidden_ = pixel.has_value();
         SDL_ShowCursor(cursor_hidden_ ? SDL_DISABLE : SDL_ENABLE);
     }
-    // Only a mouse moved on the desktop walks the pointer: a window opened, moved or resized under a
-    // resting mouse is no move of the player's.
-    std::pair<int, int> desktop{x, y};
-    if (SDL_Window* window = SDL_GetWindowFromID(screen_->window_id())) {
-        int left = 0, top = 0;
-        SDL_GetWindowPosition(window, &left, &top);
-        desktop = {left + x, top + y};
-    }
-    const bool moved = mouse_at_.has_value() && *mouse_at_ != desktop;
-    mouse_at_ = desktop;
+    // A window opened, moved, resized or switched to fullscreen under a resting mouse is no move of the
+    // player's (host/mouse_moves.h).
+    const bool moved = mouse_moves_.seen_at(x, y);
     if (pixel && (moved || clicked)) keys_.mouse(pixel->first, pixel->second, clicked);
 }
 
 void SdlWindowHost::front_end_key(FrontEndKey key) {
     switch (key) {
         case FrontEndKey::toggle_fullscreen:
+            // SDL puts the mouse back where it was in the window, as a motion that comes after this.
+            mouse_moves_.window(WindowChange::fullscreen_switched);
             screen_->toggle_fullscreen();
-            mouse_at_.reset();
             keep([](WindowOptions& o, bool on) { o.fullscreen = on; }, screen_->fullscreen());
             break;
         case FrontEndKey::screenshot: {
