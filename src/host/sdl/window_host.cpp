@@ -378,14 +378,14 @@ void SdlWindowHost::wait_for_events(bool until_tick, std::optional<Uint64> until
     tick_->wake_on_tick(until_tick);
     if (notice_until_ && (!until_ms || *notice_until_ < *until_ms)) until_ms = notice_until_;
     SDL_Event event;
-    int got = 0;
-    if (until_ms) {
-        const Uint64 now = SDL_GetTicks64();
-        got =
-            SDL_WaitEventTimeout(&event, *until_ms > now ? int(std::min<Uint64>(*until_ms - now, 1000)) : 0);
-    } else {
-        got = SDL_WaitEvent(&event);
-    }
+    // SDL turns SIGTERM or SIGINT into a quit when it next looks at its events, but a signal taken by
+    // another of the process's threads (the audio's, the timer's) wakes no wait: with the tick paused
+    // and nothing else arriving, the window would sleep through it. So it looks at least this often.
+    constexpr Uint64 longest_wait_ms = 250;
+    const Uint64 now = SDL_GetTicks64();
+    const Uint64 wait_ms =
+        until_ms ? (*until_ms > now ? std::min(*until_ms - now, longest_wait_ms) : 0) : longest_wait_ms;
+    const int got = SDL_WaitEventTimeout(&event, int(wait_ms));
     if (got) {
         handle(event);
         while (SDL_PollEvent(&event)) handle(event);
