@@ -254,8 +254,8 @@ void StudioServer::add_routes() {
     const std::pair<const char*, Script> scripts[] = {{"/studio_panels.js", studio_panels_js},
                                                       {"/studio_map.js", studio_map_js},
                                                       {"/studio_marks.js", studio_marks_js}};
-    for (const auto& [path, script] : scripts)
-        s.Get(path, [script](const httplib::Request&, httplib::Response& res) {
+    for (const auto& [path, text] : scripts)
+        s.Get(path, [script = text](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(script()), "text/javascript; charset=utf-8");
         });
     s.Get("/api/state", [this](const httplib::Request&, httplib::Response& res) {
