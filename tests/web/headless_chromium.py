@@ -1,5 +1,6 @@
 """Headless Chromium for the browser tests: a private profile, nothing fetched behind the tests' back."""
 
+import base64
 import os
 
 from selenium import webdriver
@@ -16,3 +17,12 @@ def start_chromium(profile, width, height, *extra_flags):
     if os.getuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
     return webdriver.Chrome(options=options)
+
+
+def canvas_rgb(browser):
+    """The page's 640 x 200 game canvas, #screen, as RGB bytes row by row."""
+    encoded = browser.execute_script(
+        "const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 200).data;"
+        "let s = ''; for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);"
+        "return btoa(s);")
+    return base64.b64decode(encoded)

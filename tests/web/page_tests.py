@@ -31,7 +31,7 @@ from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.pointer_input import PointerInput
 from selenium.webdriver.common.keys import Keys
 
-from headless_chromium import start_chromium
+from headless_chromium import canvas_rgb, start_chromium
 
 GAME, SITE, SINGLE_FILE, DATA, WALKTHROUGH, CHECK_SITE = sys.argv[1:7]
 
@@ -198,11 +198,7 @@ class Page(unittest.TestCase):
         self.assert_same_screen(self.canvas_rgb(), expected)
 
     def canvas_rgb(self):
-        encoded = self.browser.execute_script(
-            "const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 200).data;"
-            "let s = ''; for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);"
-            "return btoa(s);")
-        return base64.b64decode(encoded)
+        return canvas_rgb(self.browser)
 
     def assert_same_screen(self, canvas, expected):
         self.assertEqual(len(canvas), len(expected))

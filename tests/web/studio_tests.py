@@ -19,7 +19,6 @@ Usage: studio_tests.py TOOL DEMO_SOURCES WASM_BUILD
 (Debian's python3 with python3-selenium, chromium and chromium-driver; see tests/web/run.) With
 STUDIO_ONLY=Studio.test_a,Studio.test_b in the environment, only those run.
 """
-import base64
 import os
 import re
 import shutil
@@ -34,7 +33,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 from selenium.common.exceptions import StaleElementReferenceException
 
-from headless_chromium import start_chromium
+from headless_chromium import canvas_rgb, start_chromium
 
 TOOL, DEMO, ENGINE = sys.argv[1:4]
 GAME = os.path.join(os.path.dirname(TOOL), "morvantis")
@@ -482,11 +481,7 @@ class Studio(unittest.TestCase):
                       "d => d.textContent.startsWith('%s:%d:25:'))" % (STORY, line))
 
     def canvas_rgb(self):
-        encoded = self.browser.execute_script(
-            "const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 200).data;"
-            "let s = ''; for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);"
-            "return btoa(s);")
-        return base64.b64decode(encoded)
+        return canvas_rgb(self.browser)
 
     def headless_screen(self, start, flags):
         """The native runner's screen of a run started at `start` with `flags`, as the canvas's RGB."""
