@@ -250,10 +250,16 @@ class Window : public ::testing::Test {
 
     // Whether the window's title comes to hold `text`.
     bool title_says(const std::string& text) {
+        return title_passes([&](const std::string& title) { return title.find(text) != std::string::npos; });
+    }
+    bool title_is(const std::string& text) {
+        return title_passes([&](const std::string& title) { return title == text; });
+    }
+    bool title_passes(const std::function<bool(const std::string&)>& wanted) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience_seconds);
         for (;;) {
             const auto title = x_->run("xdotool getwindowname " + window_);
-            if (title && title->find(text) != std::string::npos) return true;
+            if (title && wanted(title->substr(0, title->find_last_not_of('\n') + 1))) return true;
             if (std::chrono::steady_clock::now() >= until) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -845,21 +851,20 @@ TEST_F(Window, InTheBackgroundTheTickStopsWhenAskedTo) {
     const RunResult spaced = run_headless(data_, "Space");
     ASSERT_EQ(differing(scaled_back(shows(spaced.screen), host::WindowAspect::four_three), spaced.screen),
               0u);
-    // A second window takes the focus. A key sent to the first after that reaches it after the news
-    // that it lost the focus: once its title says it is muted, it knows it is in the background.
+    // A second window takes the focus; the first says in its title that it is paused, once it knows.
     auto other = start({"--mute"});
     ASSERT_TRUE(other);
     window_ = first;
-    ASSERT_TRUE(x_->run("xdotool key --window " + first + " ctrl+m"));
-    ASSERT_TRUE(title_says("muted"));
+    ASSERT_TRUE(title_says("Morvantis (paused)"));
     const double in_front = seconds_since(opened);
     const auto away = Clock::now();
     while (seconds_since(away) < std::max(3.0, 2 * in_front))
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto back = Clock::now();
     x_->run("xdotool windowfocus --sync " + first);
+    EXPECT_TRUE(title_is("Morvantis"));
     game->signal(SIGTERM);
-    EXPECT_EQ(game->wait(patience_seconds), 0);
+    EXPECT_EQ(game->wait(patience_seconds), 0) << read_text_file(work_.file("output.txt"));
     const double in_front_again = seconds_since(back);
     other->signal(SIGTERM);
     EXPECT_EQ(other->wait(patience_seconds), 0);

@@ -51,6 +51,7 @@ class SdlTick final {
     void toggle_mute();
     // In the background the tick and the tune stop, and the time spent there never falls due.
     void set_paused(bool paused);
+    bool paused() const { return paused_; }
 
   private:
     static void SDLCALL audio_callback(void* tick, Uint8* stream, int bytes);

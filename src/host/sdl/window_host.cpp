@@ -320,7 +320,12 @@ void SdlWindowHost::shut_down() {
 }
 
 void SdlWindowHost::show_title() {
-    std::string title = tick_->muted() ? "Morvantis (muted: Ctrl+M)" : "Morvantis";
+    // A game paused in the background says so where the player sees it from elsewhere: the task bar.
+    std::string title = "Morvantis";
+    if (tick_->paused())
+        title += tick_->muted() ? " (paused; muted: Ctrl+M)" : " (paused)";
+    else if (tick_->muted())
+        title += " (muted: Ctrl+M)";
     if (!reload_problem_.empty()) title += " - not reloaded: " + reload_problem_;
     if (const std::string built = watch_.build_problem(); !built.empty()) title += " - build: " + built;
     screen_->set_title(title);
@@ -455,8 +460,10 @@ void SdlWindowHost::handle_window(const SDL_WindowEvent& event) {
         cursor_hidden_ = false;
     }
     if (options_.pause_on_focus_loss && !shut_) {
+        const bool paused = tick_->paused();
         if (event.event == SDL_WINDOWEVENT_FOCUS_LOST) tick_->set_paused(true);
         if (event.event == SDL_WINDOWEVENT_FOCUS_GAINED) tick_->set_paused(false);
+        if (tick_->paused() != paused) show_title();
     }
 }
 
