@@ -7,7 +7,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 
+#include "game/driver/chapter_reload.h"
 #include "game/driver/main_loop.h"
 #include "game/driver/new_game.h"
 #include "game/record/game.h"
@@ -187,6 +190,7 @@ class WatchedHost final : public machine::Host {
         prompts.push_back(watch.prompt());
         written.push_back(change.written);
         screens.push_back(host::screen_colour_numbers(machine_.ega));
+        if (while_waiting) while_waiting(prompts.size() - 1);
         const machine::KeyWait w = keys_.wait_key_byte();
         if (w.kind == machine::KeyWait::Kind::byte) watch.byte_given(w.byte, machine_.ega);
         return w;
@@ -194,6 +198,8 @@ class WatchedHost final : public machine::Host {
     void flush_keys() override { keys_.flush_keys(); }
 
     host::SlotWatch watch;
+    // What the front end does while the game waits, after looking at the slots; told the wait's index.
+    std::function<void(std::size_t wait)> while_waiting;
     std::vector<std::optional<SlotPromptKind>> prompts;  // at each wait
     std::vector<std::optional<int>> written;
     std::vector<std::vector<std::uint8_t>> screens;
@@ -210,7 +216,10 @@ struct WatchedRun {
     std::unique_ptr<WatchedHost> host;
 };
 
-WatchedRun play_watched(const TempDir& data, const std::string& script) {
+// `reload_at`: the waits at which the chapter is read again, as F5 in the window does it.
+WatchedRun play_watched(const TempDir& data, const std::string& script,
+                        const std::optional<StartPoint>& start = std::nullopt,
+                        const std::set<std::size_t>& reload_at = {}) {
     WatchedRun run;
     run.machine = std::make_unique<machine::Machine>(data.path().string(), 600u * 1024u);
     auto parsed = host::parse_key_script(script);
@@ -225,10 +234,20 @@ WatchedRun play_watched(const TempDir& data, const std::string& script) {
         });
     const std::unique_ptr<Game> game = make_game(*run.machine);
     game->witness = &witness;
+    run.host->while_waiting = [&run, &game = *game, &reload_at](std::size_t wait) {
+        if (!reload_at.contains(wait)) return;
+        ASSERT_NE(game.pointer.visible, 0) << "no reload where the pointer is hidden, at wait " << wait;
+        ASSERT_EQ(reload_current_chapter(game), std::nullopt);
+        run.host->watch.page_redrawn();
+    };
     try {
-        run_game(*game);
+        if (start)
+            run_game_from(*game, *start);
+        else
+            run_game(*game);
     } catch (const machine::ProgramTerminated&) {
     }
+    run.host->while_waiting = {};
     run.machine->dos.set_replacement_keeper({});
     return run;
 }
@@ -264,6 +283,43 @@ TEST(SlotWatch, ListsTheSlotsExactlyWhileTheGameAsksAndKeepsThePageSavedOn) {
     const host::SlotList& listed = run.host->watch.slots();  // as the restore prompt listed them
     EXPECT_EQ(listed[3], (SlotEntry{true, 0, sidecar->saved_seconds, sidecar->picture}));
     for (const int empty : {0, 1, 2, 4, 5, 6, 7, 8, 9}) EXPECT_FALSE(listed[std::size_t(empty)].saved);
+}
+
+// A reload while the game asks for a slot draws the page again over the prompt, and the game still
+// waits for the digit: the list stays through keys the prompt ignores, and goes with the answer.
+TEST(SlotWatch, AReloadWhileTheGameAsksKeepsTheListUntilItIsAnswered) {
+    using K = SlotPromptKind;
+    using Prompts = std::vector<std::optional<K>>;
+    struct Case {
+        std::string script;
+        std::set<std::size_t> reload_at;
+        Prompts prompts;
+        std::optional<std::pair<std::size_t, int>> written;  // the wait that noticed it, and the slot
+    };
+    const std::vector<Case> cases = {
+        // Reloaded at once, a letter and a cursor key (two bytes) ignored, then the digit.
+        {"s x Down 3 Space", {1}, {{}, K::save, K::save, K::save, K::save, {}, {}}, std::pair{5u, 3}},
+        // Reloaded twice, once after a key the prompt ignored, then Esc.
+        {"c x Esc Space", {1, 2}, {{}, K::restore, K::restore, {}, {}}, {}},
+        // Reloaded at the key after the answer: nothing opens again.
+        {"s 5 Space", {2}, {{}, K::save, {}, {}}, std::pair{2u, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        TempDir data;
+        std::string error;
+        ASSERT_TRUE(write_fixture_data(data.path().string(), error)) << error;
+        const WatchedRun run = play_watched(data, c.script, StartPoint{0, 1, 1, {}}, c.reload_at);
+        EXPECT_EQ(run.host->prompts, c.prompts);
+        std::vector<std::optional<int>> written(c.prompts.size());
+        if (c.written) written[c.written->first] = c.written->second;
+        EXPECT_EQ(run.host->written, written);
+        // The digit saved as it does without a reload.
+        if (c.written) {
+            EXPECT_EQ(read_text_file(data.file("qavo" + std::to_string(c.written->second))).size(),
+                      slot_file_size);
+        }
+    }
 }
 
 TEST(SlotWatch, ASaveThatFailsOrIsCancelledIsNoSlotWritten) {

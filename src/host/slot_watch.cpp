@@ -18,6 +18,12 @@ std::optional<SlotPromptKind> prompt_opened_by(std::uint8_t byte) {
     return std::nullopt;
 }
 
+// The bytes the game's slot prompt returns on; it ignores every other.
+bool answers_slot_prompt(std::uint8_t byte) {
+    constexpr std::uint8_t escape = 27;
+    return byte == escape || (byte >= '0' && byte <= '9');
+}
+
 std::string file_name_of(const char* path) {
     const std::string whole(path);
     const std::size_t slash = whole.find_last_of('/');
@@ -37,6 +43,7 @@ bool write_sidecar_file(const std::string& path, const std::string& bytes, std::
 
 void SlotWatch::byte_given(std::uint8_t byte, const machine::Ega& ega) {
     last_byte_asks_ = prompt_opened_by(byte);
+    if (prompt_ && answers_slot_prompt(byte)) answered_ = true;
     if (last_byte_asks_ == SlotPromptKind::save && !prompt_)
         picture_ = slot_picture_of(screen_colour_numbers(ega));
 }
@@ -44,6 +51,10 @@ void SlotWatch::byte_given(std::uint8_t byte, const machine::Ega& ega) {
 void SlotWatch::committing(const char* path, const char* temporary) {
     FileRead read = read_bounded_file(temporary, slot_file_max_bytes);
     if (read.bytes) commit_ = Commit{file_name_of(path), std::move(*read.bytes)};
+}
+
+void SlotWatch::page_redrawn() {
+    if (prompt_) redrawn_over_ = true;
 }
 
 std::optional<int> SlotWatch::check_written(const SlotView& view, const machine::Dos& dos,
@@ -73,8 +84,10 @@ SlotWatch::Change SlotWatch::game_waits(const SlotView& view, const machine::Dos
     if (asking && !prompt_ && last_byte_asks_) {
         prompt_ = last_byte_asks_;
         slots_ = list_slots(view, dos);
+        answered_ = false;
+        redrawn_over_ = false;
         change.prompt_changed = true;
-    } else if (!asking && prompt_) {
+    } else if (prompt_ && (redrawn_over_ ? answered_ : !asking)) {
         prompt_.reset();
         change.prompt_changed = true;
     }

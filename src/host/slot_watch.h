@@ -6,9 +6,12 @@
 // The slot prompt is the one the program's view reports (the game printed it, and the text area has
 // not been blanked since), opened by a byte the command reader saves or restores on ("s", "S", "c",
 // "C", which are also the second bytes of Del and F9): so the listing never shows for anything else
-// the game prints. The picture kept is the screen as it stood before that byte, the page the player
-// saved on. A slot counts as written when, at the next wait, the file the game reads holds the bytes
-// it committed. Nothing of this reaches the game: no key, no file of its own, no time.
+// the game prints. A reload draws the page again over the prompt while the game still waits in it;
+// from then on the view cannot tell, and the prompt lasts until the game is given a byte that answers
+// it (a digit or Esc, whatever byte came before, as the game reads it). The picture kept is the screen
+// as it stood before the opening byte, the page the player saved on. A slot counts as written when,
+// at the next wait, the file the game reads holds the bytes it committed. Nothing of this reaches the
+// game: no key, no file of its own, no time.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -38,6 +41,8 @@ class SlotWatch final {
     // The game is about to put the file at `path` in place, its bytes in `temporary` (the DOS's
     // replacement keeper).
     void committing(const char* path, const char* temporary);
+    // The front end had the game draw its page again while it waits (a reload that reloaded).
+    void page_redrawn();
 
     struct Change {
         bool prompt_changed = false;  // the listing came or went
@@ -61,6 +66,8 @@ class SlotWatch final {
 
     std::optional<SlotPromptKind> last_byte_asks_;  // the byte given last would open the prompt
     std::optional<SlotPromptKind> prompt_;
+    bool redrawn_over_ = false;  // the prompt's text is gone while the game still asks
+    bool answered_ = false;      // the game was given the prompt's answer
     SlotList slots_{};
     SlotPicture picture_{};  // the screen before the last save byte
     std::optional<Commit> commit_;

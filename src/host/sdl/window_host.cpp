@@ -247,6 +247,8 @@ void SdlWindowHost::reload_if_asked() {
     reload_by_hand_ = false;
     reload_announced_ = false;
     if (answer.outcome == ReloadAnswer::Outcome::ignored) return;
+    // The page drawn again covers a slot prompt the game still waits in; the list over it stays.
+    if (answer.outcome == ReloadAnswer::Outcome::reloaded) slots_.page_redrawn();
     reload_problem_ = answer.outcome == ReloadAnswer::Outcome::refused ? answer.problem : "";
     if (!reload_problem_.empty())
         std::fprintf(stderr, "morvantis: not reloaded: %s\n", reload_problem_.c_str());
