@@ -322,6 +322,20 @@ TEST(SlotWatch, AReloadWhileTheGameAsksKeepsTheListUntilItIsAnswered) {
     }
 }
 
+// Chapter 2 opens with message 3 of the titles' file, which is not the slot prompt: the s that then
+// cancels a quit prompt opens no list.
+TEST(SlotWatch, AChapterTitleIsNoSlotPrompt) {
+    TempDir data;
+    std::string error;
+    ASSERT_TRUE(write_fixture_data(data.path().string(), error)) << error;
+    for (const std::uint16_t chapter : {std::uint16_t(1), std::uint16_t(2), std::uint16_t(3)}) {
+        SCOPED_TRACE(chapter);
+        const WatchedRun run = play_watched(data, "Esc s Space", StartPoint{chapter, 0, 1, {}});
+        ASSERT_FALSE(run.host->prompts.empty());
+        for (const auto& prompt : run.host->prompts) EXPECT_EQ(prompt, std::nullopt);
+    }
+}
+
 TEST(SlotWatch, ASaveThatFailsOrIsCancelledIsNoSlotWritten) {
     TempDir data;
     std::string error;

@@ -1,12 +1,15 @@
 #include "programs/morvantis/slot_view.h"
 
 #include "game/driver/command_reader.h"
+#include "game/record/rules.h"
 #include "game/story/saved_games.h"
 
 namespace morvantis {
 
-void SlotPromptWitness::shown(const Game&, Shown what, std::uint16_t number, std::uint16_t) {
-    if (what == Shown::message && number == message_slot_prompt) asking_ = true;
+void SlotPromptWitness::shown(const Game& g, Shown what, std::uint16_t number, std::uint16_t) {
+    // A chapter's opening prints its title from the titles' own file, where message 3 is chapter 2's.
+    if (what == Shown::message && number == message_slot_prompt && g.story.chapter != chapter_titles_digit)
+        asking_ = true;
 }
 
 void SlotPromptWitness::text_cleared(const Game&) {
