@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/content_hash.h"
 #include "kit/tool_command_line.h"
 #include "kit/web_publish.h"
 #include "support/fixture_data.h"
@@ -169,6 +172,177 @@ TEST_F(Publish, WithoutTheEngineOrTheDataNothingIsWritten) {
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_EQ(tool({"publish", data.path().string()}).status, exit_usage);
     EXPECT_EQ(tool({"publish", data.path().string(), folder, "--title"}).status, exit_usage);
+}
+
+// A publish into a folder a publish wrote before: what the earlier one's record names and this one
+// does not write goes, when it lies inside the folder, reached through no link, as written; everything
+// else in the folder and around it stays as it was.
+struct LeftoverCase {
+    const char* what;
+    // Plants files in the published SITE and OUTSIDE it; gives lines for SITE's record.
+    std::function<std::string(const fs::path& site, const fs::path& outside)> arrange;
+    std::vector<std::string> gone;  // paths in SITE the second publish removes
+    std::string said;               // a part of what it says after "wrote"; empty: nothing
+    bool recorded = true;           // whether it replaces the record (or leaves it as it was)
+};
+
+std::string record_line(const std::string& path, const std::string& contents) {
+    return content_hash_text(content_hash(content_hash_start, contents)) + " " +
+           std::to_string(contents.size()) + " " + path + "\n";
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Writes `contents` at `path`, making its folders; the record's line for it.
+std::string plant(const fs::path& folder, const std::string& path, const std::string& contents) {
+    fs::create_directories((folder / path).parent_path());
+    write_text((folder / path).string(), contents);
+    return record_line(path, contents);
+}
+
+const LeftoverCase leftover_cases[] = {
+    {"an older publish's data files beside the one archive",
+     [](const fs::path& site, const fs::path&) {
+         return plant(site, "data/texte1.bin", "old") + plant(site, "data/Palette.dat", "older") +
+                plant(site, "morvantis.data", "oldest");
+     },
+     {"data/texte1.bin", "data/Palette.dat", "morvantis.data"},
+     "the last publish wrote it and this one does not"},
+    {"the author's own files, in the folder and in data/",
+     [](const fs::path& site, const fs::path&) {
+         plant(site, "notes.txt", "mine");
+         plant(site, "data/extra.bin", "mine too");
+         return std::string();
+     },
+     {},
+     ""},
+    {"a recorded file the author has changed since",
+     [](const fs::path& site, const fs::path&) {
+         plant(site, "about.html", "the author's");
+         return record_line("about.html", "as published");
+     },
+     {},
+     "about.html: the last publish's record names it, but it was changed since that publish wrote it"},
+    {"a record naming files outside the folder",
+     [](const fs::path&, const fs::path& outside) {
+         plant(outside, "victim.txt", "precious");
+         return record_line("../outside/victim.txt", "precious") +
+                record_line((outside / "victim.txt").string(), "precious") +
+                record_line("data/../../outside/victim.txt", "precious") + record_line("./index.html", "x") +
+                record_line("data//comic.bin", "x") + record_line("", "x");
+     },
+     {},
+     "but it lies outside the folder"},
+    {"a record naming files through links out of the folder",
+     [](const fs::path& site, const fs::path& outside) {
+         plant(outside, "victim.txt", "precious");
+         fs::create_directory_symlink(outside, site / "linked");
+         fs::create_symlink(outside / "victim.txt", site / "old.js");
+         return record_line("linked/victim.txt", "precious") + record_line("old.js", "precious");
+     },
+     {},
+     "old.js: the last publish's record names it, but it is a link"},
+    {"a record with lines that name no file",
+     [](const fs::path& site, const fs::path&) {
+         return "victim.txt\n" + record_line("notes.txt", "mine").substr(1) +
+                "zzzzzzzzzzzzzzzz 4 notes.txt\n" + plant(site, "gone.txt", "old");
+     },
+     {"gone.txt"},
+     "line 7 names no file as a record does: ignored"},
+    {"a record that is a link out of the folder",
+     [](const fs::path& site, const fs::path& outside) {
+         const std::string line = plant(site, "data/texte1.bin", "old");
+         write_text((outside / "record").string(), "morvantis-tool publish record 1\n" + line);
+         fs::remove(site / ".morvantis-publish");
+         fs::create_symlink(outside / "record", site / ".morvantis-publish");
+         return std::string();
+     },
+     {},
+     ".morvantis-publish: is not a regular file, so it is not obeyed and this publish is not recorded",
+     false},
+    {"the author's file where the record goes",
+     [](const fs::path& site, const fs::path&) {
+         plant(site, "data/texte1.bin", "old");
+         write_text((site / ".morvantis-publish").string(), "data/texte1.bin\n");
+         return std::string();
+     },
+     {},
+     ".morvantis-publish: is not a publish's record, so it is not obeyed and this publish is not recorded",
+     false},
+    {"a folder published before publishes kept records",
+     [](const fs::path& site, const fs::path&) {
+         fs::remove(site / ".morvantis-publish");
+         plant(site, "data/texte1.bin", "old");
+         return std::string();
+     },
+     {},
+     ""},
+};
+
+const std::vector<std::string> page_files = {"index.html", "page.js", "morvantis.js", "morvantis.wasm",
+                                             "data/comic.bin"};
+
+// Every file under `folder` (links not followed) with its contents, or a link with where it points;
+// but the page's files in site/, which each publish writes.
+std::map<std::string, std::string> tree_of(const fs::path& folder) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        const bool page_file = name.starts_with("site/") && std::find(page_files.begin(), page_files.end(),
+                                                                      name.substr(5)) != page_files.end();
+        if (page_file) continue;
+        if (entry.is_symlink())
+            tree[name] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            tree[name] = testing::read_text_file(entry.path().string());
+    }
+    return tree;
+}
+
+TEST_F(Publish, AFolderPublishedAgainLosesOnlyWhatTheLastPublishWroteAndThisOneDoesNot) {
+    for (const LeftoverCase& c : leftover_cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir top;
+        const fs::path site = top.path() / "site", outside = top.path() / "outside";
+        fs::create_directories(outside);
+        const std::vector<std::string> args = {"publish", data.path().string(), site.string(), "--engine",
+                                               engine.path().string()};
+        const ToolRun first = tool(args);
+        ASSERT_EQ(first.status, exit_done) << first.err;
+        const std::string wrote = "wrote " + site.string() + ": 5 files of the comic's page\n";
+        EXPECT_EQ(first.out, wrote);
+        const fs::path record = site / ".morvantis-publish";
+        const std::string lines = c.arrange(site, outside);
+        if (!lines.empty()) write_text(record.string(), testing::read_text_file(record.string()) + lines);
+        std::map<std::string, std::string> expected = tree_of(top.path());
+        for (const std::string& path : c.gone) ASSERT_EQ(expected.erase("site/" + path), 1u) << path;
+        if (c.recorded) expected.erase("site/.morvantis-publish");
+
+        const ToolRun again = tool(args);
+        ASSERT_EQ(again.status, exit_done) << again.err;
+        if (c.said.empty()) {
+            EXPECT_EQ(again.out, wrote);
+        }
+        EXPECT_TRUE(again.out.starts_with(wrote) && contains(again.out, c.said)) << again.out;
+        for (const std::string& path : c.gone)
+            EXPECT_TRUE(contains(again.out, "removed " + (site / path).string() + ": ")) << again.out;
+        std::map<std::string, std::string> after = tree_of(top.path());
+        if (!c.recorded) {
+            EXPECT_EQ(after, expected);
+            continue;
+        }
+        // The new record names the page's files and nothing else.
+        std::string wanted = "morvantis-tool publish record 1\n";
+        for (const std::string& name : page_files)
+            wanted += record_line(name, testing::read_text_file((site / name).string()));
+        EXPECT_EQ(after["site/.morvantis-publish"], wanted);
+        after.erase("site/.morvantis-publish");
+        EXPECT_EQ(after, expected);
+        // and a third publish finds nothing more to remove.
+        EXPECT_EQ(tool(args).out, wrote);
+    }
 }
 
 // Hostile titles, stray and oddly named files, and outputs that overlap the data, against the real

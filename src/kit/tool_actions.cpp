@@ -355,10 +355,14 @@ int publish_comic_page(const Invocation& in) {
     request.single_file = in.has("single-file");
     auto published = publish_comic(request);
     if (!published.ok()) return fail(in, published.problem());
-    const std::size_t count = published.value().size();
-    return written(
-        in, in.arguments[1],
-        request.single_file ? "the comic as one page" : count_of(count, "file") + " of the comic's page");
+    const std::size_t count = published.value().written.size();
+    written(in, in.arguments[1],
+            request.single_file ? "the comic as one page" : count_of(count, "file") + " of the comic's page");
+    for (const std::string& path : published.value().tidied.removed)
+        *in.out << "removed " << quote_input(path, quoted_path_chars)
+                << ": the last publish wrote it and this one does not\n";
+    for (const std::string& note : published.value().tidied.notes) *in.out << note << "\n";
+    return exit_done;
 }
 
 }  // namespace morvantis::kit

@@ -423,7 +423,11 @@ const std::vector<Command>& tool_commands() {
          "game opens (no saved game, no other file), which the page fetches in one request. With\n"
          "--single-file, OUT is one HTML file holding all of it, which also plays opened straight from\n"
          "the disk. OUT may not lie inside DATA nor hold it. The page keeps the player's saved games in\n"
-         "the browser.\n",
+         "the browser.\n"
+         "The folder keeps a record of what was written, .morvantis-publish; publishing into it again\n"
+         "removes the files the last publish wrote and this one does not, and says so. Only a file the\n"
+         "record names inside the folder, reached through no link and as it was written, is removed;\n"
+         "every other file in the folder stays.\n",
          publish_comic_page},
     };
     return table;

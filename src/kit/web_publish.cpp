@@ -103,7 +103,7 @@ std::string default_engine_directory() {
     return (folder / MORVANTIS_WEB_ENGINE_FROM_BINARY).lexically_normal().string();
 }
 
-Result<std::vector<std::string>> publish_comic(const PublishRequest& request) {
+Result<Published> publish_comic(const PublishRequest& request) {
     if (auto problem = nested_problem(request)) return *problem;
     auto data = comic_data_files(request.data_directory);
     if (!data.ok()) return data.problem();
@@ -127,27 +127,34 @@ Result<std::vector<std::string>> publish_comic(const PublishRequest& request) {
     const std::string& page = made.value();
 
     // Each file written, then each read back: "wrote" is said only of a page that has every file it lists.
-    std::vector<std::pair<std::string, std::span<const std::uint8_t>>> files;
+    std::vector<PublishedFile> files;
     const fs::path out(request.out);
     if (request.single_file) {
-        files.emplace_back(request.out, bytes_of(page));
+        files.push_back({request.out, bytes_of(page)});
     } else {
-        files.emplace_back((out / "index.html").string(), bytes_of(page));
+        files.push_back({"index.html", bytes_of(page)});
         for (std::size_t i = 1; i < engine.size(); ++i)
-            files.emplace_back((out / engine_files[i]).string(), engine[i]);
-        files.emplace_back((out / "data" / comic_archive_name).string(), archive);
+            files.push_back({std::string(engine_files[i]), engine[i]});
+        files.push_back({"data/" + std::string(comic_archive_name), archive});
         std::error_code ec;
         fs::create_directories(out / "data", ec);
         if (ec) return file_problem(request.out, "cannot make the folder: " + ec.message());
     }
-    std::vector<std::string> written;
-    for (const auto& [path, bytes] : files) {
-        if (auto problem = write_output(path, bytes)) return *problem;
-        written.push_back(path);
+    const auto place = [&](const PublishedFile& file) {
+        return request.single_file ? file.path : (out / file.path).string();
+    };
+    Published published;
+    for (const PublishedFile& file : files) {
+        if (auto problem = write_output(place(file), file.bytes)) return *problem;
+        published.written.push_back(place(file));
     }
-    for (const auto& [path, bytes] : files)
-        if (auto problem = not_as_written(path, bytes)) return *problem;
-    return written;
+    for (const PublishedFile& file : files)
+        if (auto problem = not_as_written(place(file), file.bytes)) return *problem;
+    if (request.single_file) return published;
+    auto tidied = tidy_and_record(request.out, files);
+    if (!tidied.ok()) return tidied.problem();
+    published.tidied = std::move(tidied).value();
+    return published;
 }
 
 }  // namespace morvantis::kit

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/kit_result.h"
+#include "kit/publish_record.h"
 #include "kit/web_page.h"
 
 namespace morvantis::kit {
@@ -30,7 +31,13 @@ Result<std::vector<DataFile>> comic_data_files(const std::string& directory);
 // for an installed program the engine installed with it (share/morvantis/web).
 std::string default_engine_directory();
 
-// Writes the comic, then reads back what the page needs; the paths written, in order.
-Result<std::vector<std::string>> publish_comic(const PublishRequest& request);
+struct Published {
+    std::vector<std::string> written;  // in order
+    Tidied tidied;                     // of a folder: what the last publish wrote and this one does not
+};
+
+// Writes the comic, then reads back what the page needs; into a folder, then removes what the last
+// publish there wrote and this one does not (kit/publish_record.h).
+Result<Published> publish_comic(const PublishRequest& request);
 
 }  // namespace morvantis::kit

@@ -189,8 +189,7 @@ void StudioServer::build_once() {
     built_.notify_all();
 }
 
-kit::Result<std::vector<std::string>> StudioServer::publish(const std::string& out,
-                                                            const std::string& title) {
+kit::Result<kit::Published> StudioServer::publish(const std::string& out, const std::string& title) {
     kit::PublishRequest request;
     request.data_directory = options_.data;
     request.out = out;

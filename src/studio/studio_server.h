@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "kit/kit_result.h"
+#include "kit/web_publish.h"
 #include "studio/comic_findings.h"
 #include "studio/source_tree.h"
 #include "studio/studio_access.h"
@@ -72,7 +73,7 @@ class StudioServer final {
   private:
     void build_once();
     // The last build's data files published as the `publish` command writes them, into `out`.
-    kit::Result<std::vector<std::string>> publish(const std::string& out, const std::string& title);
+    kit::Result<kit::Published> publish(const std::string& out, const std::string& title);
     void watch_sources();
     void add_routes();
     std::string state_json() const;
