@@ -2,6 +2,7 @@
 // explorer find of a comic is a problem of the build, told at the source line that causes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -126,6 +127,34 @@ TEST(BuildChecks, EachMistakeIsAProblemAtTheSourceThatCausesIt) {
         // No finding names a data file's records: each is at a source.
         for (const std::string& line : s.lines()) EXPECT_EQ(line.find(".dat"), std::string::npos) << line;
     }
+}
+
+// A page shown while a required flag is missing is its otherwise clause: a soft lock there is told at
+// that line with that page's message, as the explorer finds it.
+TEST(BuildChecks, ASoftLockOnAPagesSecondVersionIsToldAtItsOtherwiseClause) {
+    Starter comic;
+    comic.replace("chapter1/story.txt", "go_down pass keeper:quay", "go_down pass keeper:cellar");
+    const std::string cellar =
+        "flag bell\n"
+        "scene 3 cellar\n"
+        "  requires bell\n"
+        "  show message quay\n"
+        "  otherwise message nest\n"
+        "  choice pass keeper:quay\n";
+    std::ofstream(comic.file("chapter1/story.txt"), std::ios::app) << cellar;
+    std::ostringstream out;
+    const BuildSummary s = build_comic(comic.src.path().string(), comic.data.path().string(), out);
+    const std::string text = read_text_file(comic.file("chapter1/story.txt"));
+    const int otherwise_line =
+        int(std::count(text.begin(), text.begin() + long(text.find("  otherwise message nest")), '\n')) + 1;
+    const std::string expected = comic.file("chapter1/story.txt") + ":" + std::to_string(otherwise_line) +
+                                 ": chapter 1 scene 3: the chapter can no longer end once choice 2 (go_down) "
+                                 "of scene 1 (lamp_room) leads to this page, message 7 (nest), after ";
+    const std::vector<std::string> lines = s.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.starts_with(expected); }))
+        << expected << "\n"
+        << all_lines(s);
 }
 
 // A data file made from a source with a problem is put back as it was, and the problem is left in the

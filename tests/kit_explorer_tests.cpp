@@ -37,10 +37,7 @@ ChapterExploration explore(const std::string& story, std::size_t max_states = 10
     chapter.chapter = 1;
     if (!source.ok()) return {};
     chapter.story = source.value().story;
-    chapter.names = source.value().names;
-    chapter.lines = source.value().lines;
-    chapter.intended_dead_ends = source.value().dead_ends;
-    chapter.source_file = "story.txt";
+    chapter.take_source(source.value(), "story.txt");
     if (more) more(chapter);
     return explore_chapter(chapter, {}, {.max_states = max_states}, true);
 }
@@ -224,13 +221,83 @@ scene 30
          "never reached: no thread shows scene 30 (attic)"},
         {"scene 2", "its page (message 8, picture 9) is never shown",
          "its page, message 8 with picture 9 (rope), is never shown"},
-        // Only what has a name gains one.
-        {"scene 2", "once choice 3 of scene 0 leads to this page (message 8), after",
-         "once choice 3 (open) of scene 0 (quay) leads to this page (message 8), after"},
+        // Only what has a name gains one. Without the key scene 2 shows its second page.
+        {"scene 2", "once choice 3 of scene 0 leads to this page (message 10), after",
+         "once choice 3 (open) of scene 0 (quay) leads to this page (message 10), after"},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(has_finding(numbers, false, c.where, c.by_number)) << all(numbers);
         EXPECT_TRUE(has_finding(names, false, c.where, c.by_name)) << all(names);
+    }
+}
+
+// The line of the source (the panel, then `story`) that begins with `text`.
+int line_of(const std::string& story, const std::string& text) {
+    const std::string source = panel + story;
+    const std::size_t at = source.find("\n" + text);
+    EXPECT_NE(at, std::string::npos) << text;
+    return at == std::string::npos ? 0
+                                   : int(std::count(source.begin(), source.begin() + long(at) + 1, '\n')) + 1;
+}
+
+TEST(Explorer, AFindingOfAPageNamesTheVersionShownAndItsLine) {
+    // Choice 2 leads the hero to the well and leaves him there; he has the key when the choice or the
+    // quay gives it. Without it the well shows its second page, told at the otherwise clause's line.
+    const auto story = [](const std::string& choice_sets, const std::string& quay_sets) {
+        return "flag key 1\n"
+               "scene 0 quay\n"
+               "  show message 4\n" +
+               quay_sets +
+               "  choice message 5 pass hero:end\n"
+               "  choice message 6 pass hero:2" +
+               choice_sets +
+               "\n"
+               "scene 1 well\n"
+               "  requires key\n"
+               "  show message 7 picture 9\n"
+               "  otherwise message 8 picture 10\n"
+               "  choice pass hero:2\n";
+    };
+    const auto named = [](ExploreChapter& c) { c.names.messages = {{7, "lit"}, {8, "shut"}}; };
+    const struct {
+        std::string what, story;
+        std::function<void(ExploreChapter&)> more;
+        std::string text, line;
+    } cases[] = {
+        {"a soft lock on the second page",
+         story("", ""),
+         {},
+         "once choice 2 of scene 0 (quay) leads to this page (message 8), after",
+         "  otherwise"},
+        {"a soft lock on the second page, by its message's name", story("", ""), named,
+         "leads to this page, message 8 (shut), after", "  otherwise"},
+        {"a soft lock on the first page", story(" sets key", ""), named,
+         "leads to this page, message 7 (lit), after", "scene 1"},
+        {"the first page never shown",
+         story("", ""),
+         {},
+         "its page (message 7, picture 9) is never shown",
+         "scene 1"},
+        {"the second page never shown",
+         story("", "  sets key\n"),
+         {},
+         "its page while a required flag is missing (message 8, picture 10) is never shown",
+         "  otherwise"},
+        {"the second page never shown, by name", story("", "  sets key\n"), named,
+         "its page while a required flag is missing, message 8 (shut) with picture 10, is never shown",
+         "  otherwise"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChapterExploration e = explore(c.story, 100000, c.more);
+        const auto found = std::find_if(e.findings.begin(), e.findings.end(), [&](const ExploreFinding& f) {
+            return f.text.find(c.text) != std::string::npos;
+        });
+        ASSERT_NE(found, e.findings.end()) << all(e);
+        const int line = line_of(c.story, c.line);
+        EXPECT_EQ(found->where, "chapter 1 scene 1 (story.txt:" + std::to_string(line) + ")");
+        EXPECT_EQ(found->line, line);  // what the studio's findings list shows
+        EXPECT_EQ(found->record, "scene 1");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,13 @@ struct Served {
     ~Served() {
         server.stop();
         if (serving.joinable()) serving.join();
+    }
+    // The author's GET of `path`, from the page's origin: the answer's JSON.
+    nlohmann::json get(const std::string& path) {
+        httplib::Client client("127.0.0.1", server.port());
+        const httplib::Headers page = {{"Cookie", "morvantis-studio=" + options.token},
+                                       {"Origin", "http://127.0.0.1:" + std::to_string(server.port())}};
+        return nlohmann::json::parse(client.Get(path, page)->body);
     }
     StudioOptions options;
     StudioServer server;
@@ -690,20 +698,51 @@ TEST(StudioServer, AStarterComicsNamedStoriesAreReadWithTheFilesBesideThem) {
     ASSERT_TRUE(kit::write_starter_comic(source.string()).ok());
     Served served(source, top.path() / "data");
     ASSERT_TRUE(served.started) << served.error;
-    httplib::Client client("127.0.0.1", served.server.port());
-    const httplib::Headers page = {{"Cookie", "morvantis-studio=" + served.options.token},
-                                   {"Origin", "http://127.0.0.1:" + std::to_string(served.server.port())}};
     using nlohmann::json;
-    const json places = json::parse(client.Get("/api/page?chapter=1&scene=0", page)->body);
+    const json places = served.get("/api/page?chapter=1&scene=0");
     EXPECT_FALSE(places.contains("problem")) << places["problem"];
     EXPECT_FALSE(places["boxes"].empty());
-    const json map = json::parse(client.Get("/api/map?chapter=1", page)->body);
+    const json map = served.get("/api/map?chapter=1");
     ASSERT_TRUE(map.contains("scenes")) << map.dump();
     EXPECT_GT(map["scenes"].size(), 1u);
-    const json state = json::parse(client.Get("/api/state", page)->body);
+    const json state = served.get("/api/state");
     std::set<int> explored;
     for (const json& c : state["build"]["explore"]["chapters"]) explored.insert(c["chapter"].get<int>());
     EXPECT_EQ(explored, (std::set<int>{0, 1, 2, 3, 4, 6, 7, 8}));
+}
+
+// A soft lock on a page shown while a required flag is missing is listed at its otherwise clause, with
+// that page's message, as the command line tells it.
+TEST(StudioServer, ASoftLockOnAPagesSecondVersionIsListedAtItsOtherwiseLine) {
+    TempDir top;
+    const fs::path source = top.path() / "mycomic";
+    ASSERT_TRUE(kit::write_starter_comic(source.string()).ok());
+    const fs::path story_file = source / "chapter1" / "story.txt";
+    std::string story = *morvantis::read_file(story_file.string());
+    const std::string down = "go_down pass keeper:quay";
+    ASSERT_NE(story.find(down), std::string::npos);
+    story.replace(story.find(down), down.size(), "go_down pass keeper:cellar");
+    // Nothing sets the bell: the cellar only ever shows its second page, which waits for it.
+    story +=
+        "flag bell\nscene 3 cellar\n  requires bell\n  show message quay\n  otherwise message nest\n"
+        "  choice pass keeper:quay\n";
+    std::ofstream(story_file) << story;
+    Served served(source, top.path() / "data");
+    ASSERT_TRUE(served.started) << served.error;
+    using nlohmann::json;
+    const json findings = served.get("/api/state")["build"]["findings"];
+    const auto lock = std::find_if(findings.begin(), findings.end(), [](const json& f) {
+        return f["kind"] == "soft lock" && f["chapter"] == 1 && f["scene"] == 3;
+    });
+    ASSERT_NE(lock, findings.end()) << findings.dump();
+    const int otherwise_line =
+        int(std::count(story.begin(), story.begin() + long(story.find("  otherwise message nest")), '\n')) +
+        1;
+    EXPECT_EQ((*lock)["file"], "chapter1/story.txt");
+    EXPECT_EQ((*lock)["line"], otherwise_line);
+    EXPECT_NE((*lock)["text"].get<std::string>().find("leads to this page, message 7 (nest), after"),
+              std::string::npos)
+        << *lock;
 }
 
 }  // namespace

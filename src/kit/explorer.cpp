@@ -21,12 +21,15 @@ namespace morvantis::kit {
 
 namespace {
 
-std::string record_where(const ExploreChapter& c, const std::string& record) {
-    std::string where = "chapter " + std::to_string(c.chapter) + " " + record;
+// The line of the source that gives `record`, or of its clause `clause` ("otherwise") where the source
+// writes one; 0 for none.
+int source_line(const ExploreChapter& c, const std::string& record, const std::string& clause = {}) {
+    if (c.source_file.empty()) return 0;
+    if (!clause.empty())
+        if (const auto place = c.places.find(record + " " + clause); place != c.places.end())
+            return place->second.first;
     const auto line = c.lines.find(record);
-    if (!c.source_file.empty() && line != c.lines.end())
-        where += " (" + c.source_file + ":" + std::to_string(line->second) + ")";
-    return where;
+    return line == c.lines.end() ? 0 : line->second;
 }
 
 std::string scene_record(int scene) {
@@ -81,17 +84,44 @@ class Findings {
   public:
     Findings(const ExploreChapter& chapter, std::vector<ExploreFinding>& out)
         : chapter_(chapter), out_(out) {}
-    // `record`: what the finding is of ("scene 5", "actor 3"), for a front end that shows it there.
-    ExploreFinding& add(bool note, const std::string& where, const std::string& text,
-                        std::string record = {}) {
-        out_.push_back({note || chapter_.builtin, where, text, std::move(record), {}, {}});
-        return out_.back();
+    // Of the chapter as a whole.
+    ExploreFinding& add(bool note, const std::string& text) {
+        return push(note, "chapter " + std::to_string(chapter_.chapter), text, {}, 0);
+    }
+    // Of `record` ("scene 5", "actor 3"), for a front end that shows it there, told at its line or at
+    // that of its clause `clause`: "chapter 1 scene 5 (story.txt:40)".
+    ExploreFinding& add_of(bool note, const std::string& record, const std::string& text,
+                           const std::string& clause = {}) {
+        const int line = source_line(chapter_, record, clause);
+        std::string where = "chapter " + std::to_string(chapter_.chapter) + " " + record;
+        if (line != 0) where += " (" + chapter_.source_file + ":" + std::to_string(line) + ")";
+        return push(note, where, text, record, line);
     }
 
   private:
+    ExploreFinding& push(bool note, std::string where, const std::string& text, std::string record,
+                         int line) {
+        out_.push_back({note || chapter_.builtin, std::move(where), text, std::move(record), line, {}, {}});
+        return out_.back();
+    }
     const ExploreChapter& chapter_;
     std::vector<ExploreFinding>& out_;
 };
+
+// The page of `scene` a thread on it stands on in state `p`, as the engine chooses it: 1, the one shown
+// while a required flag is missing, or 0. A chapter only ever sets flags, and what a page sets once
+// chosen leaves its required flags set, so the state's flags choose the page it shows, and shows again
+// when the thread's page is played.
+int alternative_in(const SceneRecord& scene, const Packed& p) {
+    for (const std::uint8_t f : scene.required_flags)
+        if (f != 0 && !flag_of(p, f)) return 1;
+    return 0;
+}
+
+// The clause of a scene's page k: the page shown while a required flag is missing is its own line.
+std::string page_clause(int k) {
+    return k == 0 ? "" : "otherwise";
+}
 
 // What the states and the edges of a chapter's graph say was shown, offered and set.
 struct Seen {
@@ -210,13 +240,13 @@ void find_unseen_pages(Findings& findings, const ExploreChapter& chapter, const 
     for (int sc = 0; sc < scene_count; ++sc) {
         const SceneRecord& scene = scenes[std::size_t(sc)];
         if (scene_is_empty(scene)) continue;
-        const std::string where = record_where(chapter, scene_record(sc));
+        const std::string record = scene_record(sc);
         const bool any = shown[std::size_t(2 * sc)] || shown[std::size_t(2 * sc + 1)];
         if (!any) {
             const bool named = chapter.names.scenes.count(sc) != 0;
-            findings.add(false, where,
-                         "never reached: no thread shows " + (named ? chapter.names.scene(sc) : "this scene"),
-                         scene_record(sc));
+            findings.add_of(
+                false, record,
+                "never reached: no thread shows " + (named ? chapter.names.scene(sc) : "this scene"));
             continue;
         }
         const bool needs_flags = std::any_of(scene.required_flags.begin(), scene.required_flags.end(),
@@ -228,7 +258,7 @@ void find_unseen_pages(Findings& findings, const ExploreChapter& chapter, const 
             if (k == 1 && !needs_flags) continue;
             if (!shown[id]) {
                 if (k == 0 || alt.message != 0 || alt.picture != 0)
-                    findings.add(false, where, page + " is never shown", scene_record(sc));
+                    findings.add_of(false, record, page + " is never shown", page_clause(k));
                 continue;
             }
             if (!waited[id]) {
@@ -236,7 +266,7 @@ void find_unseen_pages(Findings& findings, const ExploreChapter& chapter, const 
                                    " is never on the screen while the game waits for a key: the chapter ends "
                                    "and the next chapter's opening replaces it at once";
                 if (builtin) text += " (best left short or empty)";
-                findings.add(false, where, text, scene_record(sc));
+                findings.add_of(false, record, text, page_clause(k));
             }
         }
         for (int j = 0; j < 3; ++j) {
@@ -246,11 +276,10 @@ void find_unseen_pages(Findings& findings, const ExploreChapter& chapter, const 
             if (offered.count({sc, j}) == 0 && opened_scenes.count(sc) != 0) {
                 const int message = scene.choice_messages[std::size_t(j)];
                 const std::string choice = "choice " + std::to_string(j + 1);
-                findings.add(false, where,
-                             chapter.names.messages.count(message) != 0
-                                 ? choice + ", " + chapter.names.message(message) + ", is never offered"
-                                 : choice + " (message " + std::to_string(message) + ") is never offered",
-                             scene_record(sc));
+                findings.add_of(false, record,
+                                chapter.names.messages.count(message) != 0
+                                    ? choice + ", " + chapter.names.message(message) + ", is never offered"
+                                    : choice + " (message " + std::to_string(message) + ") is never offered");
             }
         }
     }
@@ -265,8 +294,7 @@ bool find_soft_locks(Findings& findings, const ExploreChapter& chapter, const Gr
     bool can_end = false;
     can_end = !live.empty() && live[0] != 0;
     if (!can_end) {
-        findings.add(false, "chapter " + std::to_string(chapter.chapter),
-                     "the chapter can never end: no pick ever gives a thread the end marker");
+        findings.add(false, "the chapter can never end: no pick ever gives a thread the end marker");
     } else {
         std::set<std::tuple<int, int, int>> reported;
         // The states where the chapter can still end with a pick after which it cannot.
@@ -303,8 +331,11 @@ bool find_soft_locks(Findings& findings, const ExploreChapter& chapter, const Gr
                 }
                 if (from_scene >= 0) how += " of " + names.scene(from_scene);
                 std::string text = "the chapter can no longer end once " + how + " leads ";
+                int k = 0;  // the page of to_scene the thread stands on
                 if (to_scene >= 0) {
-                    const int message = scenes[std::size_t(to_scene)].alternatives[0].message;
+                    const SceneRecord& scene = scenes[std::size_t(to_scene)];
+                    k = alternative_in(scene, graph.state(edge.to));
+                    const int message = scene.alternatives[std::size_t(k)].message;
                     text += names.messages.count(message) != 0
                                 ? "to this page, " + names.message(message)
                                 : "to this page (message " + std::to_string(message) + ")";
@@ -318,10 +349,9 @@ bool find_soft_locks(Findings& findings, const ExploreChapter& chapter, const Gr
                 if (intended) text += "; marked as meant";
                 if (builtin) text += "; the built-in story's own dead end";
                 const int at = to_scene >= 0 ? to_scene : from_scene;
-                const std::string where = at >= 0 ? record_where(chapter, scene_record(at))
-                                                  : "chapter " + std::to_string(chapter.chapter);
                 ExploreFinding& finding =
-                    findings.add(intended, where, text, at >= 0 ? scene_record(at) : std::string());
+                    at >= 0 ? findings.add_of(intended, scene_record(at), text, page_clause(k))
+                            : findings.add(intended, text);
                 finding.picks = std::move(path);
                 finding.pick_words = std::move(steps);
             }
@@ -339,10 +369,9 @@ void find_idle_threads(Findings& findings, const ExploreChapter& chapter, const 
     for (int a = 1; a <= actor_count; ++a) {
         if (!started[std::size_t(a)] || ((graph.end_actors >> a) & 1) != 0 || prepares[std::size_t(a)])
             continue;
-        findings.add(
-            false, record_where(chapter, "actor " + std::to_string(a)),
-            chapter.names.actor(a) + "'s thread never reaches the end marker and moves no other thread on",
-            "actor " + std::to_string(a));
+        findings.add_of(
+            false, "actor " + std::to_string(a),
+            chapter.names.actor(a) + "'s thread never reaches the end marker and moves no other thread on");
     }
 }
 
@@ -372,13 +401,12 @@ void find_flag_findings(Findings& findings, const ExploreChapter& chapter, const
                              scene.choice_required_flags[std::size_t(j)].end());
         for (int f : needs)
             if (f != 0 && !ever_set[std::size_t(f)])
-                findings.add(false, record_where(chapter, scene_record(sc)),
-                             chapter.names.flag(f) + " is required but never set", scene_record(sc));
+                findings.add_of(false, scene_record(sc),
+                                chapter.names.flag(f) + " is required but never set");
     }
     for (int f = 1; f < flag_count; ++f)
         if (ever_set[std::size_t(f)] && required.count(f) == 0)
-            findings.add(true, "chapter " + std::to_string(chapter.chapter),
-                         chapter.names.flag(f) + " is set but never required");
+            findings.add(true, chapter.names.flag(f) + " is set but never required");
 }
 
 // Messages and pictures of the chapter's files that nothing shows.
@@ -412,9 +440,7 @@ void find_unshown_files(Findings& findings, const ExploreChapter& chapter, const
         int n = 0;
         for (const int i : present)
             if (!used.count(i)) unused += (n++ ? ", " : "") + std::to_string(i);
-        if (n > 0)
-            findings.add(true, "chapter " + std::to_string(chapter.chapter),
-                         what + " of " + file + " never shown: " + unused);
+        if (n > 0) findings.add(true, what + " of " + file + " never shown: " + unused);
     };
     list_unused(chapter.messages_in_file, messages_used, "messages",
                 "texte" + std::to_string(chapter.chapter) + ".bin");
@@ -425,6 +451,14 @@ void find_unshown_files(Findings& findings, const ExploreChapter& chapter, const
 }  // namespace
 
 const std::size_t explore_bytes_per_state_at_least = graph_bytes_per_state_at_least();
+
+void ExploreChapter::take_source(const StorySource& source, std::string file) {
+    names = source.names;
+    lines = source.lines;
+    places = source.places;
+    intended_dead_ends = source.dead_ends;
+    source_file = std::move(file);
+}
 
 ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntryState& entry,
                                    const ExploreLimits& limits, bool want_tour, ExploreProgress* progress) {
@@ -442,9 +476,8 @@ ChapterExploration explore_chapter(const ExploreChapter& chapter, const EntrySta
     }
     Findings findings(chapter, result.findings);
     if (graph.truncated)
-        findings.add(false, "chapter " + std::to_string(chapter.chapter),
-                     "stopped at " + std::to_string(limits.max_states) +
-                         " states (--max-states); the findings cover those");
+        findings.add(false, "stopped at " + std::to_string(limits.max_states) +
+                                " states (--max-states); the findings cover those");
     // The live states' first pass, on one thread, alongside the pass over the states.
     std::vector<std::uint8_t> live(graph.size(), 0);
     const Seen seen = what_the_graph_shows(graph, workers, limits.jobs, [&] { live_pass(graph, live); });

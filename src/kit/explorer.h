@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/story_source.h"
@@ -31,6 +32,11 @@ struct ExploreChapter {
     std::set<int> messages_in_file;            // texteN.bin's messages that hold any text
     int pictures_in_bank = 0;                  // imageN.bin's pictures, 0 when unknown
     bool builtin = false;                      // chapter 0's built-in tables: what they cause is a note
+    // "scene 5 otherwise" -> the line and column of its clause in the source
+    std::map<std::string, std::pair<int, int>> places;
+
+    // The findings told at `file`'s lines, by the names `source` gives.
+    void take_source(const StorySource& source, std::string file);
 };
 
 struct ExploreFinding {
@@ -38,6 +44,7 @@ struct ExploreFinding {
     std::string where;  // "chapter 1 scene 5 (story.txt:40)"
     std::string text;
     std::string record;                   // "scene 5", "actor 3"; empty for the chapter as a whole
+    int line = 0;                         // the source file's line that `where` names, 0 for none
     std::vector<std::uint16_t> picks;     // a soft lock's shortest way there from the chapter's entry
     std::vector<std::string> pick_words;  // each of them as the text tells it: "pick door (keeper, pick:7)"
 };

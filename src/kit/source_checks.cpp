@@ -107,10 +107,7 @@ SourceCheck check_chapter(const std::string& folder, const std::string& data, in
     // The source names the records when the story file is what it compiles to (a story file kept from
     // an earlier build is not).
     if (story && story_bytes(story->story) == story_bytes(c.story)) {
-        c.names = story->names;
-        c.lines = story->lines;
-        c.intended_dead_ends = story->dead_ends;
-        c.source_file = file;
+        c.take_source(*story, file);
     }
     const ChapterExploration e = explore_chapter(c, entry, ExploreLimits{}, false);
     if (e.memory_bound_reached) {

@@ -105,10 +105,7 @@ Result<ExploreChapter> load_explore_chapter(const std::string& directory, const 
             if (!source.ok()) return source.problem();
             if (story_bytes(source.value().story) != story_bytes(c.story))
                 return file_problem(path, "does not compile to the story file of chapter " + digit);
-            c.names = source.value().names;
-            c.lines = source.value().lines;
-            c.intended_dead_ends = source.value().dead_ends;
-            c.source_file = path;
+            c.take_source(source.value(), path);
         }
     }
     if (const auto file = data_file("texte" + digit + ".bin")) {
@@ -189,6 +186,7 @@ int explore(const Invocation& in) {
                                 "its story is never played: the ending begins at the chapter's first "
                                 "confirmation, so anything but a minimal story there is dead content",
                                 {},
+                                0,
                                 {},
                                 {}});
             continue;

@@ -32,10 +32,7 @@ bool load(const SourceTree& tree, int n, kit::ExploreChapter& c) {
     auto source = read_chapter_story(tree, n, file.bytes, story_path(n));
     if (!source.ok()) return false;
     c.story = source.value().story;
-    c.names = source.value().names;
-    c.lines = source.value().lines;
-    c.intended_dead_ends = source.value().dead_ends;
-    c.source_file = story_path(n);
+    c.take_source(source.value(), story_path(n));
     // The choices' own words for a soft lock's picks, as the command line reads them from texteN.bin.
     if (const auto messages = chapter_messages(tree, n, file.bytes))
         for (std::size_t m = 0; m < messages->messages.size(); ++m)
@@ -63,9 +60,9 @@ json finding_json(const kit::ExploreChapter& c, const kit::ExploreFinding& f) {
     json out{{"chapter", c.chapter}, {"kind", kind_of(f)},    {"note", f.note}, {"where", f.where},
              {"text", f.text},       {"file", nullptr},       {"line", 0},      {"scene", -1},
              {"picks", f.picks},     {"steps", json::array()}};
-    if (const auto line = c.lines.find(f.record); !c.source_file.empty() && line != c.lines.end()) {
+    if (f.line != 0) {
         out["file"] = c.source_file;
-        out["line"] = line->second;
+        out["line"] = f.line;
     }
     if (f.record.starts_with("scene ")) out["scene"] = std::stoi(f.record.substr(6));
     // The pointer stands on cell 1,1 when the chapter is started on its own.
