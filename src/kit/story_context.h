@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/near_name.h"
 #include "common/read_file.h"
 #include "kit/message_source.h"
 #include "kit/picture_files.h"
@@ -26,8 +27,5 @@ struct StoryContext {
 StoryContext story_context_beside(const std::string& story_file);
 // The same with the messages.txt beside it as already read (no bytes: not there).
 StoryContext story_context_beside(const std::string& story_file, const FileRead& messages);
-
-// "; did you mean harbour?" for the known name nearest `name` (at most a third of it differs), or "".
-std::string did_you_mean(std::string_view name, const std::vector<std::string>& known);
 
 }  // namespace morvantis::kit
