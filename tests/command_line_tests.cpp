@@ -153,8 +153,10 @@ TEST(CommandLine, StartAndFlagsTakeTheStorysNames) {
         const char* flags;
         std::string error;
     } wrong[] = {
-        {"1:gull", "has_keys", "--flags: chapter 1 has no flag named \"has_keys\""},
-        {"1:owl", "", "--start: chapter 1 has no actor named \"owl\""},
+        {"1:gull", "has_keys", "--flags: chapter 1 has no flag named \"has_keys\"; did you mean has_key?"},
+        {"1:gul", "", "--start: chapter 1 has no actor named \"gul\"; did you mean gull?"},
+        {"1:gull:nst", "", "--start: chapter 1 has no scene named \"nst\"; did you mean nest?"},
+        {"1:owl", "", "--start: chapter 1 has no actor named \"owl\" (the names are in the data directory's"},
         {"1:gull:quay", "", "--start: scene \"quay\" is not in the actor's thread, which begins at scene 10"},
         {"2:gull", "", "--start: chapter 2 has no actor named \"gull\""},
     };

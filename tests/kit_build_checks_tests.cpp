@@ -10,7 +10,9 @@
 
 #include "common/build_problems.h"
 #include "kit/comic_build.h"
+#include "kit/name_record.h"
 #include "kit/starter_comic.h"
+#include "programs/morvantis/start_names.h"
 #include "support/test_rig.h"
 #include "support/tool_run.h"
 
@@ -186,6 +188,33 @@ TEST(BuildChecks, ASourceWithAProblemKeepsTheLastGoodFileAndLeavesItsProblemForT
     EXPECT_NE(data.read("texte1.bin"), good);
     EXPECT_FALSE(fs::exists(data.file(build_problems_name)));
     EXPECT_EQ(first_build_problem(data.path().string()), "");
+}
+
+// While a story has a problem, its chapter's names stay with the story file kept as it was, so that the
+// game started at a page by name (--start 1:keeper:lamp_room) plays the last good build.
+TEST(BuildChecks, AStoryWithAProblemKeepsItsNamesForTheGame) {
+    Starter comic;
+    const std::string src = comic.src.path().string(), data = comic.data.path().string();
+    comic.replace("chapter1/story.txt", "pass keeper:lamp_room", "pass keeper:lamp_rom");
+    std::ostringstream out;
+    ASSERT_FALSE(build_comic(src, data, out).ok());
+    const std::optional<StoryNames> kept = read_name_record(data, 1);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->actors.at(1), "keeper");
+    EXPECT_EQ(kept->scenes.at(1), "lamp_room");
+    // What the game reads for --start and --flags.
+    const std::optional<StartNames> game = read_start_names(data);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(game->actors.count({1, "keeper"}), 1u);
+    EXPECT_EQ(game->scenes.count({1, "lamp_room"}), 1u);
+    EXPECT_EQ(game->flags.count({1, "gull_fed"}), 1u);
+
+    // Mended with the scene renamed, the record follows the source again.
+    comic.replace("chapter1/story.txt", "pass keeper:lamp_rom", "pass keeper:lamp_room");
+    comic.replace("chapter1/story.txt", "scene 1 lamp_room", "scene 1 lamp");
+    comic.replace("chapter1/story.txt", "pass keeper:lamp_room", "pass keeper:lamp");
+    ASSERT_TRUE(build_comic(src, data, out).ok()) << out.str();
+    EXPECT_EQ(read_name_record(data, 1)->scenes.at(1), "lamp");
 }
 
 }  // namespace

@@ -123,6 +123,13 @@ TEST(MessageSource, EveryProblemIsToldAtItsOwnLineAndColumnWithTheMend) {
           "lines after it",
           "m.txt:6:2: unknown markup {bold}; the markup is {colour N}, {at R,C}, {nl}, {code N}, "
           "{colour-byte B} and {wrap}"}},
+        // Its lines are message 9's, not the message's before it: nothing wrong is made of them, and a
+        // mistake of their own is told; with a number that does not rise they are passed over.
+        {"[1]\nx\n[9 named\n{wrap}{at 18,10}a text as it should be\n[10 next]\nb\u00e9\n",
+         {"m.txt:3:3: [9 is not closed by ]: message 9 begins with [9] alone on its line",
+          "m.txt:6:2: the font has no glyph for '\u00e9' (U+00E9)"}},
+        {"[5]\nx\n[3 back\n{wrap}{at 18,10}y\n[6]\nz\n",
+         {"m.txt:3:3: [3 is not closed by ]: message 3 begins with [3] alone on its line"}},
         {"[1]\nfirst {wrap} not\n",
          {"m.txt:2:7: {wrap} fills a whole message: it stands first on the message's first line"}},
     };

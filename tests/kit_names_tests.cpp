@@ -44,6 +44,7 @@ TEST(NumberTraps, EachMistakeIsToldAtTheReferenceThatIsWrong) {
         std::string scenes;  // from line 9 of story.txt
         std::string where;   // line:column
         std::string message;
+        const char* unnumbered_picture = nullptr;  // a picture file whose name gives no number
     } cases[] = {
         {"a message that was never written", "scene 1\n  show message 17\n", "10:16",
          "message 17 is not in MESSAGES, which ends at message 5"},
@@ -54,6 +55,8 @@ TEST(NumberTraps, EachMistakeIsToldAtTheReferenceThatIsWrong) {
          "picture 2 is not in PICTURES: no file name there gives the number 2"},
         {"a picture's name mistyped", "scene 1\n  show picture lamb\n", "10:16",
          "no picture is named \"lamb\" in PICTURES; did you mean lamp?"},
+        {"a picture's name while the folder has a problem of its own (the fixture's first)", "", "6:32",
+         "the picture named \"keeper\" cannot be looked up: PICTURES has a problem", "gull.png"},
         {"a scene's name mistyped", "scene 1\n  choice pass keeper:neat\n", "10:22",
          "no scene is named \"neat\" (a page is a number, end or a scene's name); did you mean nest?"},
         {"a scene out of the actor's thread", "scene 1\n  choice pass owl:quay\n", "10:19",
@@ -72,6 +75,7 @@ TEST(NumberTraps, EachMistakeIsToldAtTheReferenceThatIsWrong) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mistake);
         const Chapter chapter(c.scenes);
+        if (c.unnumbered_picture) chapter.write(std::string("pictures/") + c.unnumbered_picture, "not read");
         const auto run = run_tool_here({"story", "compile", chapter.story(), chapter.dir.file("str1.dat")});
         EXPECT_EQ(run.status, 1);
         std::string expected = chapter.story() + ":" + c.where + ": " + c.message + "\n";

@@ -180,11 +180,16 @@ TEST(StudioServer, AnswersOnlyTheAuthorAndRebuildsOnEverySave) {
                                   "[1]\nOverwritten\n", "text/plain");
     EXPECT_EQ(stale->status, 409);
     EXPECT_EQ(client.Get("/api/file?path=chapter1%2Fmessages.txt", page)->body, "[1]\nHello again\n");
-    EXPECT_EQ(client
-                  .Put("/api/file?path=chapter1%2Fbig.txt&version=", page,
-                       std::string(most_source_bytes + 1, 'x'), "text/plain")
-                  ->status,
-              413);
+    // What the HTTP library turns away by itself is told as what it is, not as a page that is not there.
+    const auto too_large = client.Put("/api/file?path=chapter1%2Fbig.txt&version=", page,
+                                      std::string(most_source_bytes + 1, 'x'), "text/plain");
+    EXPECT_EQ(too_large->status, 413);
+    EXPECT_NE(too_large->body.find("larger than the studio takes (16 MiB"), std::string::npos)
+        << too_large->body;
+    const auto too_long = client.Get("/api/file?path=" + std::string(20000, 'a'), page);
+    EXPECT_EQ(too_long->status, 414);
+    EXPECT_NE(too_long->body.find("the address is too long"), std::string::npos) << too_long->body;
+    EXPECT_NE(client.Get("/api/nothing", page)->body.find("no such page"), std::string::npos);
 
     // The save was seen by the watch and built: a page waiting for the next build is answered.
     const auto waited = client.Get("/api/wait?after=" + std::to_string(before), page);

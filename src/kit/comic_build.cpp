@@ -429,8 +429,11 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         });
     // The story's names, for the game's --start and --flags: made from the sources alone, beside the
     // checks, and written after them.
-    std::future<std::string> names =
-        std::async(std::launch::async, [&source] { return comic_name_record(source); });
+    // A story with a problem keeps its names with the story file kept as it was.
+    const FileRead kept_names = read_bounded_file(join(data, name_record_name), default_read_limit);
+    std::future<std::string> names = std::async(std::launch::async, [&source, &kept_names] {
+        return comic_name_record(source, kept_names.bytes ? std::string_view(*kept_names.bytes) : "");
+    });
     BuildSummary stale;
     remove_stale_outputs(data, before, steps, after, stale, out);
     const auto check_all = [&](const PendingFiles* in_place) {

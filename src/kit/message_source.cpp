@@ -92,6 +92,13 @@ std::optional<Problem> broken_header(const TextLine& line, const std::string& fi
                               "after it");
 }
 
+// The number a broken header begins with ("[9 name" is 9; of a longer one its first nine digits).
+long broken_header_number(std::string_view text) {
+    std::size_t digits = 1;
+    while (digits < text.size() && digits < 10 && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    return *parse_number(text.substr(1, digits - 1));
+}
+
 // Every problem of the source goes into `found`, in the order of the lines; the characters and markup a
 // message's text cannot hold are each told and the reading goes on, anything else stops it.
 MessageSet parse_messages(std::string_view source, const std::string& file, std::vector<Problem>& found) {
@@ -105,9 +112,13 @@ MessageSet parse_messages(std::string_view source, const std::string& file, std:
     int current_line = 0;
     std::vector<TextLine> text;
     std::size_t body_size = 0;
+    // A broken [N line still begins message N for the lines after it: read as the message before it,
+    // they would each be a mistake of that message's that the author never made. With no number that
+    // rises, its lines belong to no message and are passed over.
+    bool skipping = false;
 
     const auto finish = [&]() -> bool {
-        if (current == 0) return true;
+        if (current == 0 || skipping) return true;
         drop_trailing_blank_lines(text);
         Bytes bytes;
         std::vector<SourcePlace> places;
@@ -137,6 +148,7 @@ MessageSet parse_messages(std::string_view source, const std::string& file, std:
         if (!line.text.empty() && line.text[0] == '#') continue;
         if (const auto header = header_of(line.text)) {
             if (!finish()) return set;
+            skipping = false;
             const long given = header->number != 0 ? header->number : current + 1;
             const long* n = &given;
             if (!header->name.empty()) {
@@ -165,8 +177,16 @@ MessageSet parse_messages(std::string_view source, const std::string& file, std:
         }
         if (auto problem = broken_header(line, file)) {
             found.push_back(*problem);
+            if (!finish()) return set;
+            const long n = broken_header_number(line.text);
+            skipping = n <= current || n > max_messages;
+            if (!skipping) {
+                current = n;
+                current_line = line.number;
+            }
             continue;
         }
+        if (skipping) continue;
         if (current != 0) {
             text.push_back(line);
             continue;

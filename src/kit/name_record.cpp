@@ -8,7 +8,21 @@
 
 namespace morvantis::kit {
 
-std::string comic_name_record(const std::string& source) {
+namespace {
+
+// The lines of `record` that are chapter `chapter`'s.
+std::string chapter_lines(std::string_view record, int chapter) {
+    const std::string prefix = std::to_string(chapter) + " ";
+    std::string lines;
+    std::istringstream in{std::string(record)};
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(prefix)) lines += line + "\n";
+    return lines;
+}
+
+}  // namespace
+
+std::string comic_name_record(const std::string& source, std::string_view kept) {
     namespace fs = std::filesystem;
     std::string record =
         "# The story sources' names, for morvantis --start and --flags; written by morvantis-tool build.\n";
@@ -19,7 +33,10 @@ std::string comic_name_record(const std::string& source) {
         const auto bytes = read_input(file);
         if (!bytes.ok()) continue;
         const auto story = load_story(bytes.value(), file);
-        if (!story.ok()) continue;
+        if (!story.ok()) {
+            record += chapter_lines(kept, n);
+            continue;
+        }
         const std::string chapter = std::to_string(n) + " ";
         for (const auto& [a, name] : story.value().names.actors)
             record += chapter + "actor " + std::to_string(a) + " " + name + " " +

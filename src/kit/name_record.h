@@ -12,8 +12,10 @@ namespace morvantis::kit {
 
 inline constexpr const char* name_record_name = ".morvantis-names";
 
-// The record of the tree at `source`: every chapter's story.txt that reads (chapter 0 has none).
-std::string comic_name_record(const std::string& source);
+// The record of the tree at `source`: every chapter's story.txt that reads (chapter 0 has none). A
+// chapter whose story.txt is there but does not read keeps its lines of `kept`, the record beside the
+// data files, as the build keeps that chapter's story file as it was.
+std::string comic_name_record(const std::string& source, std::string_view kept = {});
 
 // Writes it into `data` when it differs from what is there; a problem's text, or "".
 std::string write_name_record(const std::string& source, const std::string& data);

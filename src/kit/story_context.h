@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/near_name.h"
 #include "common/read_file.h"
 #include "kit/message_source.h"
 #include "kit/picture_files.h"
@@ -18,6 +19,7 @@ struct StoryContext {
     std::string messages_with_problem;      // the messages.txt that is there but does not read
     std::optional<PictureFolder> pictures;  // the chapter's pictures/, when it is there
     std::string pictures_folder;
+    std::string pictures_with_problem;  // the pictures/ that is there but does not list
 };
 
 // The messages.txt and pictures/ beside a story source (chapterN/story.txt); what is not there, or does
@@ -25,8 +27,5 @@ struct StoryContext {
 StoryContext story_context_beside(const std::string& story_file);
 // The same with the messages.txt beside it as already read (no bytes: not there).
 StoryContext story_context_beside(const std::string& story_file, const FileRead& messages);
-
-// "; did you mean harbour?" for the known name nearest `name` (at most a third of it differs), or "".
-std::string did_you_mean(std::string_view name, const std::vector<std::string>& known);
 
 }  // namespace morvantis::kit

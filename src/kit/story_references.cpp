@@ -92,6 +92,11 @@ Result<std::uint8_t> StoryParser::picture_ref(TokenCursor& c) {
     if (!parse_number(t.text)) {
         const PictureSource* found = pictures ? pictures->find(t.text) : nullptr;
         if (!found) {
+            // As for messages: the folder's own problem is told by its build step.
+            if (!pictures && !context_.pictures_with_problem.empty())
+                return c.problem_here("the picture named \"" + quote_input(t.text) +
+                                      "\" cannot be looked up: " + context_.pictures_with_problem +
+                                      " has a problem");
             std::vector<std::string> known;
             if (pictures)
                 for (const PictureSource& p : pictures->pictures)

@@ -209,6 +209,24 @@ std::string StudioServer::state_json() const {
     return "{\"generation\": " + std::to_string(generation_) + ", \"build\": " + last_build_ + "}";
 }
 
+std::string refusal_of_status(int status) {
+    switch (status) {
+        case 400:
+            return "a malformed request: not HTTP the studio reads";
+        case 404:
+            return "no such page";
+        case 413:
+            return "the request is larger than the studio takes (" + std::to_string(most_source_bytes >> 20) +
+                   " MiB, the most a source may be)";
+        case 414:
+            return "the address is too long";
+        case 431:
+            return "the request's headers are too long";
+        default:
+            return "the studio cannot answer this request (HTTP " + std::to_string(status) + ")";
+    }
+}
+
 void StudioServer::add_routes() {
     httplib::Server& s = *server_;
     s.set_payload_max_length(most_source_bytes);
@@ -343,7 +361,7 @@ void StudioServer::add_routes() {
         s.set_mount_point("/play", options_.play);
     }
     s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty()) refuse(res, res.status, "no such page");
+        if (res.body.empty()) refuse(res, res.status, refusal_of_status(res.status));
     });
 }
 

@@ -53,6 +53,10 @@ struct StudioOptions {
     std::string token;             // empty: a random one
 };
 
+// What the server says of a request the HTTP library itself turns away before any route reads it (too
+// large, too long an address, not HTTP it reads) or that no route takes, by its HTTP status.
+std::string refusal_of_status(int status);
+
 class StudioServer final {
   public:
     explicit StudioServer(StudioOptions options);

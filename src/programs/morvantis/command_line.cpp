@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/near_name.h"
 #include "common/quote_input.h"
 #include "common/replace_file.h"
 #include "game/record/rules.h"
@@ -46,6 +47,15 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 // A name rather than a number (an empty value is a number left out, which the limits refuse).
 bool is_name(std::string_view text) {
     return text.find_first_not_of("0123456789") != std::string_view::npos;
+}
+
+// The names `names` holds for `chapter`, for a near miss's "did you mean".
+template <typename Number>
+std::vector<std::string> names_in(const std::map<std::pair<int, std::string>, Number>& names, int chapter) {
+    std::vector<std::string> known;
+    for (const auto& [key, number] : names)
+        if (key.first == chapter) known.push_back(key.second);
+    return known;
 }
 
 std::string names_file_note() {
@@ -95,9 +105,12 @@ std::optional<CommandLineError> read_start(CommandLine& c, const StartNames* nam
                                             std::to_string(first_scene)};
                 continue;
             }
+            const std::vector<std::string> known =
+                k == 1 ? names_in(names->actors, int(values[0])) : names_in(names->scenes, int(values[0]));
+            const std::string near = did_you_mean(parts[k], known);
             return CommandLineError{"--start: chapter " + std::to_string(values[0]) + " has no " +
                                     (k == 1 ? "actor" : "scene") + " named \"" + std::string(parts[k]) +
-                                    "\"" + names_file_note()};
+                                    "\"" + (near.empty() ? names_file_note() : near)};
         }
         const std::optional<long> n = whole_number(parts[k]);
         if (!n || *n < p.low || *n > p.high || (k == 0 && !is_played_chapter(std::uint16_t(*n))))
@@ -116,10 +129,12 @@ std::optional<CommandLineError> read_start(CommandLine& c, const StartNames* nam
         for (const std::string_view f : split(flags, ',')) {
             if (is_name(f)) {
                 const auto found = names->flags.find({int(values[0]), std::string(f)});
-                if (found == names->flags.end())
+                if (found == names->flags.end()) {
+                    const std::string near = did_you_mean(f, names_in(names->flags, int(values[0])));
                     return CommandLineError{"--flags: chapter " + std::to_string(values[0]) +
                                             " has no flag named \"" + std::string(f) + "\"" +
-                                            names_file_note()};
+                                            (near.empty() ? names_file_note() : near)};
+                }
                 point.flags.push_back(std::uint8_t(found->second));
                 continue;
             }
