@@ -484,6 +484,16 @@ class Page(unittest.TestCase):
         self.type(["Esc"])
         self.wait_for("window.morvantisPage.layer === null")
 
+    def test_switching_the_music_says_so_over_the_canvas_alone(self):
+        # F1 as a key, not its scan code typed as ';', brings the window's notice (host/music_key_watch.h).
+        self.open(self.url)
+        self.type(["Space", ";"])
+        self.assertIsNone(self.progress("layer"))
+        self.type(["F1"])
+        self.wait_for("window.morvantisPage.layer === 'notice'")
+        self.assert_same_screen(self.canvas_rgb(), headless_screen(self.data_copy("music"), ["Space", ";", "F1"],
+                                                                   self.scratch))
+
     def test_h_outlines_the_hotspot_under_the_pointer_over_the_canvas_alone(self):
         # After the walkthrough's walk to its first pick the pointer stands on a hotspot: H outlines it
         # over the canvas, the game reads no byte of it and the canvas keeps the game's pixels.

@@ -28,6 +28,7 @@
 
 #include "host/hotspot_hints.h"
 #include "host/key_funnel.h"
+#include "host/music_key_watch.h"
 #include "host/overlay.h"
 #include "host/player_options.h"
 #include "host/slot_watch.h"
@@ -176,6 +177,7 @@ class WebWindowHost final : public WindowHost, private KeyClock {
     double bytes_read_ = 0;
     SlotView slot_view_;
     SlotWatch slots_;
+    MusicKeyWatch music_keys_;  // F1 or F2 reached the game: its tune may have switched
     OverlayLayer layer_{options_.aspect};
     std::vector<std::uint8_t> layer_rgba_;
 };
@@ -269,6 +271,7 @@ void WebWindowHost::follow_slots() {
 }
 
 machine::KeyWait WebWindowHost::deliver(std::uint8_t byte) {
+    music_keys_.byte_given(byte);
     slots_.byte_given(byte, machine_->ega);
     screen_changed_ = true;
     ++bytes_read_;
@@ -292,7 +295,13 @@ void WebWindowHost::front_end_key(FrontEndKey key) {
 }
 
 machine::KeyWait WebWindowHost::wait_key_byte() {
-    if (hints_.follow(keys_.pointer_view())) show_outline();
+    const PointerView& view = keys_.pointer_view();
+    if (music_keys_.take_given() && view.music_on) {
+        layer_.clear();
+        draw_notice(layer_, MusicKeyWatch::notice(view.music_on()));
+        show_layer(notice_ms);
+    }
+    if (hints_.follow(view)) show_outline();
     follow_slots();
     for (;;) {
         run_due_ticks();
