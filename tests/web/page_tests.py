@@ -520,6 +520,20 @@ class Page(unittest.TestCase):
                 source = y * 200 // height
                 self.assertEqual(shot[y * 1920:(y + 1) * 1920], screen[source * 1920:(source + 1) * 1920], (query, y))
 
+    def test_f10_shows_the_help_over_the_canvas_and_the_key_that_closes_it_reaches_nothing(self):
+        self.open(self.url)
+        self.type(["Space"])
+        read = self.progress("bytesRead")
+        for closing in (Keys.ENTER, " "):
+            ActionChains(self.browser).send_keys(Keys.F10).perform()
+            self.wait_for("window.morvantisPage.layer !== null")
+            ActionChains(self.browser).send_keys(closing).perform()
+            self.wait_for("window.morvantisPage.layer === null")
+        self.assertEqual(self.progress("bytesRead"), read)
+        # The game goes on from where it stood, as if the help had never been up.
+        self.type(["Space"])
+        self.wait_for_screen(headless_screen(self.data_copy("help"), ["Space", "Space"], self.scratch))
+
     def test_h_outlines_the_hotspot_under_the_pointer_over_the_canvas_alone(self):
         # After the walkthrough's walk to its first pick the pointer stands on a hotspot: H outlines it
         # over the canvas, the game reads no byte of it and the canvas keeps the game's pixels.
