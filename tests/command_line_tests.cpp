@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/key_mapping.h"
 #include "kit/tool_command_line.h"
 #include "programs/morvantis/command_line.h"
 #include "support/test_rig.h"
@@ -290,6 +291,32 @@ TEST(CommandLine, TheHelpAndTheManualPageListTheGamesKeysFromOneTable) {
         EXPECT_NE(section.find(roff(name) + "\n" + roff(std::string(key.help)) + "\n"), std::string::npos)
             << name << " in:\n"
             << section;
+    }
+}
+
+// Each key the window keeps for itself is one the help's keys name, so a player finds it before
+// playing: the window's help key most of all, since no screen of the game names it.
+TEST(CommandLine, TheHelpNamesEachKeyTheWindowKeepsForItself) {
+    using host::KeyPosition;
+    const struct {
+        std::string_view name;
+        host::KeyPress press;
+    } window_keys[] = {
+        {"Alt+Enter", {.position = KeyPosition::enter, .modifiers = {.alt = true}}},
+        {"F12", {.position = KeyPosition::f12}},
+        {"Ctrl+M", {.position = KeyPosition::m, .layout_character = U'm', .modifiers = {.ctrl = true}}},
+        {"H", {.position = KeyPosition::h, .layout_character = U'h'}},
+        {"F10", {.position = KeyPosition::f10}},
+    };
+    std::vector<std::string> named;
+    for (const options::Option& row : game_keys()) {
+        std::istringstream names{std::string(row.name)};
+        for (std::string name; std::getline(names >> std::ws, name, ',');) named.push_back(name);
+    }
+    for (const auto& key : window_keys) {
+        host::KeyTranslator translator;
+        EXPECT_NE(translator.key_down(key.press).front_end, host::FrontEndKey::none) << key.name;
+        EXPECT_NE(std::find(named.begin(), named.end(), key.name), named.end()) << key.name;
     }
 }
 

@@ -39,20 +39,19 @@ struct CursorKey {
     KeyPosition grey;
     KeyPosition keypad;
     PcKey key;
-    std::uint8_t ctrl_scan;  // 0: the classic keyboard service has no Ctrl form
 };
 
 constexpr std::array<CursorKey, 10> cursor_keys = {{
-    {KeyPosition::home, KeyPosition::keypad_7, pc_keys::home, 0x77},
-    {KeyPosition::up, KeyPosition::keypad_8, pc_keys::up, 0},
-    {KeyPosition::page_up, KeyPosition::keypad_9, pc_keys::page_up, 0x84},
-    {KeyPosition::left, KeyPosition::keypad_4, pc_keys::left, 0x73},
-    {KeyPosition::right, KeyPosition::keypad_6, pc_keys::right, 0x74},
-    {KeyPosition::end, KeyPosition::keypad_1, pc_keys::end, 0x75},
-    {KeyPosition::down, KeyPosition::keypad_2, pc_keys::down, 0},
-    {KeyPosition::page_down, KeyPosition::keypad_3, pc_keys::page_down, 0x76},
-    {KeyPosition::insert, KeyPosition::keypad_0, pc_keys::insert, 0},
-    {KeyPosition::delete_key, KeyPosition::keypad_period, pc_keys::del, 0},
+    {KeyPosition::home, KeyPosition::keypad_7, pc_keys::home},
+    {KeyPosition::up, KeyPosition::keypad_8, pc_keys::up},
+    {KeyPosition::page_up, KeyPosition::keypad_9, pc_keys::page_up},
+    {KeyPosition::left, KeyPosition::keypad_4, pc_keys::left},
+    {KeyPosition::right, KeyPosition::keypad_6, pc_keys::right},
+    {KeyPosition::end, KeyPosition::keypad_1, pc_keys::end},
+    {KeyPosition::down, KeyPosition::keypad_2, pc_keys::down},
+    {KeyPosition::page_down, KeyPosition::keypad_3, pc_keys::page_down},
+    {KeyPosition::insert, KeyPosition::keypad_0, pc_keys::insert},
+    {KeyPosition::delete_key, KeyPosition::keypad_period, pc_keys::del},
 }};
 
 // The cursor keys, grey or on the keypad; false when the key is neither.
@@ -64,7 +63,7 @@ bool cursor_key(const KeyPress& press, KeyBytes& out) {
         if (m.alt || m.alt_gr) {
             out = none();
         } else if (m.ctrl) {
-            out = key.ctrl_scan != 0 ? extended(key.ctrl_scan) : none();
+            out = key.key.ctrl_bytes();
         } else if (keypad && (m.num_lock != m.shift)) {
             // Num Lock on, or Shift reversing it: the keypad types its digit or point.
             out =
@@ -105,17 +104,17 @@ KeyBytes combination(const KeyPress& press) {
     if (letter != 0) return character(std::uint8_t(letter - 'a' + 1));
     switch (p) {
         case KeyPosition::digit_2:
-            return extended(0x03);  // Ctrl+@: the NUL character
+            return extended(pc_keys::ctrl_at_scan);
         case KeyPosition::digit_6:
-            return character(0x1E);
+            return character(pc_keys::control_character('^'));
         case KeyPosition::minus:
-            return character(0x1F);
+            return character(pc_keys::control_character('_'));
         case KeyPosition::left_bracket:
-            return character(0x1B);
+            return character(pc_keys::control_character('['));
         case KeyPosition::backslash:
-            return character(0x1C);
+            return character(pc_keys::control_character('\\'));
         case KeyPosition::right_bracket:
-            return character(0x1D);
+            return character(pc_keys::control_character(']'));
         default:
             return none();
     }

@@ -73,7 +73,7 @@ void draw_notice(OverlayLayer& layer, const std::string& text) {
     layer.panel(4, 4, {text}, width);
 }
 
-void draw_help(OverlayLayer& layer, const WindowOptions& options, bool muted, bool hints) {
+void draw_help(OverlayLayer& layer, const WindowOptions& options, bool muted, bool hints, bool in_page) {
     const auto on_off = [](bool on) { return on ? std::string("on") : std::string("off"); };
     std::vector<std::string> lines = {
         "MORVANTIS - KEYS",
@@ -83,19 +83,22 @@ void draw_help(OverlayLayer& layer, const WindowOptions& options, bool muted, bo
         "  S / C            save / continue a game, then a slot 0-9",
         "  F1 / F2          music off / on         Esc     quit (asks first)",
         "",
-        "The window's:",
+        in_page ? "The page's:" : "The window's:",
         "  Mouse            walk the pointer, click to pick",
         "  H                outline what lies under the pointer",
         "  Alt+Enter        fullscreen             Ctrl+M  mute",
-        "  F12              screenshot             F5      read the files again",
+        in_page ? "  F12              screenshot"
+                : "  F12              screenshot             F5      read the files again",
         "  F10              this help",
         "",
         "Now: " + std::string(options.aspect == WindowAspect::square ? "square pixels" : "4:3") +
             (options.integer_scaling ? ", whole scale factors" : "") + ", volume " +
             std::to_string(options.volume_percent) + "%, sound " + on_off(!muted) + ", hints " +
-            on_off(hints) + ", speech " + on_off(options.speak),
+            on_off(hints) + (in_page ? "" : ", speech " + on_off(options.speak)),
     };
-    if (!options.settings_file.empty()) {
+    if (in_page) {
+        lines.push_back("Kept in this browser");
+    } else if (!options.settings_file.empty()) {
         lines.push_back("Kept in " + options.settings_file);
         lines.push_back("  with any 'key NAME = PCKEY' lines, a key of yours typing another");
     }

@@ -46,7 +46,10 @@ class OverlayLayer {
 void draw_notice(OverlayLayer& layer, const std::string& text);
 
 // The window's help: its keys, the game's, and the choices in force, centred; any key closes it.
-void draw_help(OverlayLayer& layer, const WindowOptions& options, bool muted, bool hints);
+// In the page (`in_page`), the keys it has (no F5, which is the browser's, and no speech) and the
+// choices kept in the browser, not in a settings file.
+void draw_help(OverlayLayer& layer, const WindowOptions& options, bool muted, bool hints,
+               bool in_page = false);
 
 // The ten slots while the game asks for one, over the picture and clear of the game's text area below
 // it, where the game's prompt stands: each its digit and chapter, or "empty", when it was saved and a

@@ -23,8 +23,13 @@ struct PcKey {
     std::string_view name;  // as key scripts write it; read in any case
     bool extended = false;  // given as 0, then `code`
     std::uint8_t code = 0;  // the character, or the scan code
+    // With Ctrl held: 0, then this scan code; 0 where the classic keyboard service gives nothing.
+    std::uint8_t ctrl_scan = 0;
 
     constexpr KeyBytes bytes() const { return extended ? KeyBytes{{0, code}, 2} : KeyBytes{{code, 0}, 1}; }
+    constexpr KeyBytes ctrl_bytes() const {
+        return ctrl_scan != 0 ? KeyBytes{{0, ctrl_scan}, 2} : KeyBytes{};
+    }
 };
 
 namespace pc_keys {
@@ -36,12 +41,12 @@ inline constexpr PcKey tab{"Tab", false, 0x09};
 inline constexpr PcKey backspace{"Backspace", false, 0x08};
 inline constexpr PcKey up{"Up", true, 0x48};
 inline constexpr PcKey down{"Down", true, 0x50};
-inline constexpr PcKey left{"Left", true, 0x4B};
-inline constexpr PcKey right{"Right", true, 0x4D};
-inline constexpr PcKey home{"Home", true, 0x47};
-inline constexpr PcKey end{"End", true, 0x4F};
-inline constexpr PcKey page_up{"PgUp", true, 0x49};
-inline constexpr PcKey page_down{"PgDn", true, 0x51};
+inline constexpr PcKey left{"Left", true, 0x4B, 0x73};
+inline constexpr PcKey right{"Right", true, 0x4D, 0x74};
+inline constexpr PcKey home{"Home", true, 0x47, 0x77};
+inline constexpr PcKey end{"End", true, 0x4F, 0x75};
+inline constexpr PcKey page_up{"PgUp", true, 0x49, 0x84};
+inline constexpr PcKey page_down{"PgDn", true, 0x51, 0x76};
 inline constexpr PcKey insert{"Ins", true, 0x52};
 inline constexpr PcKey del{"Del", true, 0x53};
 
@@ -53,6 +58,13 @@ inline constexpr std::uint8_t ctrl_f1_scan = 0x5E;
 inline constexpr std::uint8_t alt_f1_scan = 0x68;
 inline constexpr int function_keys = 10;
 inline constexpr PcKey f1{"F1", true, f1_scan};
+// Ctrl with 2 (the key of @) gives the NUL character as 0, then this; Ctrl with the keys of the
+// other signs from @ to _ (6 for ^, - for _, [, \, ]) gives that sign's control character, Ctrl+[
+// giving Esc's 0x1B.
+inline constexpr std::uint8_t ctrl_at_scan = 0x03;
+constexpr std::uint8_t control_character(char sign) {
+    return std::uint8_t(sign & 0x1F);
+}
 // Alt with the digit keys 1, 2, ... 9, 0: scan codes in a row from this; Alt with - and =.
 inline constexpr std::uint8_t alt_1_scan = 0x78;
 inline constexpr std::uint8_t alt_minus_scan = 0x82;

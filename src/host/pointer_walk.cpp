@@ -10,8 +10,6 @@ int sign(int v) {
     return (v > 0) - (v < 0);
 }
 
-constexpr KeyBytes enter_key{{0x0D, 0}, 1};
-
 }  // namespace
 
 const PcKey& pointer_step(PointerCell from, PointerCell to) {
@@ -50,7 +48,7 @@ std::optional<KeyBytes> PointerWalk::next(std::optional<PointerCell> now, std::u
     const bool clicked = click_;
     if (!now || *now == *target_) {
         cancel();
-        if (clicked) return enter_key;
+        if (clicked) return pc_keys::enter.bytes();
         return std::nullopt;
     }
     if (stepped_from_ == now) {

@@ -12,6 +12,7 @@
 #include "game/display/dithered_drawing.h"
 #include "game/display/picture_decoder.h"
 #include "game/record/rules.h"
+#include "host/display_palette.h"
 #include "kit/picture_numbers.h"
 #include "kit/story_context.h"
 #include "machine/ega.h"
@@ -366,9 +367,8 @@ std::vector<std::uint8_t> screen_view(const SourcePicture& picture, const Dither
 
 bool write_screen_png(const std::string& path, const SourcePicture& picture, const DitherTable& table,
                       std::string& error) {
-    return host::write_indexed_png(
-        path, 2 * picture.width_pixels(), picture.rows, screen_view(picture, table),
-        std::vector<std::uint32_t>(machine::ega_palette_rgb.begin(), machine::ega_palette_rgb.end()), error);
+    return host::write_indexed_png(path, 2 * picture.width_pixels(), picture.rows,
+                                   screen_view(picture, table), host::display_palette(), error);
 }
 
 }  // namespace morvantis::kit

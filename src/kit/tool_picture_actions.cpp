@@ -6,6 +6,7 @@
 
 #include "common/quote_input.h"
 #include "game/display/dithered_drawing.h"
+#include "host/display_palette.h"
 #include "host/png_file.h"
 #include "kit/decompile_names.h"
 #include "kit/hotspot_map.h"
@@ -396,8 +397,7 @@ int preview_command(const Invocation& in) {
     if (in.has("scale"))
         pixels = scale_screen(pixels, number("scale", 1),
                               !in.has("aspect") || in.options.at("aspect") == "4:3", width, height);
-    const std::vector<std::uint32_t> palette(machine::ega_palette_rgb.begin(),
-                                             machine::ega_palette_rgb.end());
+    const std::vector<std::uint32_t> palette = host::display_palette();
     std::string error;
     const std::string& out = in.arguments[1];
     if (!host::write_indexed_png(out, width, height, pixels, palette, error))

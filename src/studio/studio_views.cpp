@@ -8,6 +8,7 @@
 #include <span>
 
 #include "common/read_file.h"
+#include "host/display_palette.h"
 #include "host/png_file.h"
 #include "kit/explorer.h"
 #include "kit/inline_texts.h"
@@ -102,8 +103,7 @@ Answer page_picture(const std::string& data_directory, const PageQuery& page) {
     if (!screen.ok()) return error_answer(422, screen.problem().detail());
     // libpng writes to a file here: a name of its own in the system's temporary folder, read back whole.
     const fs::path file = fs::temp_directory_path() / ("morvantis-studio-page-" + random_token() + ".png");
-    const std::vector<std::uint32_t> palette(machine::ega_palette_rgb.begin(),
-                                             machine::ega_palette_rgb.end());
+    const std::vector<std::uint32_t> palette = host::display_palette();
     std::string error;
     if (!host::write_indexed_png(file.string(), machine::Ega::width_pixels, machine::Ega::height_pixels,
                                  screen.value(), palette, error))

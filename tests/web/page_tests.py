@@ -484,6 +484,56 @@ class Page(unittest.TestCase):
         self.type(["Esc"])
         self.wait_for("window.morvantisPage.layer === null")
 
+    def test_switching_the_music_says_so_over_the_canvas_alone(self):
+        # F1 as a key, not its scan code typed as ';', brings the window's notice (host/music_key_watch.h).
+        self.open(self.url)
+        self.type(["Space", ";"])
+        self.assertIsNone(self.progress("layer"))
+        self.type(["F1"])
+        self.wait_for("window.morvantisPage.layer === 'notice'")
+        self.assert_same_screen(self.canvas_rgb(), headless_screen(self.data_copy("music"), ["Space", ";", "F1"],
+                                                                   self.scratch))
+
+    def test_f12_keeps_the_picture_at_the_shape_shown(self):
+        # As the window's screenshot (host/player_places.h): each row of 640 x 480 at 4:3, 640 x 400 with
+        # square pixels, the screen's nearest row.
+        screen = headless_screen(self.data_copy("shot"), ["Space"], self.scratch)
+        for query, height in (("", 480), ("?aspect=square", 400)):
+            self.open(self.url + query)
+            self.browser.execute_script(
+                "window.kept = null; HTMLAnchorElement.prototype.click = function () { window.kept = this.href; };")
+            self.type(["Space"])
+            self.wait_for_screen(screen)
+            ActionChains(self.browser).send_keys(Keys.F12).perform()
+            self.wait_for("window.kept !== null")
+            width, rows, rgb = self.browser.execute_async_script(
+                "const done = arguments[0], image = new Image();"
+                "image.onload = () => { const c = document.createElement('canvas');"
+                "  c.width = image.width; c.height = image.height; const x = c.getContext('2d'); x.drawImage(image, 0, 0);"
+                "  const d = x.getImageData(0, 0, c.width, c.height).data; let s = '';"
+                "  for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);"
+                "  done([c.width, c.height, btoa(s)]); };"
+                "image.src = window.kept;")
+            self.assertEqual((width, rows), (640, height), query)
+            shot = base64.b64decode(rgb)
+            for y in range(height):
+                source = y * 200 // height
+                self.assertEqual(shot[y * 1920:(y + 1) * 1920], screen[source * 1920:(source + 1) * 1920], (query, y))
+
+    def test_f10_shows_the_help_over_the_canvas_and_the_key_that_closes_it_reaches_nothing(self):
+        self.open(self.url)
+        self.type(["Space"])
+        read = self.progress("bytesRead")
+        for closing in (Keys.ENTER, " "):
+            ActionChains(self.browser).send_keys(Keys.F10).perform()
+            self.wait_for("window.morvantisPage.layer !== null")
+            ActionChains(self.browser).send_keys(closing).perform()
+            self.wait_for("window.morvantisPage.layer === null")
+        self.assertEqual(self.progress("bytesRead"), read)
+        # The game goes on from where it stood, as if the help had never been up.
+        self.type(["Space"])
+        self.wait_for_screen(headless_screen(self.data_copy("help"), ["Space", "Space"], self.scratch))
+
     def test_h_outlines_the_hotspot_under_the_pointer_over_the_canvas_alone(self):
         # After the walkthrough's walk to its first pick the pointer stands on a hotspot: H outlines it
         # over the canvas, the game reads no byte of it and the canvas keeps the game's pixels.

@@ -23,6 +23,7 @@
 #include "host/hotspot_hints.h"
 #include "host/key_funnel.h"
 #include "host/mouse_moves.h"
+#include "host/music_key_watch.h"
 #include "host/overlay.h"
 #include "host/player_places.h"
 #include "host/reload_watch.h"
@@ -163,9 +164,8 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     OverlayLayer layer_{options_.aspect};
     std::string notice_;
     std::optional<Uint64> notice_until_;
-    bool help_ = false;             // the help is over the game until a key goes down
-    bool music_key_given_ = false;  // F1 or F2 reached the game: its tune may have switched
-    std::uint8_t last_byte_given_ = 0xFF;
+    bool help_ = false;         // the help is over the game until a key goes down
+    MusicKeyWatch music_keys_;  // F1 or F2 reached the game: its tune may have switched
     SlotView slot_view_;
     SlotWatch slots_;
 };
@@ -341,8 +341,7 @@ void SdlWindowHost::show_build_problem() {
 }
 
 machine::KeyWait SdlWindowHost::deliver(std::uint8_t byte) {
-    if (last_byte_given_ == 0 && (byte == 59 || byte == 60)) music_key_given_ = true;
-    last_byte_given_ = byte;
+    music_keys_.byte_given(byte);
     slots_.byte_given(byte, machine_->ega);
     tick_->gate().game_works();
     return machine::KeyWait{machine::KeyWait::Kind::byte, byte};
@@ -352,9 +351,8 @@ machine::KeyWait SdlWindowHost::wait_key_byte() {
     tick_->gate().game_waits();
     latency_.presenting();
     const PointerView& view = keys_.pointer_view();
-    if (music_key_given_ && view.music_on) {
-        music_key_given_ = false;
-        notify(view.music_on() ? "Music on" : "Music off");
+    if (music_keys_.take_given() && view.music_on) {
+        notify(MusicKeyWatch::notice(view.music_on()));
     }
     follow_slots();
     const bool outline_changed = hints_.follow(view) && screen_->set_outline(hints_.shown());

@@ -131,6 +131,20 @@
   });
   touchBar.addEventListener('contextmenu', (e) => e.preventDefault());
 
+  // The picture at the shape shown, as the window's screenshot keeps it (host/player_places.h): 640 x
+  // 480 at 4:3, each row repeated as the nearest, or 640 x 400 with square pixels.
+  function shownPicture() {
+    const shown = document.createElement('canvas');
+    shown.width = canvas.width;
+    shown.height = square ? 400 : 480;
+    const context = shown.getContext('2d');
+    for (let y = 0; y < shown.height; ++y) {
+      const from = Math.floor((y * canvas.height) / shown.height);
+      context.drawImage(canvas, 0, from, canvas.width, 1, 0, y, canvas.width, 1);
+    }
+    return shown;
+  }
+
   // The canvas fills the tab in the display's shape: 4:3, or 640 x 400 with square pixels, with the
   // touch bar beside it where it is shown. The room is the viewport the page is laid out in (the
   // root's client size), not innerWidth: on a phone held upright innerWidth grows to the canvas's own
@@ -544,7 +558,7 @@
         if (document.fullscreenElement) document.exitFullscreen();
         else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
       } else if (key === 2) {
-        canvas.toBlob((blob) => {
+        shownPicture().toBlob((blob) => {
           const link = document.createElement('a');
           link.href = URL.createObjectURL(blob);
           link.download = 'morvantis-' + new Date().toISOString().replace(/[:.]/g, '-') + '.png';

@@ -28,6 +28,7 @@
 
 #include "host/hotspot_hints.h"
 #include "host/key_funnel.h"
+#include "host/music_key_watch.h"
 #include "host/overlay.h"
 #include "host/player_options.h"
 #include "host/slot_watch.h"
@@ -158,6 +159,8 @@ class WebWindowHost final : public WindowHost, private KeyClock {
     // The slots listed while the game asks for one, and the notice of a slot written, as the window
     // shows them (host/overlay.h).
     void follow_slots();
+    // The slots while the game asks for one, else nothing over the canvas.
+    void show_slots_or_nothing();
     void show_layer(double hide_after_ms);
     void front_end_key(FrontEndKey key);
     machine::KeyWait deliver(std::uint8_t byte);
@@ -176,6 +179,9 @@ class WebWindowHost final : public WindowHost, private KeyClock {
     double bytes_read_ = 0;
     SlotView slot_view_;
     SlotWatch slots_;
+    MusicKeyWatch music_keys_;    // F1 or F2 reached the game: its tune may have switched
+    bool help_ = false;           // the help is over the canvas until a key goes down or a click
+    bool muted_ = options_.mute;  // as the page's Ctrl+M leaves it
     OverlayLayer layer_{options_.aspect};
     std::vector<std::uint8_t> layer_rgba_;
 };
@@ -256,11 +262,18 @@ void WebWindowHost::follow_slots() {
     const SlotWatch::Change change =
         slots_.game_waits(slot_view_, machine_->dos, std::int64_t(std::time(nullptr)), keep);
     if (!change.written && !change.prompt_changed) return;
-    layer_.clear();
     if (change.written) {
+        layer_.clear();
         draw_notice(layer_, "Slot " + std::to_string(*change.written) + " written");
         show_layer(notice_ms);
-    } else if (slots_.prompt()) {
+    } else {
+        show_slots_or_nothing();
+    }
+}
+
+void WebWindowHost::show_slots_or_nothing() {
+    layer_.clear();
+    if (slots_.prompt()) {
         draw_slot_list(layer_, *slots_.prompt(), slots_.slots());
         show_layer(0);
     } else {
@@ -269,6 +282,7 @@ void WebWindowHost::follow_slots() {
 }
 
 machine::KeyWait WebWindowHost::deliver(std::uint8_t byte) {
+    music_keys_.byte_given(byte);
     slots_.byte_given(byte, machine_->ega);
     screen_changed_ = true;
     ++bytes_read_;
@@ -282,6 +296,14 @@ void WebWindowHost::show_outline() {
 }
 
 void WebWindowHost::front_end_key(FrontEndKey key) {
+    if (key == FrontEndKey::help) {
+        help_ = true;
+        layer_.clear();
+        draw_help(layer_, options_, muted_, hints_.on(), true);
+        show_layer(0);
+        return;
+    }
+    if (key == FrontEndKey::toggle_mute) muted_ = !muted_;
     if (key == FrontEndKey::toggle_hints) {
         hints_.toggle(keys_.pointer_view());
         show_outline();
@@ -292,7 +314,13 @@ void WebWindowHost::front_end_key(FrontEndKey key) {
 }
 
 machine::KeyWait WebWindowHost::wait_key_byte() {
-    if (hints_.follow(keys_.pointer_view())) show_outline();
+    const PointerView& view = keys_.pointer_view();
+    if (music_keys_.take_given() && view.music_on) {
+        layer_.clear();
+        draw_notice(layer_, MusicKeyWatch::notice(view.music_on()));
+        show_layer(notice_ms);
+    }
+    if (hints_.follow(view)) show_outline();
     follow_slots();
     for (;;) {
         run_due_ticks();
@@ -322,6 +350,12 @@ void WebWindowHost::take_events() {
         const int type = morvantis_page_next_event(fields.data(), code.data(), int(code.size()), key.data(),
                                                    int(key.size()));
         if (type == no_event) return;
+        if (help_ && (type == key_down_event || type == pointer_press_event)) {
+            // The key or the click that closes the help is the page's: nothing of it reaches the game.
+            help_ = false;
+            show_slots_or_nothing();
+            continue;
+        }
         if (type == pointer_move_event || type == pointer_press_event) {
             if (options_.mouse) keys_.mouse(fields[2], fields[3], type == pointer_press_event);
             continue;

@@ -391,6 +391,10 @@ std::span<const options::Option> game_keys() {
         {.name = "Alt+Enter, F12, Ctrl+M, H",
          .help = "the window's own: fullscreen, a screenshot, mute, the hotspot\n"
                  "outline"},
+        {.name = "F10",
+         .help = "the window's help over the game until any key: the keys and the\n"
+                 "choices in force, which the window keeps in\n"
+                 "$XDG_CONFIG_HOME/morvantis/settings"},
     };
     return table;
 }
