@@ -21,6 +21,7 @@
 #include "host/screen_dump.h"
 #include "host/slot_sidecar.h"
 #include "host/slot_watch.h"
+#include "kit/data_file_writers.h"
 #include "machine/machine.h"
 #include "programs/morvantis/slot_view.h"
 #include "support/fixture_data.h"
@@ -120,8 +121,8 @@ TEST(SavedSlots, ASlotIsListedWithWhatItsFilesShowAndNoMore) {
     other.slot_digest = host::slot_digest(slot_bytes_of(4));
     const std::string own_sidecar = host::encode_slot_sidecar(own);
 
-    const SlotEntry with_picture{true, 3, own.saved_seconds, own.picture};
-    const SlotEntry without_picture{true, 3, std::nullopt, std::nullopt};
+    const SlotEntry with_picture{true, 3, own.saved_seconds, own.picture, {}};
+    const SlotEntry without_picture{true, 3, std::nullopt, std::nullopt, {}};
     const struct {
         const char* what;
         std::optional<std::string> slot;
@@ -135,10 +136,36 @@ TEST(SavedSlots, ASlotIsListedWithWhatItsFilesShowAndNoMore) {
         {"a broken sidecar", chapter3, own_sidecar.substr(0, 200), without_picture},
         {"an empty sidecar", chapter3, std::string(), without_picture},
         // The game refuses these on a restore; the list says so, with or without a sidecar.
-        {"a short slot", chapter3.substr(0, 339), std::nullopt, SlotEntry{true, std::nullopt, {}, {}}},
-        {"chapter 5", slot_bytes_of(5), std::nullopt, SlotEntry{true, std::nullopt, {}, {}}},
+        {"a short slot", chapter3.substr(0, 339), std::nullopt, SlotEntry{true, std::nullopt, {}, {}, {}}},
+        {"chapter 5", slot_bytes_of(5), std::nullopt, SlotEntry{true, std::nullopt, {}, {}, {}}},
     };
     for (const auto& c : cases) EXPECT_EQ(host::describe_slot(c.slot, c.sidecar, view), c.listed) << c.what;
+}
+
+// A slot is named as the comic names its chapter: the first line of the title its opening shows.
+TEST(SavedSlots, AChapterIsCalledWhatItsTitleCallsIt) {
+    const auto text = [](const std::string& t) { return std::vector<std::uint8_t>(t.begin(), t.end()); };
+    // Moved to row 19, in colour 13 (the newline code's own number, as an argument), two lines.
+    const std::string first =
+        "\x1f\x13\x0c\x1b\x0d"
+        "Chapter One\x0d"
+        "The Dark Lighthouse";
+    const std::vector<std::uint8_t> titles = kit::message_file({text(first), text("  Chapter   Two  "), {}});
+    const std::string file(titles.begin(), titles.end());
+    const struct {
+        std::string titles;
+        int chapter;
+        std::string called;
+    } cases[] = {
+        {file, 0, "Chapter One"},
+        {file, 1, "Chapter Two"},
+        {file, 2, ""},                // an empty title
+        {file, 3, ""},                // past the file's titles
+        {file.substr(0, 5), 0, ""},   // the header alone
+        {file.substr(0, 12), 0, ""},  // cut short: a title with no end, which the game never prints
+        {"", 0, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(chapter_title(c.titles, c.chapter), c.called) << c.chapter;
 }
 
 TEST(SavedSlots, TheListReadsWhereTheGameReadsAndNoStrayFileHoldsItUp) {
@@ -166,10 +193,10 @@ TEST(SavedSlots, TheListReadsWhereTheGameReadsAndNoStrayFileHoldsItUp) {
     const auto started = std::chrono::steady_clock::now();
     const host::SlotList slots = host::list_slots(view, m.dos);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-    EXPECT_EQ(slots[0], (SlotEntry{true, 2, sidecar.saved_seconds, sidecar.picture}));
-    EXPECT_EQ(slots[1], (SlotEntry{true, 4, {}, {}}));
-    EXPECT_EQ(slots[2], (SlotEntry{true, 7, {}, {}}));
-    EXPECT_EQ(slots[5], (SlotEntry{true, 8, {}, {}}));
+    EXPECT_EQ(slots[0], (SlotEntry{true, 2, sidecar.saved_seconds, sidecar.picture, {}}));
+    EXPECT_EQ(slots[1], (SlotEntry{true, 4, {}, {}, {}}));
+    EXPECT_EQ(slots[2], (SlotEntry{true, 7, {}, {}, {}}));
+    EXPECT_EQ(slots[5], (SlotEntry{true, 8, {}, {}, {}}));
     for (const int empty : {3, 4, 6, 7, 8, 9}) EXPECT_EQ(slots[std::size_t(empty)], SlotEntry{}) << empty;
 }
 
@@ -281,7 +308,7 @@ TEST(SlotWatch, ListsTheSlotsExactlyWhileTheGameAsksAndKeepsThePageSavedOn) {
     EXPECT_EQ(sidecar->picture, host::slot_picture_of(run.host->screens[1]));
     EXPECT_NE(sidecar->picture, host::slot_picture_of(run.host->screens[2])) << "the prompt's screen";
     const host::SlotList& listed = run.host->watch.slots();  // as the restore prompt listed them
-    EXPECT_EQ(listed[3], (SlotEntry{true, 0, sidecar->saved_seconds, sidecar->picture}));
+    EXPECT_EQ(listed[3], (SlotEntry{true, 0, sidecar->saved_seconds, sidecar->picture, "CHAPTER 0"}));
     for (const int empty : {0, 1, 2, 4, 5, 6, 7, 8, 9}) EXPECT_FALSE(listed[std::size_t(empty)].saved);
 }
 
@@ -359,7 +386,7 @@ TEST(SlotWatch, ASidecarPlantedAsALinkIsNeitherFollowedNorShown) {
     EXPECT_EQ(run.host->written[3], 3);  // the slot was written all the same
     EXPECT_EQ(read_text_file(data.file("notes")), "the player's own");
     EXPECT_TRUE(std::filesystem::is_symlink(data.file("qavo3.pic")));
-    EXPECT_EQ(run.host->watch.slots()[3], (SlotEntry{true, 0, {}, {}}));
+    EXPECT_EQ(run.host->watch.slots()[3], (SlotEntry{true, 0, {}, {}, "CHAPTER 0"}));
 }
 
 }  // namespace

@@ -151,11 +151,18 @@ void draw_slot_list(OverlayLayer& layer, SlotPromptKind kind, const SlotList& sl
                         x + 1 + column, y + 1 + row, 1, 1,
                         0xFF000000u | (*slot.picture)[std::size_t(from * slot_picture_width + column)]);
             }
-        const std::string label = !slot.saved    ? "empty"
-                                  : slot.chapter ? "Chapter " + std::to_string(*slot.chapter)
-                                                 : "not a saved game";
+        const std::string label = !slot.saved                   ? "empty"
+                                  : !slot.chapter               ? "not a saved game"
+                                  : !slot.chapter_title.empty() ? slot.chapter_title
+                                                                : "Chapter " + std::to_string(*slot.chapter);
         const int text_x = x + slot_picture_width + 2 + 8;
-        layer.text(text_x, y + 4, std::to_string(digit) + " " + label, ink_colour, 2);
+        // A comic's long name for its chapter is drawn smaller, and cut short where even that runs over.
+        std::string line = std::to_string(digit) + " " + label;
+        const int room = column_width - (text_x - x) - 4;
+        const int size = OverlayLayer::text_width(line, 2) <= room ? 2 : 1;
+        while (line.size() > 4 && OverlayLayer::text_width(line, size) > room)
+            line.replace(line.size() - 4, 4, "...");
+        layer.text(text_x, y + 4, line, ink_colour, size);
         if (slot.saved_seconds)
             layer.text(text_x, y + 4 + 2 * overlay_cell_height + 4, local_time_text(*slot.saved_seconds),
                        ink_colour);

@@ -20,11 +20,13 @@ std::string slot_path(const SlotView& view, const machine::Dos& dos, int digit) 
 }  // namespace
 
 SlotEntry describe_slot(const std::optional<std::string>& slot, const std::optional<std::string>& sidecar,
-                        const SlotView& view) {
+                        const SlotView& view, const std::optional<std::string>& titles) {
     SlotEntry entry;
     if (!slot) return entry;
     entry.saved = true;
     if (view.chapter) entry.chapter = view.chapter(*slot);
+    if (entry.chapter && titles && view.chapter_title)
+        entry.chapter_title = view.chapter_title(*titles, *entry.chapter);
     if (!sidecar) return entry;
     const std::optional<SlotSidecar> kept = decode_slot_sidecar(*sidecar);
     if (!kept || kept->slot_digest != slot_digest(*slot)) return entry;
@@ -40,12 +42,16 @@ std::string sidecar_path(const SlotView& view, const machine::Dos& dos, int digi
 
 SlotList list_slots(const SlotView& view, const machine::Dos& dos) {
     SlotList slots;
+    const std::optional<std::string> titles =
+        view.titles_file_name.empty()
+            ? std::nullopt
+            : read_at_most(dos.reading_path(view.titles_file_name.c_str()), titles_file_max_bytes);
     for (int digit = 0; digit < slot_count; ++digit) {
         const std::optional<std::string> slot =
             read_at_most(slot_path(view, dos, digit), slot_file_max_bytes);
         const std::optional<std::string> sidecar =
             slot ? read_at_most(sidecar_path(view, dos, digit), slot_sidecar_max_bytes) : std::nullopt;
-        slots[std::size_t(digit)] = describe_slot(slot, sidecar, view);
+        slots[std::size_t(digit)] = describe_slot(slot, sidecar, view, titles);
     }
     return slots;
 }

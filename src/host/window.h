@@ -91,6 +91,10 @@ struct SlotView {
     std::function<std::string(int digit)> file_name;  // slot `digit`'s file, as the game names it
     // The chapter a slot file's bytes hold; nullopt for bytes the game would refuse to restore.
     std::function<std::optional<int>(std::string_view bytes)> chapter;
+    // The comic's own name for a chapter, from the bytes of its titles' file (`titles_file_name`):
+    // the first line of the title its opening shows; empty where there is none.
+    std::string titles_file_name;
+    std::function<std::string(std::string_view titles, int chapter)> chapter_title;
 };
 
 // A text the game printed, as the program reads it for the window to speak (--speak). The window

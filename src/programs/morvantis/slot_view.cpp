@@ -1,8 +1,14 @@
 #include "programs/morvantis/slot_view.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "game/display/messages.h"
 #include "game/driver/command_reader.h"
+#include "game/files/data_files.h"
 #include "game/record/rules.h"
 #include "game/story/saved_games.h"
+#include "programs/morvantis/spoken_text.h"
 
 namespace morvantis {
 
@@ -16,6 +22,20 @@ void SlotPromptWitness::text_cleared(const Game&) {
     asking_ = false;
 }
 
+std::string chapter_title(std::string_view titles, int chapter) {
+    if (chapter < 0 || titles.size() <= data_file_header_size) return {};
+    // As the game loads it: the header passed over, as much of the rest as the bank holds.
+    const auto bank = std::make_unique<MessageBank>();
+    const std::string_view body = titles.substr(data_file_header_size);
+    const std::size_t size = std::min(body.size(), bank->buffer.size());
+    std::copy_n(body.begin(), size, bank->buffer.begin());
+    scan_message_table(*bank, std::uint16_t(size));
+    const auto message = std::size_t(chapter) + 1;  // the title its opening prints
+    if (message > bank->messages_loaded) return {};
+    const std::size_t start = bank->message_table[message - 1];
+    return spoken_first_line(std::span<const std::uint8_t>(bank->buffer.data() + start, size - start));
+}
+
 host::SlotView slot_view(const SlotPromptWitness& witness) {
     host::SlotView view;
     view.asking = [&witness] { return witness.asking(); };
@@ -27,6 +47,8 @@ host::SlotView slot_view(const SlotPromptWitness& witness) {
         if (!state) return std::nullopt;
         return int(state->chapter);
     };
+    view.titles_file_name = make_file_name("texte0.bin", 5, char('0' + chapter_titles_digit)).c_str();
+    view.chapter_title = chapter_title;
     return view;
 }
 

@@ -20,5 +20,7 @@ class SlotPromptWitness final : public ShowWitness {
 
 // The view reads `witness`, which must outlive the window's use of it.
 host::SlotView slot_view(const SlotPromptWitness& witness);
+// The first line of chapter `chapter`'s title in the bytes of the titles' file; empty where none.
+std::string chapter_title(std::string_view titles, int chapter);
 
 }  // namespace morvantis

@@ -57,7 +57,9 @@ std::array<std::optional<char32_t>, 256> make_readings() {
 
 }  // namespace
 
-std::string spoken_text(std::span<const std::uint8_t> bytes) {
+namespace {
+
+std::string read_text(std::span<const std::uint8_t> bytes, bool first_line_only) {
     static const std::array<std::optional<char32_t>, 256> readings = make_readings();
     std::string out;
     bool space = false;
@@ -75,6 +77,7 @@ std::string spoken_text(std::span<const std::uint8_t> bytes) {
         const std::uint8_t b = bytes[i++];
         if (b == message_terminator) break;
         if (b == code_newline) {
+            if (first_line_only) break;
             put(U' ');
         } else if (b == code_colour) {
             if (i >= bytes.size()) break;
@@ -88,6 +91,16 @@ std::string spoken_text(std::span<const std::uint8_t> bytes) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::string spoken_text(std::span<const std::uint8_t> bytes) {
+    return read_text(bytes, false);
+}
+
+std::string spoken_first_line(std::span<const std::uint8_t> bytes) {
+    return read_text(bytes, true);
 }
 
 std::string spoken_message(const Game& g, std::uint16_t n) {

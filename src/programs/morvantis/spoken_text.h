@@ -15,6 +15,8 @@ namespace morvantis {
 // The UTF-8 text of the message bytes up to their terminator (or the end), with runs of spaces made
 // one and none at either end.
 std::string spoken_text(std::span<const std::uint8_t> bytes);
+// The same of the bytes' first line: up to the first newline code.
+std::string spoken_first_line(std::span<const std::uint8_t> bytes);
 // Message `n` of the chapter's bank as the game would print it; empty for a number that prints nothing.
 std::string spoken_message(const Game& g, std::uint16_t n);
 
