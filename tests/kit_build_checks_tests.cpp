@@ -159,6 +159,53 @@ TEST(BuildChecks, ASoftLockOnAPagesSecondVersionIsToldAtItsOtherwiseClause) {
         << all_lines(s);
 }
 
+// A finding of one choice is told at that choice's line, not its scene's: the build's own check of a
+// flag no clause sets, and the explorer's findings.
+TEST(BuildChecks, AFindingOfAChoiceIsToldAtItsLine) {
+    const struct {
+        const char* what;
+        std::string from, to;
+        std::string choice;  // the start of the choice's line, once changed
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"a flag only a choice requires",
+         "choice message go_down pass",
+         "choice message go_down requires bell pass",
+         "  choice message go_down",
+         {"scene 1 choice 2: flag 2 (bell) is required, but no scene or choice sets it",
+          "chapter 1 scene 1: flag 2 (bell) is required but never set"}},
+        // The quay's choice ends the chapter as the keeper's page turns to the lamp room: its choices
+        // are never offered.
+        {"choices never offered",
+         "  choice pass keeper:lamp_room",
+         "  choice message go_down pass keeper:lamp_room gull:end",
+         "  choice message light_it",
+         {"chapter 1 scene 1: choice 1, message 40 (light_it), is never offered"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Starter comic;
+        comic.replace("chapter1/story.txt", "flag gull_fed",
+                      "flag gull_fed\nflag bell");  // for a choice to require
+        comic.replace("chapter1/story.txt", c.from, c.to);
+        std::ostringstream out;
+        const BuildSummary s = build_comic(comic.src.path().string(), comic.data.path().string(), out);
+        const std::string text = read_text_file(comic.file("chapter1/story.txt"));
+        const std::size_t at = text.find("\n" + c.choice);
+        ASSERT_NE(at, std::string::npos) << text;
+        const int line = int(std::count(text.begin(), text.begin() + long(at) + 1, '\n')) + 1;
+        const std::vector<std::string> lines = s.lines();
+        for (const std::string& t : c.texts) {
+            const std::string expected =
+                comic.file("chapter1/story.txt") + ":" + std::to_string(line) + ": " + t;
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.starts_with(expected); }))
+                << expected << "\n"
+                << all_lines(s);
+        }
+    }
+}
+
 // A data file made from a source with a problem is put back as it was, and the problem is left in the
 // data directory for the window until a build has none; unchanged, the build tells the same again.
 TEST(BuildChecks, ASourceWithAProblemKeepsTheLastGoodFileAndLeavesItsProblemForTheWindow) {

@@ -242,8 +242,10 @@ int line_of(const std::string& story, const std::string& text) {
 
 TEST(Explorer, AFindingOfAPageNamesTheVersionShownAndItsLine) {
     // Choice 2 leads the hero to the well and leaves him there; he has the key when the choice or the
-    // quay gives it. Without it the well shows its second page, told at the otherwise clause's line.
-    const auto story = [](const std::string& choice_sets, const std::string& quay_sets) {
+    // quay gives it. Without it the well shows its second page, told at the otherwise clause's line;
+    // without that clause the page is empty, told at the scene's.
+    const auto story = [](const std::string& choice_sets, const std::string& quay_sets,
+                          const std::string& otherwise = "  otherwise message 8 picture 10\n") {
         return "flag key 1\n"
                "scene 0 quay\n"
                "  show message 4\n" +
@@ -254,9 +256,8 @@ TEST(Explorer, AFindingOfAPageNamesTheVersionShownAndItsLine) {
                "\n"
                "scene 1 well\n"
                "  requires key\n"
-               "  show message 7 picture 9\n"
-               "  otherwise message 8 picture 10\n"
-               "  choice pass hero:2\n";
+               "  show message 7 picture 9\n" +
+               otherwise + "  choice pass hero:2\n";
     };
     const auto named = [](ExploreChapter& c) { c.names.messages = {{7, "lit"}, {8, "shut"}}; };
     const struct {
@@ -271,6 +272,10 @@ TEST(Explorer, AFindingOfAPageNamesTheVersionShownAndItsLine) {
          "  otherwise"},
         {"a soft lock on the second page, by its message's name", story("", ""), named,
          "leads to this page, message 8 (shut), after", "  otherwise"},
+        {"a soft lock on the second page when it is empty", story("", "", ""), named,
+         "once choice 2 of scene 0 (quay) leads to this page (an empty page: its requires has no otherwise), "
+         "after",
+         "scene 1"},
         {"a soft lock on the first page", story(" sets key", ""), named,
          "leads to this page, message 7 (lit), after", "scene 1"},
         {"the first page never shown",
@@ -298,6 +303,57 @@ TEST(Explorer, AFindingOfAPageNamesTheVersionShownAndItsLine) {
         EXPECT_EQ(found->where, "chapter 1 scene 1 (story.txt:" + std::to_string(line) + ")");
         EXPECT_EQ(found->line, line);  // what the studio's findings list shows
         EXPECT_EQ(found->record, "scene 1");
+    }
+}
+
+// A finding of one choice is told at that choice's line: a choice the loop never offers (the quay's
+// first choice ends the chapter as it shows the well, whose loop never opens), a flag only a choice
+// requires, and a soft lock by a choice that leads to no page. A flag the scene requires too is the
+// scene's; a soft lock on a page is that page's (above).
+TEST(Explorer, AFindingOfAChoiceIsToldAtItsLine) {
+    const auto story = [](const std::string& scene_requires,
+                          const std::string& second =
+                              "  choice message 6 requires key pass hero:end fail hero:end\n") {
+        return "actor 2 helper first-scene 10\n"
+               "flag key 1\n"
+               "scene 0 quay\n" +
+               scene_requires +
+               "  show message 4\n"
+               "  otherwise message 9\n"
+               "  choice message 5 pass hero:2 helper:end\n" +
+               second +
+               "scene 1 well\n"
+               "  show message 7\n"
+               "  choice message 10 pass hero:end\n"
+               "  choice message 11 pass hero:end\n";
+    };
+    const struct {
+        std::string what, story, text, line;
+        int scene;
+    } cases[] = {
+        {"a first choice never offered", story(""), "choice 1 (message 10) is never offered",
+         "  choice message 10", 1},
+        {"a second choice never offered", story(""), "choice 2 (message 11) is never offered",
+         "  choice message 11", 1},
+        {"a flag only a choice requires", story(""), "flag 1 (key) is required but never set",
+         "  choice message 6", 0},
+        {"a soft lock by a move to no page", story("", "  choice message 6 pass hero:0\n"),
+         "once choice 2 of scene 0 (quay) leads here, after", "  choice message 6", 0},
+        {"a flag the scene requires too", story("  requires key\n"), "flag 1 (key) is required but never set",
+         "scene 0", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChapterExploration e = explore(c.story);
+        const auto found = std::find_if(e.findings.begin(), e.findings.end(), [&](const ExploreFinding& f) {
+            return f.text.find(c.text) != std::string::npos;
+        });
+        ASSERT_NE(found, e.findings.end()) << all(e);
+        const int line = line_of(c.story, c.line);
+        const std::string record = "scene " + std::to_string(c.scene);
+        EXPECT_EQ(found->where, "chapter 1 " + record + " (story.txt:" + std::to_string(line) + ")");
+        EXPECT_EQ(found->line, line);
+        EXPECT_EQ(found->record, record);
     }
 }
 

@@ -21,8 +21,8 @@ namespace morvantis::kit {
 
 namespace {
 
-// The line of the source that gives `record`, or of its clause `clause` ("otherwise") where the source
-// writes one; 0 for none.
+// The line of the source that gives `record`, or of its clause `clause` ("otherwise", "choice 2") where
+// the source writes one; 0 for none.
 int source_line(const ExploreChapter& c, const std::string& record, const std::string& clause = {}) {
     if (c.source_file.empty()) return 0;
     if (!clause.empty())
@@ -121,6 +121,20 @@ int alternative_in(const SceneRecord& scene, const Packed& p) {
 // The clause of a scene's page k: the page shown while a required flag is missing is its own line.
 std::string page_clause(int k) {
     return k == 0 ? "" : "otherwise";
+}
+
+// The clause of a scene's choice j (0-2): its own line.
+std::string choice_clause(int j) {
+    return "choice " + std::to_string(j + 1);
+}
+
+// A scene's page k shows nothing: it is shown while a required flag is missing and the scene has no
+// otherwise that gives it a message or a picture.
+bool is_empty_page(int k, const MessagePicture& alt) {
+    return k == 1 && alt.message == 0 && alt.picture == 0;
+}
+std::string empty_page_words() {
+    return "an empty page: its requires has no otherwise";
 }
 
 // What the states and the edges of a chapter's graph say was shown, offered and set.
@@ -223,6 +237,7 @@ Seen what_the_graph_shows(const Graph& graph, Workers& workers, std::size_t jobs
 // picture 3 (harbour),"; k 1 is the page shown while a required flag is missing.
 std::string page_text(const StoryNames& names, int k, const MessagePicture& alt) {
     const std::string page = k == 0 ? "its page" : "its page while a required flag is missing";
+    if (is_empty_page(k, alt)) return page + " (" + empty_page_words() + ")";
     if (names.messages.count(alt.message) != 0 || names.pictures.count(alt.picture) != 0)
         return page + ", " + names.message(alt.message) + " with " + names.picture(alt.picture) + ",";
     return page + " (message " + std::to_string(alt.message) + ", picture " + std::to_string(alt.picture) +
@@ -275,11 +290,12 @@ void find_unseen_pages(Findings& findings, const ExploreChapter& chapter, const 
                 continue;  // the loop cannot reach it
             if (offered.count({sc, j}) == 0 && opened_scenes.count(sc) != 0) {
                 const int message = scene.choice_messages[std::size_t(j)];
-                const std::string choice = "choice " + std::to_string(j + 1);
+                const std::string choice = choice_clause(j);
                 findings.add_of(false, record,
                                 chapter.names.messages.count(message) != 0
                                     ? choice + ", " + chapter.names.message(message) + ", is never offered"
-                                    : choice + " (message " + std::to_string(message) + ") is never offered");
+                                    : choice + " (message " + std::to_string(message) + ") is never offered",
+                                choice);
             }
         }
     }
@@ -335,10 +351,13 @@ bool find_soft_locks(Findings& findings, const ExploreChapter& chapter, const Gr
                 if (to_scene >= 0) {
                     const SceneRecord& scene = scenes[std::size_t(to_scene)];
                     k = alternative_in(scene, graph.state(edge.to));
-                    const int message = scene.alternatives[std::size_t(k)].message;
-                    text += names.messages.count(message) != 0
-                                ? "to this page, " + names.message(message)
-                                : "to this page (message " + std::to_string(message) + ")";
+                    const MessagePicture& alt = scene.alternatives[std::size_t(k)];
+                    if (is_empty_page(k, alt))
+                        text += "to this page (" + empty_page_words() + ")";
+                    else if (names.messages.count(alt.message) != 0)
+                        text += "to this page, " + names.message(alt.message);
+                    else
+                        text += "to this page (message " + std::to_string(alt.message) + ")";
                 } else {
                     text += "here";
                 }
@@ -348,10 +367,13 @@ bool find_soft_locks(Findings& findings, const ExploreChapter& chapter, const Gr
                     is_intended(chapter, to_scene) || (to_scene < 0 && is_intended(chapter, from_scene));
                 if (intended) text += "; marked as meant";
                 if (builtin) text += "; the built-in story's own dead end";
+                // At the page it leads to, whose dead-end mark makes it meant and which the text names
+                // the move into; a move that leads to no page is told at that move.
                 const int at = to_scene >= 0 ? to_scene : from_scene;
-                ExploreFinding& finding =
-                    at >= 0 ? findings.add_of(intended, scene_record(at), text, page_clause(k))
-                            : findings.add(intended, text);
+                const std::string clause =
+                    to_scene < 0 && choice >= 0 ? choice_clause(choice) : page_clause(k);
+                ExploreFinding& finding = at >= 0 ? findings.add_of(intended, scene_record(at), text, clause)
+                                                  : findings.add(intended, text);
                 finding.picks = std::move(path);
                 finding.pick_words = std::move(steps);
             }
@@ -394,15 +416,17 @@ void find_flag_findings(Findings& findings, const ExploreChapter& chapter, const
         const SceneRecord& scene = scenes[std::size_t(sc)];
         const bool reached = shown[std::size_t(2 * sc)] || shown[std::size_t(2 * sc + 1)];
         if (!reached) continue;
-        std::set<int> needs(scene.required_flags.begin(), scene.required_flags.end());
+        // Each flag by the first clause that requires it: the scene's own requires, else a choice's.
+        std::map<int, std::string> needs;
+        for (const int f : scene.required_flags) needs.emplace(f, "");
         for (int j = 0; j < 3; ++j)
             if (offered.count({sc, j}) || (j == 0 && scene.choice_messages[0] == 0))
-                needs.insert(scene.choice_required_flags[std::size_t(j)].begin(),
-                             scene.choice_required_flags[std::size_t(j)].end());
-        for (int f : needs)
+                for (const int f : scene.choice_required_flags[std::size_t(j)])
+                    needs.emplace(f, choice_clause(j));
+        for (const auto& [f, clause] : needs)
             if (f != 0 && !ever_set[std::size_t(f)])
-                findings.add_of(false, scene_record(sc),
-                                chapter.names.flag(f) + " is required but never set");
+                findings.add_of(false, scene_record(sc), chapter.names.flag(f) + " is required but never set",
+                                clause);
     }
     for (int f = 1; f < flag_count; ++f)
         if (ever_set[std::size_t(f)] && required.count(f) == 0)

@@ -77,7 +77,7 @@ void check_story_source(const StorySource& story, const std::string& file, std::
     for (const Problem& p : story.move_findings) found.push_back({p.file, "", p.text, file_line(p)});
     for (const StoryFinding& f : check_story(story.story, story.names)) {
         if (f.note) continue;
-        const int line = story_record_line(story.lines, f.record);
+        const int line = story_record_line(story, f.record);
         found.push_back({file, f.record, f.text, line == 0 ? file : file + ":" + std::to_string(line)});
     }
 }
@@ -130,10 +130,17 @@ std::string file_line(const Problem& p) {
     return p.file + ":" + std::to_string(p.line) + (p.column == 0 ? "" : ":" + std::to_string(p.column));
 }
 
-int story_record_line(const std::map<std::string, int>& lines, const std::string& record) {
+int story_record_line(const StorySource& story, const std::string& record) {
     const std::size_t second_word_end = record.find(' ', record.find(' ') + 1);
-    const auto line = lines.find(record.substr(0, second_word_end));
-    return line == lines.end() ? 0 : line->second;
+    if (second_word_end != std::string::npos && record.starts_with("scene ") &&
+        record.compare(second_word_end, 8, " choice ") == 0) {
+        const std::size_t fourth_word_end = record.find(' ', second_word_end + 8);
+        if (const auto place = story.places.find(record.substr(0, fourth_word_end));
+            place != story.places.end())
+            return place->second.first;
+    }
+    const auto line = story.lines.find(record.substr(0, second_word_end));
+    return line == story.lines.end() ? 0 : line->second;
 }
 
 std::vector<DirFinding> check_chapter_stories(const std::string& source, const std::string& data,

@@ -29,9 +29,10 @@ std::vector<DirFinding> check_chapter_stories(const std::string& source, const s
 // "file:line:column" of a problem, as far as it has them.
 std::string file_line(const Problem& p);
 
-// The line of the source `lines` give a story finding's record ("scene 5 choice 1 pass" is on the
-// line of "scene 5"), 0 when none does.
-int story_record_line(const std::map<std::string, int>& lines, const std::string& record);
+// The line of `story`'s source that gives a story finding's record: a choice's ("scene 5 choice 1
+// pass") is on the line of that choice, any other on the line of its first two words ("scene 5 show" on
+// that of "scene 5"); 0 when none does.
+int story_record_line(const StorySource& story, const std::string& record);
 
 // The chapter's tables and what its data files hold, for the explorer; with `source_dir`, the
 // chapter's story source names its records. A file of `pending` is taken as it will be.

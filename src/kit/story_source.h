@@ -70,7 +70,8 @@ struct StorySource {
     StoryNames names;
     std::map<std::string, int> lines;  // "scene 5", "actor 1", "hotspot 7" -> the line that gives it
     std::set<int> dead_ends;           // the scenes marked dead-end
-    // "scene 5 show", "scene 5 otherwise", "scene 5 choice 0" -> the line and column of its clause
+    // "scene 5 show", "scene 5 otherwise", "scene 5 choice 1" (its first choice) -> the line and column
+    // of its clause
     std::map<std::string, std::pair<int, int>> places;
     // Page moves by number that lead to an empty scene or past the scene table, at the move.
     std::vector<Problem> move_findings;

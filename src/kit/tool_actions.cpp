@@ -235,9 +235,8 @@ int story_check(const Invocation& in) {
         *in.out << p.describe() << "\n";
         ++problems;
     }
-    const auto& lines = story.value().lines;
     for (const StoryFinding& f : found) {
-        const int line = story_record_line(lines, f.record);
+        const int line = story_record_line(story.value(), f.record);
         const std::string at = line == 0 ? "" : ":" + std::to_string(line);
         *in.out << file << at << ": " << f.record << ": " << (f.note ? "note: " : "") << f.text << "\n";
         if (!f.note) ++problems;
