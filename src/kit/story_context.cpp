@@ -35,6 +35,8 @@ StoryContext story_context_beside(const std::string& story_file, const FileRead&
         if (listed.problems.empty()) {
             context.pictures = std::move(listed);
             context.pictures_folder = pictures.string();
+        } else {
+            context.pictures_with_problem = pictures.string();
         }
     }
     return context;

@@ -18,6 +18,7 @@ struct StoryContext {
     std::string messages_with_problem;      // the messages.txt that is there but does not read
     std::optional<PictureFolder> pictures;  // the chapter's pictures/, when it is there
     std::string pictures_folder;
+    std::string pictures_with_problem;  // the pictures/ that is there but does not list
 };
 
 // The messages.txt and pictures/ beside a story source (chapterN/story.txt); what is not there, or does

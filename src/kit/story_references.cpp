@@ -91,6 +91,10 @@ Result<std::uint8_t> StoryParser::picture_ref(TokenCursor& c) {
     const PictureFolder* pictures = context_.pictures ? &*context_.pictures : nullptr;
     if (!parse_number(t.text)) {
         const PictureSource* found = pictures ? pictures->find(t.text) : nullptr;
+        // As for a message: the folder's own problem is told by its bank's step.
+        if (!pictures && !context_.pictures_with_problem.empty())
+            return c.problem_here("the picture named \"" + quote_input(t.text) + "\" cannot be looked up: " +
+                                  context_.pictures_with_problem + " has a problem");
         if (!found) {
             std::vector<std::string> known;
             if (pictures)
