@@ -241,8 +241,8 @@ TEST(ComicBuild, PicturesAreNumberedByTheirFileNamesAndAnUnreadableOneStopsTheBa
         ASSERT_EQ(summary.problems.size(), 2u);
         EXPECT_EQ(summary.problems[0], pictures + c.problem);
         EXPECT_EQ(summary.problems[1], source.file("chapter1/story.txt") +
-                                           ":15:11: the picture named \"choice\" cannot be looked up: " + pictures +
-                                           " has a problem");
+                                           ":15:11: the picture named \"choice\" cannot be looked up: " +
+                                           pictures + " has a problem");
         EXPECT_EQ(data.read("image1.bin"), gap) << "the last good bank stays";
         for (const auto& e : fs::directory_iterator(pictures))
             if (e.path().filename() != "01-wren.png" && e.path().filename() != "03-opening.png")
