@@ -13,6 +13,10 @@ the player on, so that the page stays on the screen until the player picks it (a
 choice has no message would move on at once, and the next chapter's opening would replace it
 unseen).
 
+The story refers to everything by name, as an author would write it: the scenes and messages by
+their parts in the episode (MESSAGES), the pictures by their files pictures/NN-name.png (picture_names,
+which build_art.py writes), the panel's hotspots by their roles and hotspot 7 by the place it is.
+
 Chapter 9 is the epilogue: the first Enter or Space after its opening ends the game, so its opening
 (frame, panel and the title card of texte5.bin) is its only page. Its story has no threads and its
 messages only the prompts the command reader can still show there.
