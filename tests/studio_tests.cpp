@@ -120,6 +120,11 @@ struct Served {
         started = server.start(error);
         if (started) serving = std::thread([this] { server.run(); });
     }
+    // The headers of the studio's own page: its token and its origin.
+    httplib::Headers page() const {
+        return {{"Cookie", "morvantis-studio=" + options.token},
+                {"Origin", "http://127.0.0.1:" + std::to_string(server.port())}};
+    }
     ~Served() {
         server.stop();
         if (serving.joinable()) serving.join();
@@ -130,6 +135,28 @@ struct Served {
     bool started = false;
     std::thread serving;
 };
+
+// The demo's sources copied to `source`, each (was, now) replaced once in chapter 1's story; its text.
+std::string demo_with_story(const fs::path& source,
+                            const std::vector<std::pair<std::string, std::string>>& edits) {
+    fs::copy(fs::path(MORVANTIS_SOURCE_DIR) / "demo", source, fs::copy_options::recursive);
+    const fs::path story_file = source / "chapter1" / "story.txt";
+    std::string story = *morvantis::read_file(story_file.string());
+    for (const auto& [was, now] : edits) {
+        const std::size_t at = story.find(was);
+        if (at == std::string::npos)
+            ADD_FAILURE() << "not in the demo's story: " << was;
+        else
+            story.replace(at, was.size(), now);
+    }
+    std::ofstream(story_file) << story;
+    return story;
+}
+
+// Scene 3 stops wren's thread instead of leading back: the chapter can no longer end once it shows.
+const std::pair<std::string, std::string> scene3_stops = {
+    "  show message setback picture setback at 24,40\n  choice pass wren:question\n",
+    "  show message setback picture setback at 24,40\n  choice pass wren:0\n"};
 
 // The server on a real socket: the same rules at the door, and a build for every save.
 TEST(StudioServer, AnswersOnlyTheAuthorAndRebuildsOnEverySave) {
@@ -521,15 +548,8 @@ TEST(StudioCommand, RefusesAPublishFolderThatOverlapsTheSourcesOrTheData) {
 TEST(StudioServer, FindingsMapSearchAndPublishFollowTheSources) {
     TempDir top;
     const fs::path source = top.path() / "comic";
-    fs::copy(fs::path(MORVANTIS_SOURCE_DIR) / "demo", source, fs::copy_options::recursive);
     const fs::path story_file = source / "chapter1" / "story.txt";
-    std::string story = *morvantis::read_file(story_file.string());
-    // Scene 3 stops wren's thread instead of leading back: the chapter can no longer end once it shows.
-    const std::string loop = "  show message setback picture setback at 24,40\n  choice pass wren:question\n";
-    ASSERT_NE(story.find(loop), std::string::npos);
-    story.replace(story.find(loop), loop.size(),
-                  "  show message setback picture setback at 24,40\n  choice pass wren:0\n");
-    std::ofstream(story_file) << story;
+    const std::string story = demo_with_story(source, {scene3_stops});
     const fs::path published = top.path() / "site";
     Served served(source, top.path() / "data", published);
     ASSERT_TRUE(served.started) << served.error;
@@ -697,8 +717,7 @@ TEST(StudioServer, AStarterComicsNamedStoriesAreReadWithTheFilesBesideThem) {
     Served served(source, top.path() / "data");
     ASSERT_TRUE(served.started) << served.error;
     httplib::Client client("127.0.0.1", served.server.port());
-    const httplib::Headers page = {{"Cookie", "morvantis-studio=" + served.options.token},
-                                   {"Origin", "http://127.0.0.1:" + std::to_string(served.server.port())}};
+    const httplib::Headers page = served.page();
     using nlohmann::json;
     const json places = json::parse(client.Get("/api/page?chapter=1&scene=0", page)->body);
     EXPECT_FALSE(places.contains("problem")) << places["problem"];
@@ -710,6 +729,31 @@ TEST(StudioServer, AStarterComicsNamedStoriesAreReadWithTheFilesBesideThem) {
     std::set<int> explored;
     for (const json& c : state["build"]["explore"]["chapters"]) explored.insert(c["chapter"].get<int>());
     EXPECT_EQ(explored, (std::set<int>{0, 1, 2, 3, 4, 6, 7, 8}));
+}
+
+// A story that names its messages and pictures and gives one picture by a number no file has: the
+// build's problem is told at the number, and the rest of the story is still explored and mapped.
+TEST(StudioServer, AStoryByNameWithAMissingPictureNumberIsStillExplored) {
+    TempDir top;
+    const fs::path source = top.path() / "comic";
+    demo_with_story(source, {scene3_stops,
+                             {"otherwise message helper_prepares picture helper",
+                              "otherwise message helper_prepares picture 9"}});
+    Served served(source, top.path() / "data");
+    ASSERT_TRUE(served.started) << served.error;
+    httplib::Client client("127.0.0.1", served.server.port());
+    const httplib::Headers page = served.page();
+    using nlohmann::json;
+    const json state = json::parse(client.Get("/api/state", page)->body)["build"];
+    EXPECT_TRUE(std::any_of(state["problems"].begin(), state["problems"].end(), [](const json& p) {
+        return p.get<std::string>().find("picture 9 is not in") != std::string::npos;
+    })) << state["problems"].dump();
+    EXPECT_TRUE(std::any_of(state["findings"].begin(), state["findings"].end(), [](const json& f) {
+        return f["kind"] == "soft lock" && f["chapter"] == 1 && f["scene"] == 2;
+    })) << state["findings"].dump();
+    const json map = json::parse(client.Get("/api/map?chapter=1", page)->body);
+    ASSERT_TRUE(map.contains("scenes")) << map.dump();
+    EXPECT_EQ(map["scenes"].size(), 9u);
 }
 
 }  // namespace

@@ -550,7 +550,7 @@ class Studio(unittest.TestCase):
         scene = int(row.get_attribute("data-scene"))
         self.assertTrue(row.text.startswith(STORY + ":"), row.text)
         line = int(row.text.split(":")[1])
-        self.assertEqual(self.read_source(STORY).split("\n")[line - 1], "scene %d" % scene)
+        self.assertRegex(self.read_source(STORY).split("\n")[line - 1], r"^scene %d [a-z_]+$" % scene)
         self.choose_scene(0)
         row.click()
         self.wait_for("window.studio.shown.places.scene === %d && document.getElementById('name').textContent"
