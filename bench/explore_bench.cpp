@@ -28,6 +28,7 @@
 #include "game/story/chapter0_tables.h"
 #include "kit/explorer.h"
 #include "kit/output_files.h"
+#include "kit/story_context.h"
 #include "kit/story_source.h"
 #include "memcpy_reference.h"
 
@@ -36,17 +37,23 @@ namespace {
 
 constexpr std::size_t packed_state_bytes = 120;
 
-kit::ExploreChapter chapter_from(const std::string& source, int n) {
-    auto story = kit::parse_story_source(source, "story");
+// `file`, when given, is where the source lies: the names of its messages and pictures are looked up
+// beside it, as the build does.
+kit::ExploreChapter chapter_from(const std::string& source, int n, const std::string& file = "") {
+    auto story = file.empty() ? kit::parse_story_source(source, "story")
+                              : kit::parse_story_source(source, file, kit::story_context_beside(file));
     kit::ExploreChapter c;
     c.chapter = n;
     if (story.ok()) c.story = story.value().story;
     return c;
 }
 
+std::string demo_file(int n) {
+    return std::string(MORVANTIS_SOURCE_DIR) + "/demo/chapter" + std::to_string(n) + "/story.txt";
+}
+
 std::string demo_source(int n) {
-    auto bytes = kit::read_input(std::string(MORVANTIS_SOURCE_DIR) + "/demo/chapter" + std::to_string(n) +
-                                 "/story.txt");
+    auto bytes = kit::read_input(demo_file(n));
     return bytes.ok() ? kit::as_text(bytes.value()) : std::string();
 }
 
@@ -79,7 +86,8 @@ void explore(benchmark::State& state, const kit::ExploreChapter& chapter) {
 }
 
 void demo_chapter(benchmark::State& state) {
-    explore(state, chapter_from(demo_source(int(state.range(0))), int(state.range(0))));
+    const int n = int(state.range(0));
+    explore(state, chapter_from(demo_source(n), n, demo_file(n)));
 }
 BENCHMARK(demo_chapter)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 

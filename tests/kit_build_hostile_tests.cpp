@@ -348,7 +348,7 @@ TEST(ComicBuildHostile, RememberedChecksAreWhatAFreshCheckFinds) {
     // Messages the story shows taken out: chapter 1's check finds them missing.
     const std::string messages = source.file("chapter1/messages.txt");
     const std::string text = bytes_of(messages);
-    std::ofstream(messages, std::ios::trunc) << text.substr(0, text.find("\n[6]") + 1);
+    std::ofstream(messages, std::ios::trunc) << text.substr(0, text.find("\n[6 question]") + 1);
     const std::string record = data.file(build_record_name);
     const std::vector<std::pair<const char*, std::function<void()>>> builds = {
         {"chapter 1 changed", [] {}},

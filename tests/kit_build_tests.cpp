@@ -74,7 +74,7 @@ TEST(ComicBuild, RebuildsOnlyWhatChangedByContent) {
     EXPECT_TRUE(build_comic(source.tree.path(), data.path(), out).rebuilt.empty());
 
     // A picture taken out of a bank changes the bank, though no remaining picture changed.
-    fs::remove(source.file("chapter2/pictures/08.png"));
+    fs::remove(source.file("chapter2/pictures/08-setback.png"));
     const BuildSummary third = build_comic(source.tree.path(), data.path(), out);
     EXPECT_EQ(third.rebuilt, std::vector<std::string>{"image2.bin"});
 }
@@ -158,7 +158,7 @@ TEST(ComicBuild, PicturesAreNumberedByTheirFileNamesAndAnUnreadableOneStopsTheBa
     };
 
     // Renamed with a name after the number: the same bank.
-    fs::rename(pictures + "/02.png", pictures + "/02-owl.png");
+    fs::rename(pictures + "/02-pip.png", pictures + "/02-owl.png");
     EXPECT_TRUE(build_comic(source.tree.path(), data.path(), out).ok());
     EXPECT_EQ(data.read("image1.bin"), bank);
 
@@ -174,13 +174,13 @@ TEST(ComicBuild, PicturesAreNumberedByTheirFileNamesAndAnUnreadableOneStopsTheBa
     // A number declared in numbers.txt in place of the file name's, for a name without one or with
     // another: the same bank.
     const auto declare = [&](const std::string& lines) { std::ofstream(pictures + "/numbers.txt") << lines; };
-    fs::rename(pictures + "/03.png", pictures + "/lamp.png");
-    fs::rename(pictures + "/01.png", pictures + "/07-wren.png");
-    declare("# renamed\nlamp.png 3\n07-wren.png 1\n");
+    fs::rename(pictures + "/03-opening.png", pictures + "/opening.png");
+    fs::rename(pictures + "/01-wren.png", pictures + "/07-wren.png");
+    declare("# renamed\nopening.png 3\n07-wren.png 1\n");
     EXPECT_TRUE(build_comic(source.tree.path(), data.path(), out).ok());
     EXPECT_EQ(data.read("image1.bin"), gap);
-    fs::rename(pictures + "/lamp.png", pictures + "/03.png");
-    fs::rename(pictures + "/07-wren.png", pictures + "/01.png");
+    fs::rename(pictures + "/opening.png", pictures + "/03-opening.png");
+    fs::rename(pictures + "/07-wren.png", pictures + "/01-wren.png");
     fs::remove(pictures + "/numbers.txt");
 
     const auto owl = [&](const std::string& name) {
@@ -197,7 +197,7 @@ TEST(ComicBuild, PicturesAreNumberedByTheirFileNamesAndAnUnreadableOneStopsTheBa
              declare("owl.png 3\n");
          },
          "/numbers.txt:1:9: picture 3 is " + pictures +
-             "/03.png already, by the number in its file name; give this one another number"},
+             "/03-opening.png already, by the number in its file name; give this one another number"},
         {"a number declared twice",
          [&] {
              owl("owl.png");
@@ -217,10 +217,10 @@ TEST(ComicBuild, PicturesAreNumberedByTheirFileNamesAndAnUnreadableOneStopsTheBa
              declare("owl.png 5\nowls.png 6\n");
          },
          "/numbers.txt:2:1: no picture file owls.png in " + pictures + "; did you mean owl.png?"},
-        {"a declared number outside the bank", [&] { declare("03.png 129\n"); },
-         "/numbers.txt:1:8: picture numbers are 1 to 128, not 129"},
-        {"a line without a number", [&] { declare("  03.png # picture 3\n"); },
-         "/numbers.txt:1:9: a line here is a picture's file name and its number, as \"gull.png 3\""},
+        {"a declared number outside the bank", [&] { declare("03-opening.png 129\n"); },
+         "/numbers.txt:1:16: picture numbers are 1 to 128, not 129"},
+        {"a line without a number", [&] { declare("  03-opening.png # picture 3\n"); },
+         "/numbers.txt:1:17: a line here is a picture's file name and its number, as \"gull.png 3\""},
         {"a FIFO in place of a picture", [&] { ASSERT_EQ(mkfifo((pictures + "/02.png").c_str(), 0644), 0); },
          "/02.png: a FIFO, not a picture file"},
         {"a broken symbolic link", [&] { fs::create_symlink(source.file("gone.png"), pictures + "/02.png"); },
@@ -231,17 +231,22 @@ TEST(ComicBuild, PicturesAreNumberedByTheirFileNamesAndAnUnreadableOneStopsTheBa
          "/owl.png: a picture's file name gives its number, as 07-owl.png is picture 7, or a line of "
          "numbers.txt beside it, as \"owl.png 7\""},
         {"a number twice", [&] { fs::copy(source.file("owl.png"), pictures + "/3-owl.png"); },
-         "/3-owl.png: picture 3 is " + pictures + "/03.png already"},
+         "/3-owl.png: picture 3 is " + pictures + "/03-opening.png already"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mistake);
         c.make();
         const BuildSummary summary = build_comic(source.tree.path(), data.path(), out);
-        ASSERT_EQ(summary.problems.size(), 1u);
+        // The story names its pictures, so it says why it cannot look them up, after the bank's problem.
+        ASSERT_EQ(summary.problems.size(), 2u);
         EXPECT_EQ(summary.problems[0], pictures + c.problem);
+        EXPECT_EQ(summary.problems[1], source.file("chapter1/story.txt") +
+                                           ":15:11: the picture named \"choice\" cannot be looked up: " +
+                                           pictures + " has a problem");
         EXPECT_EQ(data.read("image1.bin"), gap) << "the last good bank stays";
         for (const auto& e : fs::directory_iterator(pictures))
-            if (e.path().filename() != "01.png" && e.path().filename() != "03.png") fs::remove_all(e.path());
+            if (e.path().filename() != "01-wren.png" && e.path().filename() != "03-opening.png")
+                fs::remove_all(e.path());
     }
 }
 

@@ -187,7 +187,7 @@ TEST(InlineTexts, AChapterMixingBothBuildsTheBytesOfAllInTheFile) {
     std::string messages = read(messages_file), story = read(story_file);
     // Message n taken out of messages.txt, its lines indented under `clause`, which stands for `was`.
     const auto move = [&](int n, const std::string& was, const std::string& clause) {
-        const std::size_t start = messages.find("[" + std::to_string(n) + "]\n");
+        const std::size_t start = messages.find("[" + std::to_string(n) + " ");
         ASSERT_NE(start, std::string::npos);
         const std::size_t text = messages.find('\n', start) + 1;
         const std::size_t end = messages.find("\n[", text) + 1;
@@ -199,10 +199,13 @@ TEST(InlineTexts, AChapterMixingBothBuildsTheBytesOfAllInTheFile) {
         ASSERT_NE(at, std::string::npos) << was;
         story.replace(at, was.size() + 1, indented);
     };
-    move(4, "  show message 4 picture 3 at 16,16", "  show text picture 3 at 16,16");  // the lowest free
-    move(6, "  show message 6 picture 4 at 160,16", "  show picture 4 at 160,16 text 6");
-    move(7, "  choice message 7 requires sprat_bought pass wren:5 fail wren:4",
-         "  choice text 7 requires sprat_bought pass wren:5 fail wren:4");
+    // The lowest free number; a text has no name, so the other page that shows it does so by number.
+    move(4, "  show message opening picture opening at 16,16", "  show text picture opening at 16,16");
+    const std::string otherwise = "  otherwise message opening ";
+    story.replace(story.find(otherwise), otherwise.size(), "  otherwise message 4 ");
+    move(6, "  show message question picture choice at 160,16", "  show picture choice at 160,16 text 6");
+    move(7, "  choice message right_way requires sprat_bought pass wren:outcome fail wren:setback",
+         "  choice text 7 requires sprat_bought pass wren:outcome fail wren:setback");
     std::ofstream(messages_file) << messages;
     std::ofstream(story_file) << story;
     ASSERT_NE(story.find("    {at 18,10}Dusk"), std::string::npos);
@@ -212,7 +215,8 @@ TEST(InlineTexts, AChapterMixingBothBuildsTheBytesOfAllInTheFile) {
                                                        : mixed.problems[0]);
     for (const auto& e : fs::directory_iterator(reference.path())) {
         const std::string name = e.path().filename().string();
-        if (name == ".morvantis-build") continue;  // what each file was made from
+        // What each file was made from, and the sources' names (a text written at its scene has none).
+        if (name == ".morvantis-build" || name == ".morvantis-names") continue;
         EXPECT_EQ(data.read(name), reference.read(name)) << name;
     }
 

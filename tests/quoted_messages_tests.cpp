@@ -21,6 +21,7 @@
 #include "kit/palette_source.h"
 #include "kit/quantiser.h"
 #include "kit/score_source.h"
+#include "kit/story_context.h"
 #include "kit/story_source.h"
 #include "programs/morvantis/command_line.h"
 #include "support/demo_data.h"
@@ -96,7 +97,11 @@ TEST(QuotedMessages, NoParserLetsAControlByteOfItsInputThrough) {
          },
          first_lines(g + "/walkthrough.keys", 12) + "pick:3*2 hotspot:4 wait:5*3 0x1b Up*4\n"},
         {"story",
-         kit_parser([](std::string_view s, const std::string& f) { return kit::parse_story_source(s, f); }),
+         // Read as the demo's own file, so that its names of messages and pictures are looked up beside it.
+         kit_parser([&g](std::string_view s, const std::string&) {
+             const std::string file = g + "/chapter1/story.txt";
+             return kit::parse_story_source(s, file, kit::story_context_beside(file));
+         }),
          first_lines(g + "/chapter1/story.txt", 60)},
         {"messages",
          kit_parser([](std::string_view s, const std::string& f) { return kit::parse_message_source(s, f); }),

@@ -121,6 +121,11 @@ struct Served {
         started = server.start(error);
         if (started) serving = std::thread([this] { server.run(); });
     }
+    // The headers of the studio's own page: its token and its origin.
+    httplib::Headers page() const {
+        return {{"Cookie", "morvantis-studio=" + options.token},
+                {"Origin", "http://127.0.0.1:" + std::to_string(server.port())}};
+    }
     ~Served() {
         server.stop();
         if (serving.joinable()) serving.join();
@@ -128,9 +133,7 @@ struct Served {
     // The author's GET of `path`, from the page's origin: the answer's JSON.
     nlohmann::json get(const std::string& path) {
         httplib::Client client("127.0.0.1", server.port());
-        const httplib::Headers page = {{"Cookie", "morvantis-studio=" + options.token},
-                                       {"Origin", "http://127.0.0.1:" + std::to_string(server.port())}};
-        return nlohmann::json::parse(client.Get(path, page)->body);
+        return nlohmann::json::parse(client.Get(path, page())->body);
     }
     StudioOptions options;
     StudioServer server;
@@ -138,6 +141,28 @@ struct Served {
     bool started = false;
     std::thread serving;
 };
+
+// The demo's sources copied to `source`, each (was, now) replaced once in chapter 1's story; its text.
+std::string demo_with_story(const fs::path& source,
+                            const std::vector<std::pair<std::string, std::string>>& edits) {
+    fs::copy(fs::path(MORVANTIS_SOURCE_DIR) / "demo", source, fs::copy_options::recursive);
+    const fs::path story_file = source / "chapter1" / "story.txt";
+    std::string story = *morvantis::read_file(story_file.string());
+    for (const auto& [was, now] : edits) {
+        const std::size_t at = story.find(was);
+        if (at == std::string::npos)
+            ADD_FAILURE() << "not in the demo's story: " << was;
+        else
+            story.replace(at, was.size(), now);
+    }
+    std::ofstream(story_file) << story;
+    return story;
+}
+
+// Scene 3 stops wren's thread instead of leading back: the chapter can no longer end once it shows.
+const std::pair<std::string, std::string> scene3_stops = {
+    "  show message setback picture setback at 24,40\n  choice pass wren:question\n",
+    "  show message setback picture setback at 24,40\n  choice pass wren:0\n"};
 
 // The server on a real socket: the same rules at the door, and a build for every save.
 TEST(StudioServer, AnswersOnlyTheAuthorAndRebuildsOnEverySave) {
@@ -398,7 +423,8 @@ TEST(StudioServer, ThePageViewDrawsFitsAndMovesBehindTheSameDoor) {
     request["version"] = json::parse(stale->body)["version"];
     const auto moved = move(request);
     ASSERT_EQ(moved->status, 200) << moved->body;
-    EXPECT_EQ(json::parse(moved->body)["new_line"], "hotspot 7 at 160,68 to 223,123 actors wren pip");
+    EXPECT_EQ(json::parse(moved->body)["new_line"],
+              "hotspot 7 fish_stall at 160,68 to 223,123 actors wren pip");
     for (const std::string& bad : {std::string("not json"), json{{"path", "chapter1/story.txt"}}.dump(),
                                    json{{"path", "../x"},
                                         {"version", ""},
@@ -437,13 +463,17 @@ TEST(StudioServer, APageTextWrittenAtItsSceneIsOpenedFittedAndKept) {
     const std::string story_file = (source / "chapter1" / "story.txt").string();
     const std::string messages_file = (source / "chapter1" / "messages.txt").string();
     std::string story = *morvantis::read_file(story_file), messages = *morvantis::read_file(messages_file);
-    const std::string show = "  show message 4 picture 3 at 16,16\n";
+    const std::string show = "  show message opening picture opening at 16,16\n";
     ASSERT_NE(story.find(show), std::string::npos);
     const std::string text =
         "    {at 18,10}Dusk at Brindle market.\n    # a comment\n    The gull flies off!\n";
-    story.replace(story.find(show), show.size(), "  show text picture 3 at 16,16\n" + text);
+    story.replace(story.find(show), show.size(), "  show text picture opening at 16,16\n" + text);
+    // A text has no name: the page that shows it while a flag is missing does so by its number.
+    const std::string otherwise = "  otherwise message opening ";
+    story.replace(story.find(otherwise), otherwise.size(), "  otherwise message 4 ");
     const int text_line = int(std::count(story.begin(), story.begin() + long(story.find(text)), '\n')) + 1;
-    messages.erase(messages.find("[4]\n"), messages.find("[5]\n") - messages.find("[4]\n"));
+    messages.erase(messages.find("[4 opening]\n"),
+                   messages.find("[5 approach]\n") - messages.find("[4 opening]\n"));
     std::ofstream(story_file) << story;
     std::ofstream(messages_file) << messages;
 
@@ -463,7 +493,7 @@ TEST(StudioServer, APageTextWrittenAtItsSceneIsOpenedFittedAndKept) {
     ASSERT_EQ(scene2["texts"].size(), 3u) << scene2.dump();
     EXPECT_EQ(scene2["texts"][1]["what"], "choice 1");
     EXPECT_EQ(scene2["texts"][1]["path"], "chapter1/messages.txt");
-    const std::string seven = "[7]\n";
+    const std::string seven = "[7 right_way]\n";
     EXPECT_EQ(scene2["texts"][1]["line"],
               int(std::count(messages.begin(), messages.begin() + long(messages.find(seven)), '\n')) + 1);
 
@@ -498,9 +528,10 @@ TEST(StudioServer, APageTextWrittenAtItsSceneIsOpenedFittedAndKept) {
                                        .dump(),
                                    "application/json");
     ASSERT_EQ(moved->status, 200) << moved->body;
-    EXPECT_EQ(json::parse(moved->body)["new_line"], "  show text picture 3 at 32,24");
+    EXPECT_EQ(json::parse(moved->body)["new_line"], "  show text picture opening at 32,24");
     std::string expected = story;
-    expected.replace(expected.find("show text picture 3 at 16,16"), 28, "show text picture 3 at 32,24");
+    const std::string placed = "show text picture opening at 16,16";
+    expected.replace(expected.find(placed), placed.size(), "show text picture opening at 32,24");
     EXPECT_EQ(*morvantis::read_file(story_file), expected);
 }
 
@@ -528,15 +559,8 @@ TEST(StudioCommand, RefusesAPublishFolderThatOverlapsTheSourcesOrTheData) {
 TEST(StudioServer, FindingsMapSearchAndPublishFollowTheSources) {
     TempDir top;
     const fs::path source = top.path() / "comic";
-    fs::copy(fs::path(MORVANTIS_SOURCE_DIR) / "demo", source, fs::copy_options::recursive);
     const fs::path story_file = source / "chapter1" / "story.txt";
-    std::string story = *morvantis::read_file(story_file.string());
-    // Scene 3 stops wren's thread instead of leading back: the chapter can no longer end once it shows.
-    const std::string loop = "  show message 9 picture 8 at 24,40\n  choice pass wren:3\n";
-    ASSERT_NE(story.find(loop), std::string::npos);
-    story.replace(story.find(loop), loop.size(),
-                  "  show message 9 picture 8 at 24,40\n  choice pass wren:0\n");
-    std::ofstream(story_file) << story;
+    const std::string story = demo_with_story(source, {scene3_stops});
     const fs::path published = top.path() / "site";
     Served served(source, top.path() / "data", published);
     ASSERT_TRUE(served.started) << served.error;
@@ -559,12 +583,12 @@ TEST(StudioServer, FindingsMapSearchAndPublishFollowTheSources) {
             if (line == wanted) return n;
         return 0;
     };
-    const int scene3_line = line_of("scene 3");
+    const int scene3_line = line_of("scene 3 setback");
     // Choice 2 of scene 2 leads to scene 3, whose one move stops wren: the lock is told at scene 2.
     const json& lock = locks.front();
     EXPECT_EQ(lock["file"], "chapter1/story.txt");
     EXPECT_EQ(lock["scene"], 2) << lock;
-    EXPECT_EQ(lock["line"], line_of("scene 2"));
+    EXPECT_EQ(lock["line"], line_of("scene 2 question"));
     ASSERT_EQ(lock["steps"].size(), lock["picks"].size());
     ASSERT_FALSE(lock["steps"].empty());
     // The first pick starts a thread at the actor hotspot, from the pointer's first cell.
@@ -590,7 +614,7 @@ TEST(StudioServer, FindingsMapSearchAndPublishFollowTheSources) {
     EXPECT_EQ(explored, (std::set<int>{0, 1, 2, 3, 4, 6, 7, 8}));
     // The build's problem for the lock, as the command line words it: its story line, then the words.
     const std::string told =
-        "chapter1/story.txt:" + std::to_string(line_of("scene 2")) + ": chapter 1 scene 2: ";
+        "chapter1/story.txt:" + std::to_string(line_of("scene 2 question")) + ": chapter 1 scene 2: ";
     EXPECT_TRUE(std::any_of(state["problems"].begin(), state["problems"].end(), [&](const json& p) {
         return p.get<std::string>().starts_with(told);
     })) << state["problems"].dump();
@@ -622,9 +646,9 @@ TEST(StudioServer, FindingsMapSearchAndPublishFollowTheSources) {
               std::set<int>{});
     const fs::path chapter3 = source / "chapter3" / "story.txt";
     std::string third = *morvantis::read_file(chapter3.string());
-    const std::string panel = "hotspot 1 at 70,144 to 78,168";
+    const std::string panel = "hotspot 1 previous_choice at 70,144 to 78,168";
     ASSERT_NE(third.find(panel), std::string::npos);
-    third.replace(third.find(panel), panel.size(), "hotspot 1 at 70,145 to 78,168");
+    third.replace(third.find(panel), panel.size(), "hotspot 1 previous_choice at 70,145 to 78,168");
     EXPECT_EQ(next_build([&] { std::ofstream(chapter3) << third; }, "str3.dat"), std::set<int>{3});
 
     const json map = json::parse(client.Get("/api/map?chapter=1", page)->body);
@@ -678,7 +702,7 @@ TEST(StudioServer, FindingsMapSearchAndPublishFollowTheSources) {
     EXPECT_FALSE(fs::exists(published / "index.html"));
     const std::uint64_t locked = server.generation();
     std::string mended = story;
-    mended.replace(mended.find("choice pass wren:0"), 18, "choice pass wren:3");
+    mended.replace(mended.find("choice pass wren:0"), 18, "choice pass wren:question");
     std::ofstream(story_file) << mended;
     for (int tries = 0; tries < 5 && server.generation() == locked; ++tries)
         client.Get("/api/wait?after=" + std::to_string(locked), page);
@@ -748,6 +772,31 @@ TEST(StudioServer, ASoftLockOnAPagesSecondVersionIsListedAtItsOtherwiseLine) {
     EXPECT_NE((*lock)["text"].get<std::string>().find("leads to this page, message 7 (nest), after"),
               std::string::npos)
         << *lock;
+}
+
+// A story that names its messages and pictures and gives one picture by a number no file has: the
+// build's problem is told at the number, and the rest of the story is still explored and mapped.
+TEST(StudioServer, AStoryByNameWithAMissingPictureNumberIsStillExplored) {
+    TempDir top;
+    const fs::path source = top.path() / "comic";
+    demo_with_story(source, {scene3_stops,
+                             {"otherwise message helper_prepares picture helper",
+                              "otherwise message helper_prepares picture 9"}});
+    Served served(source, top.path() / "data");
+    ASSERT_TRUE(served.started) << served.error;
+    httplib::Client client("127.0.0.1", served.server.port());
+    const httplib::Headers page = served.page();
+    using nlohmann::json;
+    const json state = json::parse(client.Get("/api/state", page)->body)["build"];
+    EXPECT_TRUE(std::any_of(state["problems"].begin(), state["problems"].end(), [](const json& p) {
+        return p.get<std::string>().find("picture 9 is not in") != std::string::npos;
+    })) << state["problems"].dump();
+    EXPECT_TRUE(std::any_of(state["findings"].begin(), state["findings"].end(), [](const json& f) {
+        return f["kind"] == "soft lock" && f["chapter"] == 1 && f["scene"] == 2;
+    })) << state["findings"].dump();
+    const json map = json::parse(client.Get("/api/map?chapter=1", page)->body);
+    ASSERT_TRUE(map.contains("scenes")) << map.dump();
+    EXPECT_EQ(map["scenes"].size(), 9u);
 }
 
 }  // namespace

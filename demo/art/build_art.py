@@ -7,7 +7,7 @@ import sys
 
 import chapter0
 import episode_art
-from episodes import CHOICE, EPILOGUE, EPISODES, HERO_PORTRAIT, OUTCOME
+from episodes import CHOICE, EPILOGUE, EPISODES, HERO_PORTRAIT, OUTCOME, picture_names
 from palette import table_for_chapter
 from pixlib import screen_preview
 
@@ -17,13 +17,16 @@ BANK_LIMIT = 26000 - 256  # the picture bank buffer, after its offset table
 
 
 def chapter_parts(n):
+    """The frame, the panel, the pictures with their names in bank order, and the screens to preview."""
     if n == 0:
         return chapter0.frame(), chapter0.the_panel(), chapter0.pictures(), chapter0.SCREENS
     if n == EPILOGUE:
         fr, pn, pics = episode_art.epilogue_art()
-        return fr, pn, pics, {}
+        return fr, pn, list(zip(["blank"], pics)), {}
     ep = EPISODES[n]
     fr, pn, pics = episode_art.chapter_art(n, ep)
+    names = picture_names(ep)
+    pics = [(names[k], p) for k, p in enumerate(pics, start=1)]
     screens = {}
     for num, (x, y) in ep["places"].items():
         screens[f"p{num:02d}"] = [(HERO_PORTRAIT, 6, 144), (num, x, y)]
@@ -40,8 +43,8 @@ def build_chapter(n, preview):
     fr.save_png(os.path.join(out, "frame.png"))
     pn.save_png(os.path.join(out, "panel.png"))
     total = 0
-    for i, p in enumerate(pics, start=1):
-        p.save_png(os.path.join(out, "pictures", f"{i:02d}.png"))
+    for i, (name, p) in enumerate(pics, start=1):
+        p.save_png(os.path.join(out, "pictures", f"{i:02d}-{name}.png"))
         total += p.encoded_size()
     print(f"chapter {n}: {len(pics)} pictures, about {total} of {BANK_LIMIT} bank bytes; "
           f"frame+panel about {fr.encoded_size() + pn.encoded_size()}")
@@ -50,7 +53,7 @@ def build_chapter(n, preview):
     if preview:
         screen_preview([(fr, 0, 0), (pn, 0, 144)], t, os.path.join(preview, f"ch{n}_frame.png"))
         for name, seq in screens.items():
-            layers = [(fr, 0, 0), (pn, 0, 144)] + [(pics[k - 1], x, y) for k, x, y in seq]
+            layers = [(fr, 0, 0), (pn, 0, 144)] + [(pics[k - 1][1], x, y) for k, x, y in seq]
             screen_preview(layers, t, os.path.join(preview, f"ch{n}_{name}.png"))
 
 

@@ -337,13 +337,18 @@ def unused_place():
 
 
 def pictures():
-    """The picture bank in order: portraits 1-6, then pictures 7-24."""
-    return portraits() + [
+    """The picture bank in order, each with its name: portraits 1-6, then pictures 7-24."""
+    names = ["wren", "olin", "tib", "marra", "pip", "sela",
+             "olin_window", "tib_dark_lamp", "dead_end", "great_lamp", "olin_lantern", "ship_at_anchor",
+             "cottage_lit", "great_lamp_dying", "marra_signal_closed", "marra_signal_open",
+             "tower_signal_dark", "tower_signal_lit", "tib_hears_ship", "cliff_path", "ship_on_rocks",
+             "sooty_lamp", "unused_place", "olin_sees_pip"]
+    return list(zip(names, portraits() + [
         olin_window(), tib_dark_lamp(), dead_end(), great_lamp(), olin_lantern(), ship_at_anchor(),
         cottage_lit(), great_lamp_dying(), marra_signal_closed(), marra_signal_open(),
         tower_signal(False), tower_signal(True), tib_hears_ship(), cliff_path(), ship_on_rocks(),
         sooty_lamp(), unused_place(), olin_sees_pip(),
-    ]
+    ]))
 
 
 # Screens to look at while drawing: (picture, x, y) over the frame and panel, as the scenes place them.

@@ -13,6 +13,10 @@ the player on, so that the page stays on the screen until the player picks it (a
 choice has no message would move on at once, and the next chapter's opening would replace it
 unseen).
 
+The story refers to everything by name, as an author would write it: the scenes and messages by
+their parts in the episode (MESSAGES), the pictures by their files pictures/NN-name.png (picture_names,
+which build_art.py writes), the panel's hotspots by their roles and hotspot 7 by the place it is.
+
 Chapter 9 is the epilogue: the first Enter or Space after its opening ends the game, so its opening
 (frame, panel and the title card of texte5.bin) is its only page. Its story has no threads and its
 messages only the prompts the command reader can still show there.
@@ -24,19 +28,35 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 GAME = os.path.dirname(HERE)
 
-# The control panel's hotspots, the same in every chapter (the panel pictures draw them there).
+# The control panel's hotspots, the same in every chapter (the panel pictures draw them there), each
+# named by its role.
 CONTROLS = [
-    (70, 144, 78, 168), (70, 168, 78, 193), (56, 144, 65, 168), (56, 168, 65, 193),
-    (8, 144, 65, 193), (78, 144, 311, 193),
+    ("previous_choice", (70, 144, 78, 168)), ("next_choice", (70, 168, 78, 193)),
+    ("previous_actor", (56, 144, 65, 168)), ("next_actor", (56, 168, 65, 193)),
+    ("continue", (8, 144, 65, 193)), ("confirm", (78, 144, 311, 193)),
 ]
 
 # Picture numbers of an episode's bank.
 HERO_PORTRAIT, HELPER_PORTRAIT, OPENING, CHOICE, OUTCOME, HELPER, ENDING, SETBACK = range(1, 9)
 
+
+def picture_names(ep):
+    """The names of an episode's pictures by number: the portraits by their actors, the others by what
+    they show; each is the file pictures/NN-name.png."""
+    return {HERO_PORTRAIT: ep["hero"], HELPER_PORTRAIT: ep["helper"], OPENING: "opening", CHOICE: "choice",
+            OUTCOME: "outcome", HELPER: "helper", ENDING: "ending", SETBACK: "setback"}
+
+
+# An episode's messages in order from 4, each a key of its texts, its name and its kind in the prose.
+MESSAGES = [("opening", "opening", ""), ("second", "approach", ""), ("asks", "question", " asks"),
+            ("right", "right_way", " choice"), ("wrong", "wrong_way", " choice"), ("setback", "setback", ""),
+            ("outcome", "outcome", ""), ("ending", "ending", " asks"), ("helper1", "helper_spots", ""),
+            ("helper2", "helper_prepares", ""), ("helper3", "helper_finishes", ""), ("on", "go_on", " choice")]
+
 EPISODES = {
     1: dict(
         title="The Gull and the Chart", hero="wren", helper="pip",
-        hotspot=(152, 60, 215, 115),  # the fish stall
+        place="fish_stall", hotspot=(152, 60, 215, 115),
         places={OPENING: (16, 16), CHOICE: (160, 16), HELPER: (16, 24), ENDING: (96, 24), SETBACK: (24, 40)},
         flags=("thief_seen", "on_the_roof", "sprat_bought", "chart_dropped"),
         texts={
@@ -56,7 +76,7 @@ EPISODES = {
     ),
     2: dict(
         title="The Goat on the Ledge", hero="wren", helper="ada",
-        hotspot=(200, 56, 263, 115),  # the farm gate
+        place="farm_gate", hotspot=(200, 56, 263, 115),
         places={OPENING: (16, 16), CHOICE: (176, 16), HELPER: (16, 32), ENDING: (88, 24), SETBACK: (32, 48)},
         flags=("bleat_heard", "ledge_found", "apples_picked", "goat_down"),
         texts={
@@ -76,7 +96,7 @@ EPISODES = {
     ),
     3: dict(
         title="The Sunken Bell", hero="tib", helper="wren",
-        hotspot=(176, 64, 247, 107),  # the rowboat
+        place="rowboat", hotspot=(176, 64, 247, 107),
         places={OPENING: (16, 16), CHOICE: (152, 24), HELPER: (16, 32), ENDING: (96, 16), SETBACK: (40, 40)},
         flags=("bell_spotted", "hook_down", "rope_tied", "bell_up"),
         texts={
@@ -96,7 +116,7 @@ EPISODES = {
     ),
     4: dict(
         title="The Star Tower", hero="wren", helper="orla",
-        hotspot=(208, 32, 263, 107),  # the tower
+        place="tower", hotspot=(208, 32, 263, 107),
         places={OPENING: (16, 16), CHOICE: (160, 16), HELPER: (16, 24), ENDING: (96, 24), SETBACK: (32, 40)},
         flags=("dome_open", "clock_wound", "lens_clean", "comet_seen"),
         texts={
@@ -116,7 +136,7 @@ EPISODES = {
     ),
     6: dict(
         title="The Ice Ferry", hero="olin", helper="wren",
-        hotspot=(168, 72, 247, 107),  # the ferry
+        place="ferry", hotspot=(168, 72, 247, 107),
         places={OPENING: (16, 16), CHOICE: (152, 24), HELPER: (16, 24), ENDING: (96, 24), SETBACK: (40, 40)},
         flags=("ice_seen", "pole_ready", "lamp_lit", "ferry_free"),
         texts={
@@ -136,7 +156,7 @@ EPISODES = {
     ),
     7: dict(
         title="The Clockwork Fair", hero="pip", helper="bram",
-        hotspot=(184, 40, 255, 115),  # the carousel
+        place="carousel", hotspot=(184, 40, 255, 115),
         places={OPENING: (16, 16), CHOICE: (160, 16), HELPER: (16, 32), ENDING: (96, 24), SETBACK: (40, 40)},
         flags=("key_found", "cover_off", "gears_oiled", "music_on"),
         texts={
@@ -156,7 +176,7 @@ EPISODES = {
     ),
     8: dict(
         title="The Storm", hero="sela", helper="wren",
-        hotspot=(160, 40, 239, 115),  # the ship
+        place="ship", hotspot=(160, 40, 239, 115),
         places={OPENING: (16, 16), CHOICE: (152, 16), HELPER: (16, 24), ENDING: (96, 24), SETBACK: (40, 40)},
         flags=("storm_seen", "hatches_shut", "rope_fast", "sail_reefed"),
         texts={
@@ -181,8 +201,8 @@ def story_source(n, ep):
     hero, helper = ep["hero"], ep["helper"]
     f_help1, f_hero2, f_help2, f_outcome = ep["flags"][:4]
     f_help3 = "helper_done"
-    pl = ep["places"]
-    at = lambda p: f"picture {p} at {pl[p][0]},{pl[p][1]}"
+    pl, pic = ep["places"], picture_names(ep)
+    at = lambda p: f"picture {pic[p]} at {pl[p][0]},{pl[p][1]}"
     x1, y1, x2, y2 = ep["hotspot"]
     lines = [
         f"# Chapter {n}, \"{ep['title']}\": {hero} (actor 1) and {helper} (actor 2).",
@@ -193,71 +213,71 @@ def story_source(n, ep):
         lines.append(f"flag {f} {i}")
     lines += [
         "",
-        f"actor 1 {hero} first-scene 0",
-        f"actor 2 {helper} first-scene 10",
+        f"actor 1 {hero} first-scene opening",
+        f"actor 2 {helper} first-scene helper_spots",
         "",
         "# the choice picture, finished by its outcome drawn over it",
         "image-set 50",
-        f"  picture {CHOICE} at {pl[CHOICE][0]},{pl[CHOICE][1]}",
-        f"  picture {OUTCOME} at {pl[CHOICE][0]},{pl[CHOICE][1]}",
+        f"  picture {pic[CHOICE]} at {pl[CHOICE][0]},{pl[CHOICE][1]}",
+        f"  picture {pic[OUTCOME]} at {pl[CHOICE][0]},{pl[CHOICE][1]}",
         "",
         "# the control panel",
     ]
-    for h, (a, b, c, d) in enumerate(CONTROLS, start=1):
-        lines.append(f"hotspot {h} at {a},{b} to {c},{d}")
+    for h, (name, (a, b, c, d)) in enumerate(CONTROLS, start=1):
+        lines.append(f"hotspot {h} {name} at {a},{b} to {c},{d}")
     lines += [
-        f"hotspot 7 at {x1},{y1} to {x2},{y2} actors {hero} {helper}",
+        f"hotspot 7 {ep['place']} at {x1},{y1} to {x2},{y2} actors {hero} {helper}",
         "",
         f"# {hero}'s thread",
-        "scene 0",
-        f"  show message 4 {at(OPENING)}",
-        f"  choice pass {hero}:2",
-        "scene 1",
+        "scene 0 opening",
+        f"  show message opening {at(OPENING)}",
+        f"  choice pass {hero}:approach",
+        "scene 1 approach",
         f"  requires {f_help1}",
-        f"  show message 5 {at(CHOICE)}",
-        f"  otherwise message 4 {at(OPENING)}",
+        f"  show message approach {at(CHOICE)}",
+        f"  otherwise message opening {at(OPENING)}",
         f"  sets {f_hero2}",
-        f"  choice pass {hero}:3",
-        "scene 2",
-        f"  show message 6 {at(CHOICE)}",
-        f"  choice message 7 requires {f_help2} pass {hero}:5 fail {hero}:4",
-        f"  choice message 8 pass {hero}:4",
-        "scene 3",
-        f"  show message 9 {at(SETBACK)}",
-        f"  choice pass {hero}:3",
-        "scene 4",
-        "  show message 10 picture 50",
+        f"  choice pass {hero}:question",
+        "scene 2 question",
+        f"  show message question {at(CHOICE)}",
+        f"  choice message right_way requires {f_help2} pass {hero}:outcome fail {hero}:setback",
+        f"  choice message wrong_way pass {hero}:setback",
+        "scene 3 setback",
+        f"  show message setback {at(SETBACK)}",
+        f"  choice pass {hero}:question",
+        "scene 4 outcome",
+        "  show message outcome picture 50",
         f"  sets {f_outcome}",
-        f"  choice pass {hero}:6",
-        "scene 5",
+        f"  choice pass {hero}:ending",
+        "scene 5 ending",
         f"  requires {f_help3}",
-        f"  show message 11 {at(ENDING)}",
-        "  otherwise message 10 picture 50",
-        f"  choice message 15 pass {hero}:end",
+        f"  show message ending {at(ENDING)}",
+        "  otherwise message outcome picture 50",
+        f"  choice message go_on pass {hero}:end",
         "",
         f"# {helper}'s thread",
-        "scene 10",
-        f"  show message 12 {at(HELPER)}",
+        "scene 10 helper_spots",
+        f"  show message helper_spots {at(HELPER)}",
         f"  sets {f_help1}",
-        f"  choice pass {helper}:2",
-        "scene 11",
+        f"  choice pass {helper}:helper_prepares",
+        "scene 11 helper_prepares",
         f"  requires {f_hero2}",
-        f"  show message 13 {at(HELPER)}",
-        f"  otherwise message 12 {at(HELPER)}",
+        f"  show message helper_prepares {at(HELPER)}",
+        f"  otherwise message helper_spots {at(HELPER)}",
         f"  sets {f_help2}",
-        f"  choice pass {helper}:3",
-        "scene 12",
+        f"  choice pass {helper}:helper_finishes",
+        "scene 12 helper_finishes",
         f"  requires {f_outcome}",
-        "  show message 14 picture 50",
-        f"  otherwise message 13 {at(HELPER)}",
+        "  show message helper_finishes picture 50",
+        f"  otherwise message helper_prepares {at(HELPER)}",
         f"  sets {f_help3}",
         f"  choice pass {helper}:0",
     ]
     return "\n".join(lines) + "\n"
 
 
-PROMPTS = ["[2] raw", "{at 20,10}Press a key to go on.",
-           "[3] raw", "{at 20,10}Save or load: which slot?{nl}Type 0-9, Esc cancels >"]
+PROMPTS = ["[2 done] raw", "{at 20,10}Press a key to go on.",
+           "[3 slot] raw", "{at 20,10}Save or load: which slot?{nl}Type 0-9, Esc cancels >"]
 
 EPILOGUE = 9
 EPILOGUE_TITLE = "Home Again"
@@ -278,12 +298,9 @@ def epilogue_prose():
 
 def prose(n, ep):
     t = ep["texts"]
-    out = [f"# Chapter {n}, \"{ep['title']}\". Made by art/episodes.py.", "[1]", ep["title"]] + PROMPTS
-    order = [("opening", ""), ("second", ""), ("asks", " asks"), ("right", " choice"), ("wrong", " choice"),
-             ("setback", ""), ("outcome", ""), ("ending", " asks"), ("helper1", ""), ("helper2", ""), ("helper3", ""),
-             ("on", " choice")]
-    for i, (key, kind) in enumerate(order, start=4):
-        out += [f"[{i}]{kind}", t[key]]
+    out = [f"# Chapter {n}, \"{ep['title']}\". Made by art/episodes.py.", "[1 title]", ep["title"]] + PROMPTS
+    for i, (key, name, kind) in enumerate(MESSAGES, start=4):
+        out += [f"[{i} {name}]{kind}", t[key]]
     return "\n".join(out) + "\n"
 
 

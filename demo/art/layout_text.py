@@ -2,8 +2,9 @@
 
 The text area under the picture is text rows 18-23, columns 10-38: six lines of 29 characters. A
 scene text that offers choices keeps to rows 18-21, and each choice, printed after it in the same
-flow, takes rows 22-23 in yellow. Prose files hold "[N]" (a text), "[N] asks" (a text followed by
-choices), "[N] choice" and "[N] raw" (kept as it stands, markup included) blocks.
+flow, takes rows 22-23 in yellow. Prose files hold "[N name]" (a text), "[N name] asks" (a text
+followed by choices), "[N name] choice" and "[N name] raw" (kept as it stands, markup included)
+blocks; the name, which the story refers to the message by, may be left out ("[N]").
 
     /usr/bin/python3 demo/art/layout_text.py PROSE OUT
 """
@@ -36,8 +37,9 @@ def main(src, out):
         if line.startswith("#"):
             continue
         if line.startswith("["):
-            num, _, kind = line[1:].partition("]")
-            cur = [int(num), kind.strip() or "text", [], f"{src}:{n}"]
+            head, _, kind = line[1:].partition("]")
+            num, _, name = head.partition(" ")
+            cur = [f"{int(num)} {name}".strip(), kind.strip() or "text", [], f"{src}:{n}"]
             blocks.append(cur)
         elif cur is not None:
             cur[2].append(line)

@@ -20,6 +20,9 @@ struct StoryContext {
     std::optional<PictureFolder> pictures;  // the chapter's pictures/, when it is there
     std::string pictures_folder;
     std::string pictures_with_problem;  // the pictures/ that is there but does not list
+    // False: names are looked up, but a message or picture given by number need not be there (to read a
+    // story whose reference is wrong, for what the rest of it says).
+    bool numbers_must_be_there = true;
 };
 
 // The messages.txt and pictures/ beside a story source (chapterN/story.txt); what is not there, or does

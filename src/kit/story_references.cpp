@@ -74,7 +74,7 @@ Result<std::uint8_t> StoryParser::message_ref(TokenCursor& c) {
         if (!v.ok()) return v.problem();
         n = v.value();
     }
-    if (n != 0 && messages) {
+    if (n != 0 && messages && context_.numbers_must_be_there) {
         const bool there = std::size_t(n) <= messages->messages.size();
         if (!there || messages->messages[std::size_t(n - 1)].empty())
             return c.problem_at(
@@ -91,12 +91,11 @@ Result<std::uint8_t> StoryParser::picture_ref(TokenCursor& c) {
     const PictureFolder* pictures = context_.pictures ? &*context_.pictures : nullptr;
     if (!parse_number(t.text)) {
         const PictureSource* found = pictures ? pictures->find(t.text) : nullptr;
+        // As for a message: the folder's own problem is told by its bank's step.
+        if (!pictures && !context_.pictures_with_problem.empty())
+            return c.problem_here("the picture named \"" + quote_input(t.text) + "\" cannot be looked up: " +
+                                  context_.pictures_with_problem + " has a problem");
         if (!found) {
-            // As for messages: the folder's own problem is told by its build step.
-            if (!pictures && !context_.pictures_with_problem.empty())
-                return c.problem_here("the picture named \"" + quote_input(t.text) +
-                                      "\" cannot be looked up: " + context_.pictures_with_problem +
-                                      " has a problem");
             std::vector<std::string> known;
             if (pictures)
                 for (const PictureSource& p : pictures->pictures)
@@ -111,7 +110,8 @@ Result<std::uint8_t> StoryParser::picture_ref(TokenCursor& c) {
     }
     auto v = byte(c, "a picture number");
     if (!v.ok()) return v.problem();
-    if (pictures && v.value() >= 1 && v.value() < first_image_set && !pictures->find(int(v.value())))
+    if (pictures && context_.numbers_must_be_there && v.value() >= 1 && v.value() < first_image_set &&
+        !pictures->find(int(v.value())))
         return c.problem_at(t, "picture " + t.text + " is not in " + context_.pictures_folder +
                                    ": no file name there gives the number " + t.text);
     return v;

@@ -181,8 +181,12 @@ std::vector<LayoutBox> page_layout(const kit::StorySource& story, std::string_vi
 kit::Result<kit::StorySource> read_story_source(std::string_view source, const std::string& file,
                                                 const std::filesystem::path& root) {
     if (root.empty()) return kit::parse_story_source(source, file);
-    auto named = kit::parse_story_source(source, file, kit::story_context_beside((root / file).string()));
+    kit::StoryContext context = kit::story_context_beside((root / file).string());
+    auto named = kit::parse_story_source(source, file, context);
     if (named.ok()) return named;
+    // A message or picture number that is not there is the build's problem; the rest still reads.
+    context.numbers_must_be_there = false;
+    if (auto lenient = kit::parse_story_source(source, file, context); lenient.ok()) return lenient;
     auto numbered = kit::parse_story_source(source, file);
     return numbered.ok() ? std::move(numbered) : std::move(named);
 }

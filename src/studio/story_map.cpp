@@ -101,6 +101,9 @@ kit::Result<kit::StorySource> read_chapter_story(const SourceTree& tree, int cha
         }
     auto first = kit::parse_story_source(bytes, path, named);
     if (first.ok()) return first;
+    // A message or picture number that is not there is the build's problem; the rest still reads.
+    named.numbers_must_be_there = false;
+    if (auto lenient = kit::parse_story_source(bytes, path, named); lenient.ok()) return lenient;
     if (auto without_pictures = kit::parse_story_source(bytes, path, messages); without_pictures.ok())
         return without_pictures;
     if (auto alone = kit::parse_story_source(bytes, path); alone.ok()) return alone;

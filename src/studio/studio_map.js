@@ -173,8 +173,8 @@ async function showMap() {
                    href: '/api/preview?chapter=' + chapter + '&scene=' + s.scene }, g);
     const title = svg('text', { x: 4, y: mapBox.picture + 17, class: 'title' }, g);
     title.textContent = 'scene ' + s.scene + (s.name ? ' ' + s.name : '');
-    if (lock || unseen) {
-      svg('text', { x: mapBox.width - 4, y: mapBox.picture + 17, 'text-anchor': 'end', class: 'badge' }, g)
+    if (lock || unseen) {  // above the box's corner, clear of a long scene name
+      svg('text', { x: mapBox.width - 2, y: -4, 'text-anchor': 'end', class: 'badge' }, g)
         .textContent = lock ? 'soft lock' : 'unseen';
     }
     const words = svg('text', { x: 4, y: mapBox.picture + 31 }, g);

@@ -43,11 +43,13 @@ EGA_RGB = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
            0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
 # Scene 3 stops wren's thread instead of leading back to scene 2: a soft lock once choice 2 of scene 2
 # is taken.
-LOOP = "  show message 9 picture 8 at 24,40\n  choice pass wren:3\n"
-STOP = LOOP.replace("wren:3", "wren:0")
+LOOP = "  show message setback picture setback at 24,40\n  choice pass wren:question\n"
+STOP = LOOP.replace("wren:question", "wren:0")
 # Scene 0's text written in the story at the scene, in place of message 4 of messages.txt.
-SHOWN = "  show message 4 picture 3 at 16,16\n"
-WRITTEN = "  show text picture 3 at 16,16\n    {at 18,10}Dusk at Brindle market.\n    The gull flies off!\n"
+SHOWN = "  show message opening picture opening at 16,16\n"
+WRITTEN = "  show text picture opening at 16,16\n    {at 18,10}Dusk at Brindle market.\n    The gull flies off!\n"
+# A text has no name: the page that shows it while a flag is missing does so by its number.
+OTHERWISE = ("  otherwise message opening ", "  otherwise message 4 ")
 
 
 def figures(what, delays):
@@ -98,8 +100,9 @@ class Studio(unittest.TestCase):
         if self._testMethodName.startswith("test_a_page_text_written"):
             story, messages = self.read_source(STORY), self.read_source(MESSAGES)
             self.assertEqual(story.count(SHOWN), 1)
-            self.write_outside(STORY, story.replace(SHOWN, WRITTEN))
-            self.write_outside(MESSAGES, messages[:messages.index("[4]\n")] + messages[messages.index("[5]\n"):])
+            self.write_outside(STORY, story.replace(SHOWN, WRITTEN).replace(*OTHERWISE))
+            self.write_outside(MESSAGES, messages[:messages.index("[4 opening]\n")]
+                               + messages[messages.index("[5 approach]\n"):])
         self.data = os.path.join(self.scratch, "data")
         self.published = os.path.join(self.scratch, "site")
         self.server = subprocess.Popen(
@@ -257,7 +260,7 @@ class Studio(unittest.TestCase):
         self.assertEqual(changed, [start["line"] - 1])
         old, new = old_lines[changed[0]], new_lines[changed[0]]
         self.assertEqual(re.sub(r"\d+", "#", old), re.sub(r"\d+", "#", new))
-        self.assertEqual(new, "hotspot 7 at %d,%d to %d,%d actors wren pip"
+        self.assertEqual(new, "hotspot 7 fish_stall at %d,%d to %d,%d actors wren pip"
                          % (start["x"] + 16, start["y"] + 8, start["x2"] + 16, start["y2"] + 8))
         # The rebuilt page view places the box where the source now says.
         self.wait_for("window.studio.shown.places.boxes.some(b => b.target === 'hotspot 7' && b.x === %d)"
@@ -333,7 +336,7 @@ class Studio(unittest.TestCase):
         ActionChains(self.browser).move_to_element(corner).click_and_hold().move_by_offset(
             8 * scale, 16 * scale).release().perform()
         self.wait_for("document.getElementById('where').textContent.startsWith('%s:')" % STORY)
-        line = "hotspot 7 at %d,%d to %d,%d actors wren pip" % (
+        line = "hotspot 7 fish_stall at %d,%d to %d,%d actors wren pip" % (
             start["x"], start["y"], start["x2"] + 8, start["y2"] + 16)
         old_line = before.split("\n")[start["line"] - 1]
         self.assertEqual(self.read_source(STORY), before.replace(old_line + "\n", line + "\n"))
@@ -547,7 +550,7 @@ class Studio(unittest.TestCase):
         scene = int(row.get_attribute("data-scene"))
         self.assertTrue(row.text.startswith(STORY + ":"), row.text)
         line = int(row.text.split(":")[1])
-        self.assertEqual(self.read_source(STORY).split("\n")[line - 1], "scene %d" % scene)
+        self.assertRegex(self.read_source(STORY).split("\n")[line - 1], r"^scene %d [a-z_]+$" % scene)
         self.choose_scene(0)
         row.click()
         self.wait_for("window.studio.shown.places.scene === %d && document.getElementById('name').textContent"
@@ -612,12 +615,12 @@ class Studio(unittest.TestCase):
 
     def test_findings_are_marked_at_their_lines_and_one_chosen_is_scrolled_to(self):
         story = self.read_source(STORY)
-        picture = "  otherwise message 13 picture 6 at 16,24\n  sets helper_done"
+        picture = "  otherwise message helper_prepares picture helper at 16,24\n  sets helper_done"
         self.assertEqual(story.count(picture), 1)
-        broken = story.replace(LOOP, STOP).replace(picture, picture.replace("picture 6", "picture 9"))
+        broken = story.replace(LOOP, STOP).replace(picture, picture.replace("picture helper", "picture 9"))
         lines = broken.split("\n")
-        picture_line = lines.index("  otherwise message 13 picture 9 at 16,24") + 1
-        lock_line = lines.index("scene 2") + 1
+        picture_line = lines.index("  otherwise message helper_prepares picture 9 at 16,24") + 1
+        lock_line = lines.index("scene 2 question") + 1
         self.open_in_editor(STORY)
         self.write_outside(STORY, broken)
         self.wait_for("document.getElementById('text').value === arguments[0] && "
@@ -677,7 +680,7 @@ class Studio(unittest.TestCase):
                     apart = (a["right"] <= b["left"] or b["right"] <= a["left"] or a["bottom"] <= b["top"]
                              or b["bottom"] <= a["top"])
                     self.assertTrue(apart, (a, b))
-        self.assertIn("scene 0 | Dusk at Brindle", boxes[0]["text"])
+        self.assertIn("scene 0 opening | Dusk at Brindle", boxes[0]["text"])
         # Scene 2's choices name its arrows, between its box and the next column.
         names = self.browser.execute_script("""
             return [...document.querySelectorAll('#map text.choice[data-from="2"]')].map((t) => {
@@ -697,21 +700,22 @@ class Studio(unittest.TestCase):
         self.wait_for("document.getElementById('name').textContent === '%s'" % STORY)
         self.assertEqual(self.browser.execute_script(
             "const t = document.getElementById('text'); return t.value.slice(t.selectionStart, t.selectionEnd)"),
-            "scene 4")
+            "scene 4 outcome")
 
     def test_a_search_finds_every_line_that_holds_the_words_and_opens_there(self):
         self.browser.find_element("id", "search").send_keys("wren pip")
         self.wait_for("document.querySelector('#results div')")
         rows = [r.get_attribute("textContent") for r in self.browser.find_elements("css selector", "#results div")]
-        line = self.read_source(STORY).split("\n").index("hotspot 7 at 152,60 to 215,115 actors wren pip") + 1
-        self.assertIn("%s:%d:39: hotspot 7 at 152,60 to 215,115 actors wren pip" % (STORY, line), rows)
+        hotspot = "hotspot 7 fish_stall at 152,60 to 215,115 actors wren pip"
+        line = self.read_source(STORY).split("\n").index(hotspot) + 1
+        self.assertIn("%s:%d:50: %s" % (STORY, line, hotspot), rows)
         self.browser.execute_script(
             "[...document.querySelectorAll('#results div')].find(d => d.textContent.startsWith(arguments[0]))"
             ".click()", "%s:%d:" % (STORY, line))
         self.wait_for("document.getElementById('name').textContent === '%s'" % STORY)
         self.assertEqual(self.browser.execute_script(
             "const t = document.getElementById('text'); return t.value.slice(t.selectionStart, t.selectionEnd)"),
-            "hotspot 7 at 152,60 to 215,115 actors wren pip")
+            hotspot)
 
     def test_publish_writes_the_page_publish_writes_to_the_folder_given_at_start(self):
         self.browser.find_element("id", "publish").click()
