@@ -235,6 +235,10 @@ int story_check(const Invocation& in) {
         *in.out << p.describe() << "\n";
         ++problems;
     }
+    for (Problem p : story.value().move_notes) {
+        p.text = "note: " + p.text;
+        *in.out << p.describe() << "\n";
+    }
     const auto& lines = story.value().lines;
     for (const StoryFinding& f : found) {
         const int line = story_record_line(lines, f.record);
