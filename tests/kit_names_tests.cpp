@@ -125,16 +125,60 @@ TEST(NumberTraps, NamesAndNumbersCompileToTheSameStory) {
     EXPECT_EQ(named.dir.read("str1.dat"), numbered.dir.read("str1.dat"));
 }
 
-TEST(NumberTraps, APageMoveToAnEmptySceneIsToldAtTheMoveByStoryCheck) {
-    // Page 11 of owl's thread is scene 20, not scene 11.
-    const Chapter chapter("scene 1\n  show message 1\n  choice pass owl:11\nscene 11\n  show message 1\n");
-    const auto run = run_tool_here({"story", "check", chapter.story()});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find(chapter.story() +
-                           ":11:19: actor 2 (owl) page 11 is scene 20 (first-scene 10 + page - 1), which is "
-                           "empty; a page counts from the actor's first scene\n"),
-              std::string::npos)
+TEST(NumberTraps, APageMoveByNumberIsToldAtTheMoveByStoryCheckWhenItLeavesTheThread) {
+    const struct {
+        std::string mistake;
+        std::string scenes;  // from line 9 of story.txt
+        std::string told;    // after "story.txt:"; "" when nothing is told of the move
+    } cases[] = {
+        {"a page counted as a scene, to an empty one (page 11 of owl is scene 20)",
+         "scene 1\n  show message 1\n  choice pass owl:11\nscene 11\n  show message 1\n",
+         "11:19: actor 2 (owl) page 11 is scene 20 (first-scene 10 + page - 1), which is empty; a page "
+         "counts "
+         "from the actor's first scene"},
+        {"a page past the thread's end, into the next actor's (page 11 of keeper is nest)",
+         "scene 1\n  show message 1\n  choice pass keeper:11\n",
+         "11:22: note: actor 1 (keeper) page 11 is scene 10 (first-scene 0 + page - 1), nest, in the thread "
+         "of actor 2 (owl); a page counts from the actor's first scene: write keeper:nest if it is meant"},
+        {"the same into a scene with no name, the actor by number",
+         "scene 1\n  show message 1\n  choice pass 1:12\nscene 11\n  show message 1\n",
+         "11:17: note: actor 1 (keeper) page 12 is scene 11 (first-scene 0 + page - 1), in the thread of "
+         "actor 2 (owl); a page counts from the actor's first scene: name the scene if it is meant"},
+        {"the scene shared on purpose, by its name", "scene 1\n  show message 1\n  choice pass keeper:nest\n",
+         ""},
+        {"a thread that begins where another does shares its pages",
+         "actor 3 heron first-scene nest\nscene 11\n  show message 1\n  choice pass heron:2\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mistake);
+        const Chapter chapter(c.scenes);
+        const auto run = run_tool_here({"story", "check", chapter.story()});
+        if (c.told.empty())
+            EXPECT_EQ(run.out.find("+ page - 1)"), std::string::npos) << run.out;
+        else
+            EXPECT_NE(run.out.find(chapter.story() + ":" + c.told + "\n"), std::string::npos) << run.out;
+    }
+}
+
+TEST(NumberTraps, AMoveIntoAnotherThreadIsANoteThatLeavesTheStoryWithoutProblems) {
+    // The starter's keeper sent down to the gull's nest by number: the story still plays to its end.
+    const testing::TempDir dir;
+    ASSERT_EQ(run_tool_here({"new", dir.file("comic")}).status, 0);
+    const std::string story = dir.file("comic/chapter1/story.txt");
+    std::string text = testing::read_text_file(story);
+    const std::string from = "go_down pass keeper:quay";
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), from.size(), "go_down pass keeper:3");
+    dir.write("comic/chapter1/story.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+    const auto run = run_tool_here({"story", "check", story});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(
+        run.out.starts_with(story +
+                            ":28:38: note: actor 1 (keeper) page 3 is scene 2 (first-scene 0 + page - 1), "
+                            "nest, in the thread of actor 2 (gull); a page counts from the actor's first "
+                            "scene: write keeper:nest if it is meant\n"))
         << run.out;
+    EXPECT_TRUE(run.out.ends_with(story + ": no problems\n")) << run.out;
 }
 
 }  // namespace

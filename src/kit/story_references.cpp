@@ -126,6 +126,22 @@ std::optional<Problem> StoryParser::check_named_pages() const {
     return std::nullopt;
 }
 
+namespace {
+
+// The actor whose thread holds `scene`: the greatest first scene at or before it (the lowest number
+// among equals), as the pages of the game's threads are laid out one after another.
+int thread_holding(const ChapterStory& story, int scene) {
+    int found = 0;
+    for (int a = 1; a <= int(story.actors.size()); ++a) {
+        const int first = story.actors[std::size_t(a - 1)].first_scene;
+        if (first <= scene && (found == 0 || first > story.actors[std::size_t(found - 1)].first_scene))
+            found = a;
+    }
+    return found;
+}
+
+}  // namespace
+
 void StoryParser::check_page_moves() {
     for (const PageMove& m : page_moves_) {
         // A move to no actor (0, or past the table) shows no page of a thread: the limits check tells it.
@@ -147,6 +163,21 @@ void StoryParser::check_page_moves() {
                 file_, m.at.line, m.at.column,
                 move + " is scene " + std::to_string(scene) + " (first-scene " + std::to_string(first_scene) +
                     " + page - 1), which is empty; a page counts from the actor's first scene"));
+        else if (const int holder = thread_holding(out_.story, scene);
+                 holder != 0 && int(out_.story.actors[std::size_t(holder - 1)].first_scene) > first_scene) {
+            // The page runs past the actor's own thread into the next one's. Threads may share a scene
+            // on purpose, so this is a note; a move meant for that scene names it, which says so.
+            const std::string name = StoryNames::name_of(out_.names.scenes, scene);
+            std::string actor = StoryNames::name_of(out_.names.actors, m.actor);
+            if (actor.empty()) actor = std::to_string(m.actor);
+            out_.move_notes.push_back(source_problem(
+                file_, m.at.line, m.at.column,
+                move + " is scene " + std::to_string(scene) + " (first-scene " + std::to_string(first_scene) +
+                    " + page - 1), " + (name.empty() ? "" : name + ", ") + "in the thread of " +
+                    out_.names.actor(holder) + "; a page counts from the actor's first scene" +
+                    (name.empty() ? ": name the scene if it is meant"
+                                  : ": write " + actor + ":" + name + " if it is meant")));
+        }
     }
 }
 

@@ -75,6 +75,8 @@ struct StorySource {
     std::map<std::string, std::pair<int, int>> places;
     // Page moves by number that lead to an empty scene or past the scene table, at the move.
     std::vector<Problem> move_findings;
+    // Page moves by number that lead into another actor's thread: notes, as threads may share scenes.
+    std::vector<Problem> move_notes;
     InlineTexts inline_texts;  // the texts written at the scenes (inline_texts.h)
 };
 

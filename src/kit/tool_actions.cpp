@@ -235,6 +235,10 @@ int story_check(const Invocation& in) {
         *in.out << p.describe() << "\n";
         ++problems;
     }
+    for (Problem p : story.value().move_notes) {
+        p.text = "note: " + p.text;
+        *in.out << p.describe() << "\n";
+    }
     for (const StoryFinding& f : found) {
         const int line = story_record_line(story.value(), f.record);
         const std::string at = line == 0 ? "" : ":" + std::to_string(line);
