@@ -740,6 +740,53 @@ TEST(StudioServer, AStarterComicsNamedStoriesAreReadWithTheFilesBesideThem) {
     EXPECT_EQ(explored, (std::set<int>{0, 1, 2, 3, 4, 6, 7, 8}));
 }
 
+// The page view labels what the source names by its name beside its number, and what it leaves
+// numbered (here hotspot 8 and the picture of scene 2, made so) by the number alone: the chapter's
+// scenes, the page's hotspots and pictures, and its choices by their texts' messages.
+TEST(StudioServer, ThePageViewNamesWhatTheSourceNamesAndNumbersTheRest) {
+    TempDir top;
+    const fs::path source = top.path() / "mycomic";
+    ASSERT_TRUE(kit::write_starter_comic(source.string()).ok());
+    const fs::path chapter = source / "chapter1";
+    std::string story = *morvantis::read_file((chapter / "story.txt").string());
+    for (const auto& [named, numbered] :
+         {std::pair<std::string, std::string>{"hotspot 8 nest at", "hotspot 8 at"},
+          {"picture nest at 50,50", "picture 6 at 50,50"}}) {
+        ASSERT_NE(story.find(named), std::string::npos) << named;
+        story.replace(story.find(named), named.size(), numbered);
+    }
+    std::ofstream(chapter / "story.txt") << story;
+    fs::copy_file(chapter / "pictures" / "05-nest.png", chapter / "pictures" / "06.png");
+    Served served(source, top.path() / "data");
+    ASSERT_TRUE(served.started) << served.error;
+    using nlohmann::json;
+    // Each box as its target, number and name, a hotspot with the actors it starts.
+    const auto boxes = [](const json& places) {
+        std::vector<std::string> out;
+        for (const json& b : places["boxes"])
+            out.push_back(b["target"].get<std::string>() + " " + std::to_string(b["number"].get<int>()) +
+                          " " + (b["name"].is_null() ? "-" : b["name"].get<std::string>()) + " " +
+                          b["actors"].dump());
+        return out;
+    };
+    const json lamp_room = served.get("/api/page?chapter=1&scene=1");
+    ASSERT_FALSE(lamp_room.contains("problem")) << lamp_room["problem"];
+    std::map<int, json> scenes;
+    for (const json& s : lamp_room["scenes"]) scenes[s["scene"].get<int>()] = s["name"];
+    EXPECT_EQ(scenes, (std::map<int, json>{{0, "quay"}, {1, "lamp_room"}, {2, "nest"}}));
+    EXPECT_EQ(
+        boxes(lamp_room),
+        (std::vector<std::string>{
+            "hotspot 1 1 previous_choice []", "hotspot 2 2 next_choice []", "hotspot 3 3 previous_actor []",
+            "hotspot 4 4 next_actor []", "hotspot 5 5 continue []", "hotspot 6 6 confirm []",
+            "hotspot 7 7 door [\"keeper\",\"gull\"]", "hotspot 8 8 - [\"gull\"]", "scene 1 show 4 lamp []"}));
+    EXPECT_EQ(lamp_room["choice_names"], (json{"light_it", "go_down"}));
+    const json nest = served.get("/api/page?chapter=1&scene=2");
+    ASSERT_FALSE(nest.contains("problem")) << nest["problem"];
+    EXPECT_EQ(boxes(nest).back(), "scene 2 show 6 - []");
+    EXPECT_EQ(nest["choice_names"], json::array());  // one move with no text: no choice to pick
+}
+
 // A soft lock on a page shown while a required flag is missing is listed at its otherwise clause, with
 // that page's message, as the command line tells it.
 TEST(StudioServer, ASoftLockOnAPagesSecondVersionIsListedAtItsOtherwiseLine) {

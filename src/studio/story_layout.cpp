@@ -141,7 +141,8 @@ std::vector<LayoutBox> page_layout(const kit::StorySource& story, std::string_vi
                       {h.x1.get_signed(), h.y1.get_signed()},
                       {h.x2.get_signed(), h.y2.get_signed()},
                       0,
-                      actor_names(story, h)};
+                      actor_names(story, h),
+                      kit::StoryNames::name_of(story.names.hotspots, n)};
         box.line = line_of(story, source, box.target);
         boxes.push_back(std::move(box));
     }
@@ -157,7 +158,8 @@ std::vector<LayoutBox> page_layout(const kit::StorySource& story, std::string_vi
                       {p.x.get_signed(), p.y.get_signed()},
                       {},
                       0,
-                      {}};
+                      {},
+                      kit::StoryNames::name_of(story.names.pictures, picture)};
         box.line = line_of(story, source, box.target);
         boxes.push_back(std::move(box));
         return boxes;
@@ -171,7 +173,8 @@ std::vector<LayoutBox> page_layout(const kit::StorySource& story, std::string_vi
             {set.picture_x[std::size_t(i)].get_signed(), set.picture_y[std::size_t(i)].get_signed()},
             {},
             0,
-            {}};
+            {},
+            kit::StoryNames::name_of(story.names.pictures, set.pictures[std::size_t(i)])};
         box.line = line_of(story, source, box.target);
         boxes.push_back(std::move(box));
     }

@@ -42,6 +42,7 @@ struct LayoutBox {
     ScreenPoint to;                   // the hotspot's second corner (edges inside)
     int line = 0;                     // the source line that gives it; 0 when the source does not
     std::vector<std::string> actors;  // a hotspot's actors, by name where the source names them
+    std::string name;                 // the hotspot's or the picture's name in the source, or ""
 };
 
 // The chapter's hotspots (those with a corner that is not 0) and the pictures alternative

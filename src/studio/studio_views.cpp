@@ -55,6 +55,12 @@ json chapters_of(const SourceTree& tree) {
     return json(found);
 }
 
+// The name the source gives `n` among `kind_names`, or null: the page labels it by number alone.
+json name_or_null(const std::map<int, std::string>& kind_names, int n) {
+    const std::string name = kit::StoryNames::name_of(kind_names, n);
+    return name.empty() ? json(nullptr) : json(name);
+}
+
 // Each picture's size from the build's picture bank of the chapter, the engine's own decoding.
 void add_picture_sizes(json& box, const std::string& data_directory, int chapter, int picture) {
     const std::string file =
@@ -167,6 +173,7 @@ Answer page_places(const SourceTree& tree, const std::string& data_directory, co
         if (scene.alternatives[0].message != 0 || scene.alternatives[0].picture != 0)
             out["scenes"].push_back(json{
                 {"scene", n},
+                {"name", name_or_null(s.names.scenes, n)},
                 {"otherwise", scene.alternatives[1].message != 0 || scene.alternatives[1].picture != 0}});
     }
     const SceneRecord& scene = s.story.scenes[std::size_t(page.scene)];
@@ -179,10 +186,16 @@ Answer page_places(const SourceTree& tree, const std::string& data_directory, co
     int choices = 0;
     while (choices < 3 && scene.choice_messages[std::size_t(choices)] != 0) ++choices;
     out["choices"] = choices;
+    // Each choice by the name of its text's message, as the source writes it.
+    out["choice_names"] = json::array();
+    for (int j = 0; j < choices; ++j)
+        out["choice_names"].push_back(name_or_null(s.names.messages, scene.choice_messages[std::size_t(j)]));
     out["start"] = start_of_scene(s.story, page.chapter, page.scene);
     for (const LayoutBox& b : page_layout(s, file.bytes, page.scene, page.alternative)) {
-        json box{{"target", b.target}, {"kind", b.kind}, {"number", b.number}, {"x", b.at.x},
-                 {"y", b.at.y},        {"line", b.line}, {"actors", b.actors}};
+        json box{{"target", b.target}, {"kind", b.kind},
+                 {"number", b.number}, {"x", b.at.x},
+                 {"y", b.at.y},        {"line", b.line},
+                 {"actors", b.actors}, {"name", b.name.empty() ? json(nullptr) : json(b.name)}};
         if (b.kind == "hotspot") {
             box["x2"] = b.to.x;
             box["y2"] = b.to.y;

@@ -92,7 +92,10 @@ class Studio(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.mkdtemp()
         self.source = os.path.join(self.scratch, "comic")
-        shutil.copytree(DEMO, self.source)
+        if self._testMethodName.startswith("test_the_starter_comic"):
+            subprocess.run([TOOL, "new", self.source], check=True, stdout=subprocess.DEVNULL)
+        else:
+            shutil.copytree(DEMO, self.source)
         if self._testMethodName.startswith("test_a_soft_lock"):
             story = self.read_source(STORY)
             self.assertEqual(story.count(LOOP), 1)
@@ -728,6 +731,26 @@ class Studio(unittest.TestCase):
                 ours = os.path.join(self.published, os.path.relpath(os.path.join(folder, name), reference))
                 with open(os.path.join(folder, name), "rb") as a, open(ours, "rb") as b:
                     self.assertEqual(a.read(), b.read(), ours)
+
+
+    def test_the_starter_comics_page_view_labels_and_picks_by_name(self):
+        """On the starter comic `new` writes, every place shows its name beside its number."""
+        self.wait_for("window.studio.shown && window.studio.shown.places.story === '%s'" % STORY)
+        scenes = self.browser.execute_script(
+            "return [...document.querySelectorAll('#scene option')].map((o) => o.textContent)")
+        self.assertEqual(scenes, ["0 quay", "1 lamp_room", "2 nest"])
+        self.browser.execute_script(
+            "const s = document.getElementById('scene'); s.value = '1'; s.dispatchEvent(new Event('change'))")
+        self.wait_for("window.studio.shown.places.scene === 1")
+        labels = self.browser.execute_script(
+            "return Object.fromEntries([...document.querySelectorAll('#boxes .box')].map("
+            "(b) => [b.dataset.target, b.querySelector('span').textContent]))")
+        self.assertEqual(labels["hotspot 7"], "7 door (keeper gull)")
+        self.assertEqual(labels["hotspot 5"], "5 continue")
+        self.assertEqual(labels["scene 1 show"], "picture 4 lamp")
+        choices = self.browser.execute_script(
+            "return [...document.querySelectorAll('#choice option')].map((o) => o.textContent)")
+        self.assertEqual(choices, ["1 light_it", "2 go_down"])
 
 
 if __name__ == "__main__":
