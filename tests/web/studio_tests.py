@@ -123,6 +123,7 @@ class Studio(unittest.TestCase):
         self.browser.quit()
         self.server.terminate()
         self.server.wait()
+        self.server.stdout.close()
         shutil.rmtree(self.scratch, ignore_errors=True)
 
     def wait_for(self, condition, *values, seconds=30):
