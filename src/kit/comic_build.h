@@ -36,7 +36,8 @@ std::vector<BuildStep> comic_build_steps(const std::string& source, const std::s
 struct BuildSummary {
     std::vector<std::string> rebuilt;   // the files written, in build order
     std::size_t unchanged = 0;          // steps with nothing to do
-    std::size_t held = 0;               // made again from a source with a problem, and put back as it was
+    std::size_t held = 0;               // not made again, or made and not put in place: kept as it was
+    std::size_t not_made = 0;           // steps that failed with no file of theirs to keep
     std::vector<std::string> removed;   // the build's files whose sources are gone, taken out
     std::vector<std::string> problems;  // "file:line:column: text", one for each step that failed
     std::vector<DirFinding> findings;   // what the checks found, each at its source where it has one
