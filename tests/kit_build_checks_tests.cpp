@@ -331,5 +331,36 @@ TEST(BuildChecks, AStoryWithAProblemKeepsItsNamesForTheGame) {
     EXPECT_EQ(read_name_record(data, 1)->scenes.at(1), "lamp");
 }
 
+// A story kept beside its chapter's messages that have a problem keeps its names too, though it reads:
+// the game's --start names the pages of the story file it plays. (A story whose names alone change makes
+// the same file, which is not kept.)
+TEST(BuildChecks, AStoryKeptBesideItsMessagesKeepsItsNames) {
+    Starter comic;
+    const std::string src = comic.src.path().string(), data = comic.data.path().string();
+    comic.replace("chapter1/messages.txt", "{at 21,10}{colour 14}> Light", "{at 19,10}{colour 14}> Light");
+    comic.replace("chapter1/story.txt", "scene 1 lamp_room", "scene 1 lamp");
+    comic.replace("chapter1/story.txt", "pass keeper:lamp_room", "pass keeper:lamp");
+    comic.replace("chapter1/story.txt", "nest at 232,43 to 278,108", "nest at 232,43 to 276,108");
+    std::ostringstream out;
+    const BuildSummary s = build_comic(src, data, out);
+    EXPECT_EQ(s.held, 2u) << out.str();
+    EXPECT_NE(out.str().find("str1.dat as it was: held back with chapter1's story"), std::string::npos)
+        << out.str();
+    EXPECT_EQ(read_name_record(data, 1)->scenes.at(1), "lamp_room");
+}
+
+// Every file is counted: a step that fails with no last good file to keep is "not made".
+TEST(BuildChecks, AFileNeverMadeIsCountedAsNotMade) {
+    Starter comic;
+    comic.replace("chapter1/story.txt", "pass keeper:lamp_room", "pass keeper:lamp_rom");
+    TempDir data;
+    const auto run = testing::run_tool_here({"build", comic.src.path().string(), data.path().string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(
+        run.out.ends_with(data.path().string() + ": 47 files rebuilt, 0 unchanged, 1 not made; 1 problem\n"))
+        << run.out;
+    EXPECT_FALSE(fs::exists(data.file("str1.dat")));
+}
+
 }  // namespace
 }  // namespace morvantis::kit
