@@ -54,8 +54,11 @@ struct BuildSummary {
 std::string build_finding_line(const DirFinding& f);
 
 // Builds what changed, then checks all of it: the data directory as `check` does, each chapter's story
-// as `story check` and `explore` do. `out` gets each step's report of the file it wrote. The problems
-// are also left in DATA/.morvantis-problems (common/build_problems.h) for a window that plays DATA.
+// as `story check` and `explore` do, on the new files' bytes before any of them is put in place. A file
+// whose source has a problem stays as it was, and so do the files of its chapter made again beside it
+// (they must match it); the record makes each of them again at the next build. `out` gets each step's
+// report of the file it wrote. The problems are also left in DATA/.morvantis-problems
+// (common/build_problems.h) for a window that plays DATA.
 BuildSummary build_comic(const std::string& source, const std::string& data, std::ostream& out);
 
 }  // namespace morvantis::kit
