@@ -1,11 +1,13 @@
 // The build is the one check: what the checks of the data directory, story check, the text fit and the
 // explorer find of a comic is a problem of the build, told at the source line that causes it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "common/build_problems.h"
@@ -237,6 +239,118 @@ TEST(BuildChecks, ASourceWithAProblemKeepsTheLastGoodFileAndLeavesItsProblemForT
     EXPECT_EQ(first_build_problem(data.path().string()), "");
 }
 
+// Each data file of DATA as it stands: its bytes, and the file itself (a file put in its place, even
+// with the same bytes, is another inode and another time).
+struct DataFile {
+    std::string bytes;
+    std::uintmax_t inode = 0;
+    std::int64_t modified = 0;
+    bool operator==(const DataFile&) const = default;
+};
+
+std::map<std::string, DataFile> data_files(const std::string& data) {
+    std::map<std::string, DataFile> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(data)) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with(".")) continue;  // the build's record, names and problems
+        struct stat st {};
+        EXPECT_EQ(::stat(e.path().c_str(), &st), 0) << name;
+        files[name] = {read_text_file(e.path().string()), std::uintmax_t(st.st_ino),
+                       std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    }
+    return files;
+}
+
+// A problem in one of a chapter's files keeps the chapter's files that changed as they were, decided
+// before any of them is put in place: DATA never holds a file with a problem, nor a story beside
+// pictures or messages it does not match. Each kept file is told once with why, every file is counted,
+// and the build after the mend writes them, though the sources of those kept beside did not change.
+TEST(BuildChecks, AProblemKeepsItsChaptersFilesUntouchedUntilTheMend) {
+    const std::string hotspot = "hotspot 8 nest at 232,43 to 278,108";
+    const std::string light = "{at 21,10}{colour 14}> Light";
+    const struct {
+        const char* problem;
+        std::function<void(const Starter&)> make, mend;
+        std::vector<std::string> kept;  // "NAME: why", in build order; the source's place from its top
+        std::string first;              // the build's first problem, at its source
+    } cases[] = {
+        {"a check problem in a story, beside messages that changed",
+         [&](const Starter& s) {
+             s.replace("chapter1/story.txt", hotspot, "hotspot 8 nest at 232,43 to 338,108");
+             s.replace("chapter1/messages.txt", light, light + " up");
+         },
+         [&](const Starter& s) { s.replace("chapter1/story.txt", "to 338,108", "to 278,108"); },
+         {"texte1.bin: held back with chapter1's story", "str1.dat: a problem at @chapter1/story.txt:19"},
+         "@chapter1/story.txt:19: hotspot 8: reaches outside the 320 x 200 screen"},
+        {"a check problem in messages, beside a story that changed",
+         [&](const Starter& s) {
+             s.replace("chapter1/messages.txt", light, "{at 19,10}{colour 14}> Light");
+             s.replace("chapter1/story.txt", hotspot, "hotspot 8 nest at 232,43 to 276,108");
+         },
+         [&](const Starter& s) { s.replace("chapter1/messages.txt", "{at 19,10}", "{at 21,10}"); },
+         {"texte1.bin: a problem at @chapter1/messages.txt:19:22",
+          "str1.dat: held back with chapter1's story"},
+         "@chapter1/messages.txt:19:22: message 40, scene 1 choice 1, after message 6: writes over"},
+        {"a picture removed while the story shows it",
+         [](const Starter& s) { fs::remove(s.file("chapter1/pictures/05-nest.png")); },
+         [](const Starter& s) { s.replace("chapter1/story.txt", "picture nest at", "picture lamp at"); },
+         {"image1.bin: held back with chapter1's story", "str1.dat: a problem at @chapter1/story.txt:31:29"},
+         "@chapter1/story.txt:31:29: no picture is named \"nest\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem);
+        Starter comic;
+        const std::string src = comic.src.path().string(), data = comic.data.path().string();
+        const auto at_source = [&](std::string text) {
+            for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, src + "/");
+            return text;
+        };
+        std::ostringstream out;
+        // The copy's first build takes its sources' places into the record: nothing is written again.
+        ASSERT_TRUE(build_comic(src, data, out).ok());
+        const std::map<std::string, DataFile> good = data_files(data);
+        c.make(comic);
+        for (int build = 0; build < 2; ++build) {  // the second with nothing changed: kept again
+            const auto run = testing::run_tool_here({"build", src, data});
+            EXPECT_EQ(run.status, 1);
+            EXPECT_TRUE(data_files(data) == good) << "DATA changed";
+            std::string kept;
+            for (const std::string& k : c.kept) {
+                const std::string name = k.substr(0, k.find(':'));
+                kept +=
+                    "kept " + data + "/" + name + " as it was:" + at_source(k.substr(k.find(':') + 1)) + "\n";
+                EXPECT_EQ(run.out.find("wrote " + data + "/" + name), std::string::npos) << run.out;
+            }
+            EXPECT_EQ(run.out.substr(0, kept.size()), kept) << run.out;
+            EXPECT_TRUE(
+                run.out.ends_with(data + ": 0 files rebuilt, 46 unchanged, 2 kept as they were; 1 problem\n"))
+                << run.out;
+            EXPECT_TRUE(run.err.starts_with(at_source(c.first))) << run.err;
+            // No finding of the files' records: the kept ones match, and the new ones were never there.
+            EXPECT_EQ(run.err.find(data), std::string::npos) << run.err;
+            EXPECT_TRUE(first_build_problem(data).starts_with(at_source(c.first)));
+        }
+        c.mend(comic);
+        const BuildSummary mended = build_comic(src, data, out);
+        EXPECT_TRUE(mended.ok()) << all_lines(mended);
+        EXPECT_EQ(mended.held, 0u);
+        // What a build of the mended sources from nothing makes.
+        TempDir fresh;
+        ASSERT_TRUE(build_comic(src, fresh.path().string(), out).ok());
+        const std::map<std::string, DataFile> now = data_files(data),
+                                              made = data_files(fresh.path().string());
+        ASSERT_EQ(now.size(), made.size());
+        for (const auto& [name, file] : made) EXPECT_TRUE(now.at(name).bytes == file.bytes) << name;
+        // One kept beside the problem carries the change its own source made before it.
+        for (const std::string& k : c.kept) {
+            const std::string name = k.substr(0, k.find(':'));
+            if (k.find("held back with") != std::string::npos) {
+                EXPECT_FALSE(now.at(name).bytes == good.at(name).bytes) << name;
+            }
+        }
+    }
+}
+
 // While a story has a problem, its chapter's names stay with the story file kept as it was, so that the
 // game started at a page by name (--start 1:keeper:lamp_room) plays the last good build.
 TEST(BuildChecks, AStoryWithAProblemKeepsItsNamesForTheGame) {
@@ -262,6 +376,37 @@ TEST(BuildChecks, AStoryWithAProblemKeepsItsNamesForTheGame) {
     comic.replace("chapter1/story.txt", "pass keeper:lamp_room", "pass keeper:lamp");
     ASSERT_TRUE(build_comic(src, data, out).ok()) << out.str();
     EXPECT_EQ(read_name_record(data, 1)->scenes.at(1), "lamp");
+}
+
+// A story kept beside its chapter's messages that have a problem keeps its names too, though it reads:
+// the game's --start names the pages of the story file it plays. (A story whose names alone change makes
+// the same file, which is not kept.)
+TEST(BuildChecks, AStoryKeptBesideItsMessagesKeepsItsNames) {
+    Starter comic;
+    const std::string src = comic.src.path().string(), data = comic.data.path().string();
+    comic.replace("chapter1/messages.txt", "{at 21,10}{colour 14}> Light", "{at 19,10}{colour 14}> Light");
+    comic.replace("chapter1/story.txt", "scene 1 lamp_room", "scene 1 lamp");
+    comic.replace("chapter1/story.txt", "pass keeper:lamp_room", "pass keeper:lamp");
+    comic.replace("chapter1/story.txt", "nest at 232,43 to 278,108", "nest at 232,43 to 276,108");
+    std::ostringstream out;
+    const BuildSummary s = build_comic(src, data, out);
+    EXPECT_EQ(s.held, 2u) << out.str();
+    EXPECT_NE(out.str().find("str1.dat as it was: held back with chapter1's story"), std::string::npos)
+        << out.str();
+    EXPECT_EQ(read_name_record(data, 1)->scenes.at(1), "lamp_room");
+}
+
+// Every file is counted: a step that fails with no last good file to keep is "not made".
+TEST(BuildChecks, AFileNeverMadeIsCountedAsNotMade) {
+    Starter comic;
+    comic.replace("chapter1/story.txt", "pass keeper:lamp_room", "pass keeper:lamp_rom");
+    TempDir data;
+    const auto run = testing::run_tool_here({"build", comic.src.path().string(), data.path().string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(
+        run.out.ends_with(data.path().string() + ": 47 files rebuilt, 0 unchanged, 1 not made; 1 problem\n"))
+        << run.out;
+    EXPECT_FALSE(fs::exists(data.file("str1.dat")));
 }
 
 }  // namespace

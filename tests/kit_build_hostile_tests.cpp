@@ -340,15 +340,20 @@ std::vector<std::string> described(const std::vector<DirFinding>& findings) {
     return lines;
 }
 
+// The record's findings, taken again for files that did not change, are what a build of the same
+// sources into an empty directory finds; also while what they find holds the chapter's files back.
 TEST(ComicBuildHostile, RememberedChecksAreWhatAFreshCheckFinds) {
     SourceCopy source;
     TempDir data;
     std::ostringstream out;
     ASSERT_TRUE(build_comic(source.tree.path(), data.path(), out).ok());
-    // Messages the story shows taken out: chapter 1's check finds them missing.
+    // Every page's text moved to the right: chapter 1's check finds each running out of the text area.
     const std::string messages = source.file("chapter1/messages.txt");
     const std::string text = bytes_of(messages);
-    std::ofstream(messages, std::ios::trunc) << text.substr(0, text.find("\n[6 question]") + 1);
+    std::string moved = text;
+    for (std::size_t at = 0; (at = moved.find("{at 18,10}", at)) != std::string::npos; ++at)
+        moved.replace(at, 10, "{at 18,30}");
+    std::ofstream(messages, std::ios::trunc) << moved;
     const std::string record = data.file(build_record_name);
     const std::vector<std::pair<const char*, std::function<void()>>> builds = {
         {"chapter 1 changed", [] {}},
@@ -360,6 +365,22 @@ TEST(ComicBuildHostile, RememberedChecksAreWhatAFreshCheckFinds) {
          }},
         {"the record gone", [&] { fs::remove(record); }},
     };
+    const auto fresh_build = [&] {
+        TempDir fresh;
+        std::vector<std::string> lines =
+            described(build_comic(source.tree.path(), fresh.path(), out).findings);
+        for (std::string& line : lines)
+            for (std::size_t at; (at = line.find(fresh.path().string())) != std::string::npos;)
+                line.replace(at, fresh.path().string().size(), data.path().string());
+        return lines;
+    };
+    for (const auto& [name, before] : builds) {
+        SCOPED_TRACE(name);
+        before();
+        const BuildSummary s = build_comic(source.tree.path(), data.path(), out);
+        EXPECT_EQ(described(s.findings), fresh_build());
+        EXPECT_GT(s.findings.size(), 5u);
+    }
     const auto fresh_findings = [&] {
         std::vector<DirFinding> fresh =
             check_data_directory(data.path().string(), source.tree.path().string());
@@ -369,14 +390,7 @@ TEST(ComicBuildHostile, RememberedChecksAreWhatAFreshCheckFinds) {
             fresh.push_back(std::move(f));
         return described(fresh);
     };
-    for (const auto& [name, before] : builds) {
-        SCOPED_TRACE(name);
-        before();
-        const BuildSummary s = build_comic(source.tree.path(), data.path(), out);
-        EXPECT_EQ(described(s.findings), fresh_findings());
-        EXPECT_GT(s.findings.size(), 5u);
-    }
-    // The checks go on while the outputs are put in place: one that never gets there is checked as what
+    // The checks go on before the outputs are put in place: one that never gets there is checked as what
     // is there instead.
     fs::remove(data.file("texte1.bin"));
     fs::create_directory(data.file("texte1.bin"));

@@ -73,10 +73,11 @@ TEST(ComicBuild, RebuildsOnlyWhatChangedByContent) {
     EXPECT_EQ(data.read("image1.bin"), bank);
     EXPECT_TRUE(build_comic(source.tree.path(), data.path(), out).rebuilt.empty());
 
-    // A picture taken out of a bank changes the bank, though no remaining picture changed.
-    fs::remove(source.file("chapter2/pictures/08-setback.png"));
+    // A picture taken out of a bank changes the bank, though no remaining picture changed; the story,
+    // which the bank's names are read by, is made again to the same bytes.
+    fs::remove(source.file("chapter2/pictures/02-ada.png"));
     const BuildSummary third = build_comic(source.tree.path(), data.path(), out);
-    EXPECT_EQ(third.rebuilt, std::vector<std::string>{"image2.bin"});
+    EXPECT_EQ(third.rebuilt, (std::vector<std::string>{"image2.bin", "str2.dat"}));
 }
 
 // The record names only the build's own files: any other entry (a saved game, a note, a file of a

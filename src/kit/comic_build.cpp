@@ -265,41 +265,62 @@ std::vector<std::string> BuildSummary::lines() const {
 
 namespace {
 
-// A data file made again from a source that has a problem goes back to what it held before, so that a
-// window playing DATA keeps the last good one; its record makes the next build run its step again. A
-// file made for the first time stays: the game has nothing else to open.
-void hold_back(const std::string& data, const std::vector<BuildStep>& steps, BuildSummary& summary,
-               const std::map<std::string, std::string>& previous, BuildRecord& after, std::ostream& out) {
-    std::set<std::string> held;
+// The files that must match one another: a chapter's (its story, messages, pictures, opening and tune,
+// which the checks tie together), "chapterN"; any other file is a group of its own.
+std::string group_of(const std::string& name) {
+    static const std::regex chapter_file("(prese|image|texte|music)([0-46-9])\\.bin|str([1-46-9])\\.dat");
+    std::smatch m;
+    if (!std::regex_match(name, m, chapter_file)) return name;
+    return "chapter" + (m[2].matched ? m[2].str() : m[3].str());
+}
+
+// Where the problem a line tells is: its "file:line[:column]", or the whole line.
+std::string place_of(const std::string& line) {
+    static const std::regex place("^(.*?:[0-9]+(:[0-9]+)?): ");
+    std::smatch m;
+    return std::regex_search(line, m, place) ? m[1].str() : line;
+}
+
+// What a build holds back, decided before anything is put in place: each file made again from a source
+// with a problem, and the files of its group beside it, so that DATA keeps a last good set that matches.
+struct HeldBack {
+    std::map<std::string, std::string> own;  // a held file's name, and where its problem is
+    std::set<std::string> groups;            // the groups held, by group_of
+    std::set<std::string> failed_groups;     // those of a step that failed: their new files do not match
+};
+
+HeldBack decide_held(const std::string& data, const std::vector<BuildStep>& steps,
+                     const BuildSummary& summary, const std::map<std::string, std::string>& failed) {
+    HeldBack held;
+    for (const auto& [name, line] : failed) {
+        held.own.emplace(name, place_of(line));
+        held.groups.insert(group_of(name));
+        held.failed_groups.insert(group_of(name));
+    }
     for (const DirFinding& f : summary.findings) {
         if (f.source.empty()) continue;
+        bool matched = false;
         for (const BuildStep& step : steps)
-            if (join(data, step.output) == f.file || (!step.inputs.empty() && step.inputs[0] == f.file))
-                held.insert(step.output);
+            if (join(data, step.output) == f.file || (!step.inputs.empty() && step.inputs[0] == f.file)) {
+                held.own.emplace(step.output, quote_input(f.source, quoted_path_chars));
+                held.groups.insert(group_of(step.output));
+                matched = true;
+            }
+        if (!matched) held.groups.insert(group_of(fs::path(f.file).filename().string()));
     }
-    std::vector<std::pair<std::string, Bytes>> restored;
-    for (const std::string& name : held) {
-        const auto old = previous.find(name);
-        if (old == previous.end()) continue;
-        restored.emplace_back(join(data, name), Bytes(old->second.begin(), old->second.end()));
-        after.files[name] = {0, build_hash(build_hash_start, old->second), {}};
-        summary.rebuilt.erase(std::remove(summary.rebuilt.begin(), summary.rebuilt.end(), name),
-                              summary.rebuilt.end());
-        ++summary.held;
-        out << "kept " << join(data, name) << " as it was: its source has a problem\n";
-    }
-    // One that cannot be put back keeps the new bytes, which its record says are to be made again.
-    (void)write_outputs_together(restored);
+    return held;
+}
+
+std::string hold_reason(const HeldBack& held, const std::string& name) {
+    if (const auto own = held.own.find(name); own != held.own.end()) return "a problem at " + own->second;
+    const std::string group = group_of(name);
+    return "held back with " + group + (group == "chapter0" ? "'s files" : "'s story");
 }
 
 bool of_missing_chapter(const std::string& source, const DirFinding& f) {
-    static const std::regex chapter_file("(prese|image|texte|music)([0-46-9])\\.bin|str([1-46-9])\\.dat");
-    std::smatch m;
-    const std::string name = fs::path(f.file).filename().string();
-    if (!std::regex_match(name, m, chapter_file)) return false;
-    const std::string digit = m[2].matched ? m[2].str() : m[3].str();
+    const std::string group = group_of(fs::path(f.file).filename().string());
     std::error_code ec;
-    return !fs::is_directory(join(source, "chapter" + digit), ec);
+    return group.starts_with("chapter") && !fs::is_directory(join(source, group), ec);
 }
 
 // Written only when it changes: a build with nothing new leaves the window's watch asleep.
@@ -350,9 +371,12 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
     BuildRecord after;
     after.tool = before.tool;
     MadeFiles made;
-    std::vector<std::pair<std::string, Bytes>> outputs;  // in build order
-    std::map<std::string, std::string> previous;         // what a rebuilt file held before, by name
-    PendingFiles pending;                                // what the checks take of the outputs, by name
+    std::vector<std::pair<std::string, Bytes>> outputs;        // in build order
+    std::map<std::string, std::string> previous;               // what a rebuilt file held before, by name
+    PendingFiles pending;                                      // what the checks take of the outputs, by name
+    std::vector<std::pair<std::string, std::string>> reports;  // each step's report, by output name
+    std::map<std::string, std::string> failed;  // each step that failed, and the first problem it told
+    std::set<std::string> failed_kept;          // those whose file is there, kept as it was
     const std::vector<BuildStep> steps = comic_build_steps(source, data);
     for (const BuildStep& step : steps) {
         const std::string output = join(data, step.output);
@@ -377,7 +401,8 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         }
         std::ostringstream problems, report;
         const int done = run_step(step, inputs, made, output, report, problems);
-        out << report.str();
+        // Told once what is held back is known: a file held back was never written.
+        reports.emplace_back(step.output, report.str());
         // Anything the step says beside the file it wrote (a picture's colours the table cannot show)
         // is a warning, remembered with the file and told by every build until the source changes.
         std::vector<std::string> warnings;
@@ -386,7 +411,9 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
             if (!line.starts_with("wrote ")) warnings.push_back(line);
         summary.warnings.insert(summary.warnings.end(), warnings.begin(), warnings.end());
         if (done != exit_done) {
-            std::istringstream lines(problems.str());
+            const std::string told = problems.str();
+            failed[step.output] = told.empty() ? output : told.substr(0, told.find('\n'));
+            std::istringstream lines(told);
             std::string line;
             // A text written in a story is read by its story's step and its messages' step: told once.
             while (std::getline(lines, line))
@@ -395,6 +422,10 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
                     summary.problems.push_back(line);
             // Still the build's file, but not made from these sources: the next build runs it again.
             if (known != before.files.end() && now) after.files[step.output] = {0, *now, {}};
+            if (now)
+                failed_kept.insert(step.output);
+            else
+                ++summary.not_made;
             continue;
         }
         const Bytes& bytes = made.at(output);
@@ -405,9 +436,10 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         if (!present.bytes || *present.bytes != as_text(bytes)) outputs.emplace_back(output, bytes);
         summary.rebuilt.push_back(step.output);
     }
-    // The outputs' temporaries are written now and synced and renamed while the checks run, which take
-    // the new bytes (and the others' as the steps read them): the one waits on the disk, the others on
-    // the processor.
+    // The outputs' temporaries are written now and synced while the checks run, which take the new bytes
+    // (and the others' as the steps read them): the one waits on the disk, the others on the processor.
+    // Only then is each renamed into place, unless it is held back: DATA never holds a file with a
+    // problem, not even for a moment.
     OutputBatch batch(outputs);
     const auto temporaries = batch.temporaries();
     for (const auto& [path, temporary] : temporaries) {
@@ -416,16 +448,16 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
             if (output == path) pending.bytes[name] = as_text(bytes);
         pending.temporaries.insert(fs::path(temporary).filename().string());
     }
-    std::future<OutputProblems> written;
+    std::future<void> synced;
     if (!temporaries.empty())
-        written = std::async(std::launch::async, [&batch] {
+        synced = std::async(std::launch::async, [&batch] {
             // A signal that ends the program is taken by the thread that holds it back while it
             // registers a temporary, never by this one.
             sigset_t signals;
             sigemptyset(&signals);
             for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, s);
             pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-            return batch.finish();
+            batch.sync();
         });
     // The story's names, for the game's --start and --flags: made from the sources alone, beside the
     // checks, and written after them.
@@ -435,7 +467,8 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         return comic_name_record(source, kept_names.bytes ? std::string_view(*kept_names.bytes) : "");
     });
     BuildSummary stale;
-    remove_stale_outputs(data, before, steps, after, stale, out);
+    std::ostringstream stale_report;
+    remove_stale_outputs(data, before, steps, after, stale, stale_report);
     const auto check_all = [&](const PendingFiles* in_place) {
         after.checks.clear();
         after.stories.clear();
@@ -450,7 +483,46 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
         for (DirFinding& f : stories.get()) summary.findings.push_back(std::move(f));
     };
     check_all(&pending);
-    const OutputProblems write_problems = written.valid() ? written.get() : batch.finish();
+    if (synced.valid()) synced.get();
+    const HeldBack held = decide_held(data, steps, summary, failed);
+    // A chapter whose step failed was checked with its new files beside the one kept: what that finds of
+    // the data, rather than at a source, is of no set that DATA holds or will hold.
+    std::erase_if(summary.findings, [&held](const DirFinding& f) {
+        return f.source.empty() && held.failed_groups.count(group_of(fs::path(f.file).filename().string()));
+    });
+    // A file of a held group that the build made for the first time is written: the game has nothing
+    // else to open.
+    std::set<std::string> withheld;
+    for (const auto& [path, bytes] : outputs) {
+        const std::string name = fs::path(path).filename().string();
+        if (held.groups.count(group_of(name)) && previous.count(name)) withheld.insert(path);
+    }
+    const OutputProblems write_problems = batch.commit(withheld);
+    for (const auto& [name, report] : reports) {
+        if (!withheld.count(join(data, name))) {
+            out << report;
+            continue;
+        }
+        // What the step warned of is still told; the file it made is not there.
+        std::istringstream lines(report);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.starts_with("wrote ")) out << line << "\n";
+    }
+    out << stale_report.str();
+    std::set<int> kept_stories;
+    for (const BuildStep& step : steps) {
+        const std::string path = join(data, step.output);
+        if (!withheld.count(path) && !failed_kept.count(step.output)) continue;
+        if (withheld.count(path)) {
+            // Its record makes the next build run its step again, whether or not its source changes.
+            after.files[step.output] = {0, build_hash(build_hash_start, previous.at(step.output)), {}};
+            summary.rebuilt.erase(std::remove(summary.rebuilt.begin(), summary.rebuilt.end(), step.output),
+                                  summary.rebuilt.end());
+        }
+        if (step.command == "story compile") kept_stories.insert(std::stoi(group_of(step.output).substr(7)));
+        ++summary.held;
+        out << "kept " << path << " as it was: " << hold_reason(held, step.output) << "\n";
+    }
     for (const auto& [path, problem] : write_problems) {
         summary.problems.push_back(problem.describe());
         const std::string name = fs::path(path).filename().string();
@@ -467,9 +539,11 @@ BuildSummary build_comic(const std::string& source, const std::string& data, std
     if (!write_problems.empty()) check_all(nullptr);
     summary.problems.insert(summary.problems.end(), stale.problems.begin(), stale.problems.end());
     summary.removed = stale.removed;
-    if (const std::string problem = put_name_record(names.get(), data); !problem.empty())
+    std::string record = names.get();
+    if (kept_names.bytes && !kept_stories.empty())
+        record = with_chapters_kept(record, *kept_names.bytes, kept_stories);
+    if (const std::string problem = put_name_record(record, data); !problem.empty())
         summary.problems.push_back(problem);
-    hold_back(data, steps, summary, previous, after, out);
     // For the window: the first problem, told over the game until a build has none.
     if (const std::string problem = write_problems_file(data, summary); !problem.empty())
         summary.problems.push_back(problem);

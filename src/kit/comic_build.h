@@ -36,7 +36,8 @@ std::vector<BuildStep> comic_build_steps(const std::string& source, const std::s
 struct BuildSummary {
     std::vector<std::string> rebuilt;   // the files written, in build order
     std::size_t unchanged = 0;          // steps with nothing to do
-    std::size_t held = 0;               // made again from a source with a problem, and put back as it was
+    std::size_t held = 0;               // not made again, or made and not put in place: kept as it was
+    std::size_t not_made = 0;           // steps that failed with no file of theirs to keep
     std::vector<std::string> removed;   // the build's files whose sources are gone, taken out
     std::vector<std::string> problems;  // "file:line:column: text", one for each step that failed
     std::vector<DirFinding> findings;   // what the checks found, each at its source where it has one
@@ -53,8 +54,11 @@ struct BuildSummary {
 std::string build_finding_line(const DirFinding& f);
 
 // Builds what changed, then checks all of it: the data directory as `check` does, each chapter's story
-// as `story check` and `explore` do. `out` gets each step's report of the file it wrote. The problems
-// are also left in DATA/.morvantis-problems (common/build_problems.h) for a window that plays DATA.
+// as `story check` and `explore` do, on the new files' bytes before any of them is put in place. A file
+// whose source has a problem stays as it was, and so do the files of its chapter made again beside it
+// (they must match it); the record makes each of them again at the next build. `out` gets each step's
+// report of the file it wrote. The problems are also left in DATA/.morvantis-problems
+// (common/build_problems.h) for a window that plays DATA.
 BuildSummary build_comic(const std::string& source, const std::string& data, std::ostream& out);
 
 }  // namespace morvantis::kit

@@ -1,6 +1,7 @@
 #include "kit/name_record.h"
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "kit/output_files.h"
@@ -53,6 +54,16 @@ std::string comic_name_record(const std::string& source, std::string_view kept) 
                 record += chapter + kind + std::to_string(k) + " " + name + "\n";
     }
     return record;
+}
+
+std::string with_chapters_kept(std::string_view record, std::string_view kept,
+                               const std::set<int>& chapters) {
+    std::string text;
+    std::istringstream in{std::string(record)};
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("#")) text += line + "\n";
+    for (const int n : {1, 2, 3, 4, 6, 7, 8, 9}) text += chapter_lines(chapters.count(n) ? kept : record, n);
+    return text;
 }
 
 std::string write_name_record(const std::string& source, const std::string& data) {

@@ -4,6 +4,7 @@
 // FIRST_SCENE", "CHAPTER flag N NAME", "CHAPTER scene N NAME", "CHAPTER hotspot N NAME", and the
 // messages and pictures beside the story, "CHAPTER message N NAME", "CHAPTER picture N NAME".
 #include <optional>
+#include <set>
 #include <string>
 
 #include "kit/story_source.h"
@@ -16,6 +17,10 @@ inline constexpr const char* name_record_name = ".morvantis-names";
 // chapter whose story.txt is there but does not read keeps its lines of `kept`, the record beside the
 // data files, as the build keeps that chapter's story file as it was.
 std::string comic_name_record(const std::string& source, std::string_view kept = {});
+
+// `record` with the lines of each of `chapters` taken from `kept` instead: the chapters whose story
+// files the build kept as they were.
+std::string with_chapters_kept(std::string_view record, std::string_view kept, const std::set<int>& chapters);
 
 // Writes it into `data` when it differs from what is there; a problem's text, or "".
 std::string write_name_record(const std::string& source, const std::string& data);

@@ -42,25 +42,31 @@ std::vector<std::pair<std::string, std::string>> OutputBatch::temporaries() cons
     return paths;
 }
 
-OutputProblems OutputBatch::finish() {
-    OutputProblems problems = std::move(problems_);
-    std::vector<std::pair<std::string, std::unique_ptr<ReplacementFile>>> files = std::move(files_);
-    if (files.empty()) return problems;
+void OutputBatch::sync() {
+    synced_ = true;
+    if (files_.empty()) return;
     // Every temporary's bytes on the disk before any of them is renamed over its target: one output
     // alone is synced by itself, which never waits for what other programs wrote on the file system.
-    const int fd = files.front().second->descriptor();
-    if ((files.size() == 1 ? ::fsync(fd) : ::syncfs(fd)) != 0) {
-        const std::string reason = std::strerror(errno);
-        for (auto& [path, file] : files) {
-            file->abandon();
-            failed(problems, path, reason);
-        }
-        return problems;
+    const int fd = files_.front().second->descriptor();
+    if ((files_.size() == 1 ? ::fsync(fd) : ::syncfs(fd)) == 0) return;
+    const std::string reason = std::strerror(errno);
+    for (auto& [path, file] : files_) {
+        file->abandon();
+        failed(problems_, path, reason);
     }
+    files_.clear();
+}
+
+OutputProblems OutputBatch::commit(const std::set<std::string>& withheld) {
+    if (!synced_) sync();
+    OutputProblems problems = std::move(problems_);
+    std::vector<std::pair<std::string, std::unique_ptr<ReplacementFile>>> files = std::move(files_);
     std::vector<std::string> renamed;
     for (auto& [path, file] : files) {
         std::string error;
-        if (file->commit(error, Durability::plain))
+        if (withheld.count(path))
+            file->abandon();
+        else if (file->commit(error, Durability::plain))
             renamed.push_back(path);
         else
             failed(problems, path, error);
@@ -70,10 +76,6 @@ OutputProblems OutputBatch::finish() {
         if (const int error = sync_directory_of(renamed.front()); error != 0)
             for (const std::string& path : renamed) failed(problems, path, std::strerror(error));
     return problems;
-}
-
-OutputProblems write_outputs_together(const std::vector<std::pair<std::string, Bytes>>& outputs) {
-    return OutputBatch(outputs).finish();
 }
 
 }  // namespace morvantis::kit

@@ -4,6 +4,7 @@
 // directory for the renames. A crash leaves each output old or new, as a synced write of each would,
 // for two syncs a build rather than two a file (one output alone is synced by itself).
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,8 +20,9 @@ namespace morvantis::kit {
 
 using OutputProblems = std::vector<std::pair<std::string, Problem>>;
 
-// The two halves, so that the waits on the disk can go on while the build checks what it wrote: the
-// temporaries are written when the batch is made, and finish() syncs and renames them.
+// In parts, so that the waits on the disk can go on while the build checks what it is about to put in
+// place: the temporaries are written when the batch is made, sync() makes them durable, and commit()
+// renames over its target each one the build still wants and takes back the others.
 class OutputBatch final {
   public:
     explicit OutputBatch(const std::vector<std::pair<std::string, Bytes>>& outputs);
@@ -28,17 +30,19 @@ class OutputBatch final {
     OutputBatch(const OutputBatch&) = delete;
     OutputBatch& operator=(const OutputBatch&) = delete;
 
-    // Each output that has its temporary, and the temporary's path, beside it until finish() renames it.
+    // Each output that has its temporary, and the temporary's path, beside it until commit() renames it.
     std::vector<std::pair<std::string, std::string>> temporaries() const;
-    // The problem of each output that could not be written, which is left as it was; once.
-    OutputProblems finish();
+    // Every temporary's bytes on the disk; any thread may call it, once, before commit().
+    void sync();
+    // Renames each synced temporary over its target, except those of the outputs in `withheld`, which are
+    // removed and leave their targets as they were. The problem of each output that could not be
+    // written, which is left as it was; once.
+    OutputProblems commit(const std::set<std::string>& withheld = {});
 
   private:
     OutputProblems problems_;
+    bool synced_ = false;
     std::vector<std::pair<std::string, std::unique_ptr<ReplacementFile>>> files_;
 };
-
-// Writes every output; the problem of each that could not be written, which is left as it was.
-OutputProblems write_outputs_together(const std::vector<std::pair<std::string, Bytes>>& outputs);
 
 }  // namespace morvantis::kit

@@ -33,6 +33,7 @@ void print_problems(const Invocation& in, const BuildSummary& s) {
 
 std::string removed(const BuildSummary& s) {
     return (s.held == 0 ? "" : ", " + std::to_string(s.held) + " kept as " + was(s.held)) +
+           (s.not_made == 0 ? "" : ", " + std::to_string(s.not_made) + " not made") +
            (s.removed.empty() ? "" : ", " + std::to_string(s.removed.size()) + " removed");
 }
 
@@ -95,6 +96,7 @@ int build_command(const Invocation& in) {
                 << (summary.removed.empty() ? "" : ", removed " + names(summary.removed))
                 << (summary.held == 0 ? ""
                                       : ", " + plural(summary.held, "file") + " kept as " + was(summary.held))
+                << (summary.not_made == 0 ? "" : ", " + plural(summary.not_made, "file") + " not made")
                 << " in " << ms << " ms; " << outcome(summary) << std::endl;
         // The steps' reports are left out, but not what they warn of.
         for (const std::string& warning : summary.warnings) *in.out << warning << "\n";

@@ -355,9 +355,11 @@ const std::vector<Command>& tool_commands() {
          "SOURCE holds palette.txt, title.png, ending.png, titles.txt and the folders chapter0-4 and\n"
          "chapter6-9, each with frame.png, panel.png, pictures/*.png, messages.txt, music.txt and\n"
          "story.txt (see docs/formats.md). Only the files whose sources changed, by content, are built\n"
-         "again; each is written whole or not at all, and one that fails leaves the others to build. A\n"
-         "file the build made whose source is gone is removed; no other file in DATA is touched. Then\n"
-         "DATA is checked as by \"check\". Exit status 1 when a source or the check has a problem.\n"
+         "again; each is written whole or not at all, and one that fails leaves the others to build.\n"
+         "Everything built is checked as by \"check\" before it is put in DATA: a file whose source has a\n"
+         "problem stays as it was in DATA, and so do its chapter's files that must match it. A file the\n"
+         "build made whose source is gone is removed; no other file in DATA is touched. Exit status 1\n"
+         "when a source or the check has a problem.\n"
          "With --watch, SOURCE is followed by its path: a tree moved, replaced or made again is watched\n"
          "again.\n",
          build_command},
