@@ -526,7 +526,7 @@ class Page(unittest.TestCase):
         read = self.progress("bytesRead")
         for closing in (Keys.ENTER, " "):
             ActionChains(self.browser).send_keys(Keys.F10).perform()
-            self.wait_for("window.morvantisPage.layer !== null")
+            self.wait_for("window.morvantisPage.layer === 'help'")
             ActionChains(self.browser).send_keys(closing).perform()
             self.wait_for("window.morvantisPage.layer === null")
         self.assertEqual(self.progress("bytesRead"), read)

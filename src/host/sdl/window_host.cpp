@@ -25,6 +25,7 @@
 #include "host/mouse_moves.h"
 #include "host/music_key_watch.h"
 #include "host/overlay.h"
+#include "host/overlay_state.h"
 #include "host/player_places.h"
 #include "host/reload_watch.h"
 #include "host/screen_dump.h"
@@ -162,19 +163,14 @@ class SdlWindowHost final : public WindowHost, private KeyClock {
     WindowOptions kept_;  // the settings file's choices, as the player leaves them
 
     OverlayLayer layer_{options_.aspect};
-    std::string notice_;
-    std::optional<Uint64> notice_until_;
-    bool help_ = false;         // the help is over the game until a key goes down
+    OverlayState overlay_;
     MusicKeyWatch music_keys_;  // F1 or F2 reached the game: its tune may have switched
     SlotView slot_view_;
     SlotWatch slots_;
 };
 
-constexpr Uint64 notice_ms = 3000;
-
 void SdlWindowHost::notify(std::string text) {
-    notice_ = std::move(text);
-    notice_until_ = SDL_GetTicks64() + notice_ms;
+    overlay_.notify(std::move(text), SDL_GetTicks64());
     show_overlay();
 }
 
@@ -191,16 +187,16 @@ void SdlWindowHost::show_overlay() {
     layer_.clear();
     bool anything = !build_problem_.empty();
     draw_build_problem(layer_, build_problem_);
-    if (slots_.prompt()) {
+    if (overlay_.slots_shown()) {
         draw_slot_list(layer_, *slots_.prompt(), slots_.slots());
         anything = true;
     }
-    if (help_) {
+    if (overlay_.help()) {
         draw_help(layer_, options_, tick_->muted(), hints_.on());
         anything = true;
     }
-    if (!notice_.empty()) {
-        draw_notice(layer_, notice_);
+    if (!overlay_.notice().empty()) {
+        draw_notice(layer_, overlay_.notice());
         anything = true;
     }
     if (anything || screen_->overlay_shown()) screen_->set_overlay(anything ? &layer_ : nullptr);
@@ -214,14 +210,10 @@ void SdlWindowHost::follow_slots() {
         return false;
     };
     const SlotWatch::Change change = slots_.game_waits(slot_view_, machine_->dos, std::time(nullptr), keep);
+    overlay_.set_asking(slots_.prompt().has_value());
     if (change.written) {
         notify("Slot " + std::to_string(*change.written) + " written");
     } else if (change.prompt_changed) {
-        // The list's title stands where a notice would: the list says more than a notice still up.
-        if (slots_.prompt()) {
-            notice_.clear();
-            notice_until_.reset();
-        }
         show_overlay();
     }
 }
@@ -381,7 +373,8 @@ void SdlWindowHost::flush_keys() {
 
 void SdlWindowHost::wait_for_events(bool until_tick, std::optional<Uint64> until_ms) {
     tick_->wake_on_tick(until_tick);
-    if (notice_until_ && (!until_ms || *notice_until_ < *until_ms)) until_ms = notice_until_;
+    const std::optional<Uint64> notice_until = overlay_.notice_until();
+    if (notice_until && (!until_ms || *notice_until < *until_ms)) until_ms = notice_until;
     SDL_Event event;
     // SDL turns SIGTERM or SIGINT into a quit when it next looks at its events, but a signal taken by
     // another of the process's threads (the audio's, the timer's) wakes no wait: with the tick paused
@@ -396,11 +389,7 @@ void SdlWindowHost::wait_for_events(bool until_tick, std::optional<Uint64> until
         while (SDL_PollEvent(&event)) handle(event);
     }
     tick_->wake_on_tick(false);
-    if (notice_until_ && SDL_GetTicks64() >= *notice_until_) {
-        notice_until_.reset();
-        notice_.clear();
-        show_overlay();
-    }
+    if (overlay_.expire(SDL_GetTicks64())) show_overlay();
     if (redraw_needed_) {
         redraw_needed_ = false;
         screen_->redraw();
@@ -420,8 +409,7 @@ void SdlWindowHost::handle(const SDL_Event& event) {
             if (event.motion.which != SDL_TOUCH_MOUSEID) handle_mouse(event.motion.x, event.motion.y, false);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (help_) {
-                help_ = false;
+            if (overlay_.input_closes_help()) {
                 show_overlay();
                 break;
             }
@@ -429,9 +417,8 @@ void SdlWindowHost::handle(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN: {
             latency_.key_event();
-            if (help_) {
+            if (overlay_.input_closes_help()) {
                 // The key that closes the help is the window's: nothing of it reaches the game.
-                help_ = false;
                 keys_.drop_text();
                 show_overlay();
                 break;
@@ -517,7 +504,7 @@ void SdlWindowHost::front_end_key(FrontEndKey key) {
             if (screen_->set_outline(hints_.shown())) screen_->redraw();
             break;
         case FrontEndKey::help:
-            help_ = true;
+            overlay_.open_help();
             show_overlay();
             break;
         case FrontEndKey::none:

@@ -40,7 +40,7 @@
     ended: false,
     error: null,
     padLooks: 0, // times the page has looked at the game pads
-    layer: null, // what is over the canvas: 'slots', 'notice' or null
+    layer: null, // what is over the canvas: 'help', 'notice', 'slots' or null
     get audio() {
       return audio ? audio.context.state : 'none'; // 'running' while the tune can be heard
     },
@@ -179,17 +179,17 @@
     placeLayer();
   }
 
-  // ---- the window's layer over the canvas, never in it (host/overlay.h): the slots while the game
-  // asks for one, and the notice of a slot written. The engine draws it; the page lays it over the
-  // picture and takes a notice away when its time is up.
+  // ---- the window's layer over the canvas, never in it (host/overlay.h): the help, a notice, the slots
+  // while the game asks for one. The engine draws it and names it; the page lays it over the picture
+  // and takes a notice away when its time is up.
   const layer = document.getElementById('layer');
-  let layerShown = null; // 'slots' or 'notice' while one is up, for the page's tests
+  let layerShown = null; // 'help', 'notice' or 'slots' while one is up, for the page's tests
   let layerTimer = null;
   function placeLayer() {
     layer.style.display = layerShown ? 'block' : 'none';
     for (const side of ['left', 'top', 'width', 'height']) layer.style[side] = canvas.style[side];
   }
-  function showLayer(bytes, width, height, hideAfterMs) {
+  function showLayer(bytes, width, height, hideAfterMs, name) {
     clearTimeout(layerTimer);
     layerTimer = null;
     if (bytes) {
@@ -199,7 +199,7 @@
       }
       layer.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(bytes), width, height), 0, 0);
     }
-    layerShown = bytes ? (hideAfterMs > 0 ? 'notice' : 'slots') : null;
+    layerShown = bytes ? name : null;
     progress.layer = layerShown;
     if (hideAfterMs > 0) layerTimer = setTimeout(() => showLayer(null, 0, 0, 0), hideAfterMs);
     placeLayer();

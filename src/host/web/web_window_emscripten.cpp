@@ -30,6 +30,7 @@
 #include "host/key_funnel.h"
 #include "host/music_key_watch.h"
 #include "host/overlay.h"
+#include "host/overlay_state.h"
 #include "host/player_options.h"
 #include "host/slot_watch.h"
 #include "host/speaker_renderer.h"
@@ -95,9 +96,12 @@ EM_JS(int, morvantis_page_keep_file, (const char* path, const char* temporary), 
     return Module.page.keepFile(UTF8ToString(path), UTF8ToString(temporary)) ? 1 : 0;
 });
 // The window's layer over the canvas (0xRRGGBBAA bytes, `width` x `height`), or none when `bytes` is
-// 0; after `hide_after_ms` (when above 0) the page takes it away by itself.
-EM_JS(void, morvantis_page_overlay, (const std::uint8_t* rgba, int bytes, int width, int height, double hide_after_ms), {
-    Module.page.overlay(bytes > 0 ? HEAPU8.subarray(rgba, rgba + bytes) : null, width, height, hide_after_ms);
+// 0; after `hide_after_ms` (when above 0) the page takes it away by itself. `name` is the layer's, as
+// the page reports it to its tests.
+EM_JS(void, morvantis_page_overlay,
+      (const std::uint8_t* rgba, int bytes, int width, int height, double hide_after_ms, const char* name), {
+    Module.page.overlay(bytes > 0 ? HEAPU8.subarray(rgba, rgba + bytes) : null, width, height, hide_after_ms,
+                        UTF8ToString(name));
 });
 // clang-format on
 
@@ -159,9 +163,10 @@ class WebWindowHost final : public WindowHost, private KeyClock {
     // The slots listed while the game asks for one, and the notice of a slot written, as the window
     // shows them (host/overlay.h).
     void follow_slots();
-    // The slots while the game asks for one, else nothing over the canvas.
-    void show_slots_or_nothing();
-    void show_layer(double hide_after_ms);
+    // A notice over the canvas for a few seconds.
+    void notify(std::string text);
+    // The layer on top (host/overlay_state.h), or nothing over the canvas.
+    void show_overlay();
     void front_end_key(FrontEndKey key);
     machine::KeyWait deliver(std::uint8_t byte);
 
@@ -179,15 +184,12 @@ class WebWindowHost final : public WindowHost, private KeyClock {
     double bytes_read_ = 0;
     SlotView slot_view_;
     SlotWatch slots_;
-    MusicKeyWatch music_keys_;    // F1 or F2 reached the game: its tune may have switched
-    bool help_ = false;           // the help is over the canvas until a key goes down or a click
+    MusicKeyWatch music_keys_;  // F1 or F2 reached the game: its tune may have switched
+    OverlayState overlay_;
     bool muted_ = options_.mute;  // as the page's Ctrl+M leaves it
     OverlayLayer layer_{options_.aspect};
     std::vector<std::uint8_t> layer_rgba_;
 };
-
-// As long as the window's notices last.
-constexpr double notice_ms = 3000;
 
 void WebWindowHost::attach(machine::Machine& machine) {
     machine_ = &machine;
@@ -210,7 +212,7 @@ void WebWindowHost::shut_down() {
         machine_->speaker.set_listener(nullptr);
         machine_->dos.set_replacement_keeper({});
         present();
-        morvantis_page_overlay(nullptr, 0, 0, 0, 0);
+        morvantis_page_overlay(nullptr, 0, 0, 0, 0, "none");
     }
     morvantis_page_game_ended();
 }
@@ -239,7 +241,30 @@ void WebWindowHost::present() {
     morvantis_page_present(canvas_.rgba().data(), int(canvas_.rgba().size()));
 }
 
-void WebWindowHost::show_layer(double hide_after_ms) {
+void WebWindowHost::notify(std::string text) {
+    overlay_.notify(std::move(text), std::uint64_t(emscripten_get_now()));
+    show_overlay();
+}
+
+void WebWindowHost::show_overlay() {
+    const OverlayKind kind = overlay_.top();
+    layer_.clear();
+    double hide_after_ms = 0;
+    switch (kind) {
+        case OverlayKind::none:
+            morvantis_page_overlay(nullptr, 0, 0, 0, 0, overlay_kind_name(kind));
+            return;
+        case OverlayKind::help:
+            draw_help(layer_, options_, muted_, hints_.on(), true);
+            break;
+        case OverlayKind::notice:
+            draw_notice(layer_, overlay_.notice());
+            hide_after_ms = std::max(1.0, double(*overlay_.notice_until()) - emscripten_get_now());
+            break;
+        case OverlayKind::slots:
+            draw_slot_list(layer_, *slots_.prompt(), slots_.slots());
+            break;
+    }
     layer_rgba_.resize(layer_.pixels().size() * 4);
     for (std::size_t i = 0; i < layer_.pixels().size(); ++i) {
         const std::uint32_t argb = layer_.pixels()[i];
@@ -249,7 +274,7 @@ void WebWindowHost::show_layer(double hide_after_ms) {
         layer_rgba_[4 * i + 3] = std::uint8_t(argb >> 24);
     }
     morvantis_page_overlay(layer_rgba_.data(), int(layer_rgba_.size()), layer_.width(), layer_.height(),
-                           hide_after_ms);
+                           hide_after_ms, overlay_kind_name(kind));
 }
 
 void WebWindowHost::follow_slots() {
@@ -261,23 +286,11 @@ void WebWindowHost::follow_slots() {
     };
     const SlotWatch::Change change =
         slots_.game_waits(slot_view_, machine_->dos, std::int64_t(std::time(nullptr)), keep);
-    if (!change.written && !change.prompt_changed) return;
+    overlay_.set_asking(slots_.prompt().has_value());
     if (change.written) {
-        layer_.clear();
-        draw_notice(layer_, "Slot " + std::to_string(*change.written) + " written");
-        show_layer(notice_ms);
-    } else {
-        show_slots_or_nothing();
-    }
-}
-
-void WebWindowHost::show_slots_or_nothing() {
-    layer_.clear();
-    if (slots_.prompt()) {
-        draw_slot_list(layer_, *slots_.prompt(), slots_.slots());
-        show_layer(0);
-    } else {
-        morvantis_page_overlay(nullptr, 0, 0, 0, 0);
+        notify("Slot " + std::to_string(*change.written) + " written");
+    } else if (change.prompt_changed) {
+        show_overlay();
     }
 }
 
@@ -297,10 +310,8 @@ void WebWindowHost::show_outline() {
 
 void WebWindowHost::front_end_key(FrontEndKey key) {
     if (key == FrontEndKey::help) {
-        help_ = true;
-        layer_.clear();
-        draw_help(layer_, options_, muted_, hints_.on(), true);
-        show_layer(0);
+        overlay_.open_help();
+        show_overlay();
         return;
     }
     if (key == FrontEndKey::toggle_mute) muted_ = !muted_;
@@ -315,16 +326,14 @@ void WebWindowHost::front_end_key(FrontEndKey key) {
 
 machine::KeyWait WebWindowHost::wait_key_byte() {
     const PointerView& view = keys_.pointer_view();
-    if (music_keys_.take_given() && view.music_on) {
-        layer_.clear();
-        draw_notice(layer_, MusicKeyWatch::notice(view.music_on()));
-        show_layer(notice_ms);
-    }
+    if (music_keys_.take_given() && view.music_on) notify(MusicKeyWatch::notice(view.music_on()));
     if (hints_.follow(view)) show_outline();
     follow_slots();
     for (;;) {
         run_due_ticks();
         take_events();
+        // The page took the notice away by itself; what it covered may show again.
+        if (overlay_.expire(std::uint64_t(emscripten_get_now()))) show_overlay();
         const KeyStep step = keys_.next(*this);
         if (step.kind == KeyStep::Kind::byte) return deliver(step.byte);
         present();
@@ -350,10 +359,9 @@ void WebWindowHost::take_events() {
         const int type = morvantis_page_next_event(fields.data(), code.data(), int(code.size()), key.data(),
                                                    int(key.size()));
         if (type == no_event) return;
-        if (help_ && (type == key_down_event || type == pointer_press_event)) {
+        if ((type == key_down_event || type == pointer_press_event) && overlay_.input_closes_help()) {
             // The key or the click that closes the help is the page's: nothing of it reaches the game.
-            help_ = false;
-            show_slots_or_nothing();
+            show_overlay();
             continue;
         }
         if (type == pointer_move_event || type == pointer_press_event) {
