@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "host/key_mapping.h"
+#include "host/overlay.h"
 #include "kit/tool_command_line.h"
 #include "programs/morvantis/command_line.h"
 #include "support/test_rig.h"
@@ -317,6 +319,34 @@ TEST(CommandLine, TheHelpNamesEachKeyTheWindowKeepsForItself) {
         host::KeyTranslator translator;
         EXPECT_NE(translator.key_down(key.press).front_end, host::FrontEndKey::none) << key.name;
         EXPECT_NE(std::find(named.begin(), named.end(), key.name), named.end()) << key.name;
+    }
+}
+
+// The help over the game, in the window and in the page, gives the pad's buttons the --help gives: each
+// button it names, the d-pad, the stick, the shoulders and the slot digits.
+TEST(CommandLine, TheHelpOverTheGameListsThePadAsTheCommandLineHelpDoes) {
+    const std::span<const options::Option> keys = game_keys();
+    const auto pad = std::find_if(keys.begin(), keys.end(),
+                                  [](const options::Option& row) { return row.name == "game pad"; });
+    ASSERT_NE(pad, keys.end());
+    std::vector<std::string> named = {"d-pad", "stick", "shoulder", "0-9"};
+    std::istringstream words{std::string(pad->help)};
+    for (std::string word; words >> word;) {
+        while (!word.empty() && (word.back() == ',' || word.back() == '.')) word.pop_back();
+        if (!word.empty() && word.front() >= 'A' && word.front() <= 'Z') named.push_back(word);
+    }
+    ASSERT_GE(named.size(), 10U) << pad->help;  // A, B, X, Y, Start, Back and Esc besides
+    for (const bool in_page : {false, true}) {
+        std::string help;
+        for (const std::string& line : host::help_lines(host::WindowOptions{}, false, false, in_page))
+            help += " " + line + " ";
+        EXPECT_NE(help.find(" Game pad "), std::string::npos) << in_page;
+        for (const std::string& name : named) {
+            const bool found = help.find(" " + name + " ") != std::string::npos ||
+                               help.find(" " + name + ",") != std::string::npos ||
+                               help.find(" " + name + "s ") != std::string::npos;
+            EXPECT_TRUE(found) << name << (in_page ? " in the page" : " in the window");
+        }
     }
 }
 

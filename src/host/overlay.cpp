@@ -73,7 +73,7 @@ void draw_notice(OverlayLayer& layer, const std::string& text) {
     layer.panel(4, 4, {text}, width);
 }
 
-void draw_help(OverlayLayer& layer, const WindowOptions& options, bool muted, bool hints, bool in_page) {
+std::vector<std::string> help_lines(const WindowOptions& options, bool muted, bool hints, bool in_page) {
     const auto on_off = [](bool on) { return on ? std::string("on") : std::string("off"); };
     std::vector<std::string> lines = {
         "MORVANTIS - KEYS",
@@ -82,6 +82,10 @@ void draw_help(OverlayLayer& layer, const WindowOptions& options, bool muted, bo
         "  Arrows, keypad   move the pointer       Enter   pick",
         "  S / C            save / continue a game, then a slot 0-9",
         "  F1 / F2          music off / on         Esc     quit (asks first)",
+        "  Game pad         d-pad or left stick move, A or Start pick, B is Esc,",
+        "                   Y answers the quit, X the music, left shoulder saves,",
+        "                   right one restores, Back held with A, B, X, Y, the",
+        "                   d-pad and the shoulders types the slot digits 0-9",
         "",
         in_page ? "The page's:" : "The window's:",
         "  Mouse            walk the pointer, click to pick",
@@ -104,6 +108,11 @@ void draw_help(OverlayLayer& layer, const WindowOptions& options, bool muted, bo
     }
     lines.push_back("");
     lines.push_back("Any key goes back to the game.");
+    return lines;
+}
+
+void draw_help(OverlayLayer& layer, const WindowOptions& options, bool muted, bool hints, bool in_page) {
+    const std::vector<std::string> lines = help_lines(options, muted, hints, in_page);
     int width = 0;
     for (const std::string& line : lines) width = std::max(width, OverlayLayer::text_width(line));
     width = std::min(layer.width() - 8, width + 2 * panel_margin);

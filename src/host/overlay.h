@@ -50,6 +50,8 @@ void draw_notice(OverlayLayer& layer, const std::string& text);
 // choices kept in the browser, not in a settings file.
 void draw_help(OverlayLayer& layer, const WindowOptions& options, bool muted, bool hints,
                bool in_page = false);
+// The help's lines, as draw_help lays them out.
+std::vector<std::string> help_lines(const WindowOptions& options, bool muted, bool hints, bool in_page);
 
 // The ten slots while the game asks for one, over the picture and clear of the game's text area below
 // it, where the game's prompt stands: each its digit and chapter, or "empty", when it was saved and a
