@@ -28,4 +28,9 @@ inline std::string content_hash_text(std::uint64_t hash) {
     return text.data();
 }
 
+// The hash of `bytes` from the start, as sixteen hex digits.
+inline std::string content_hash_text(std::string_view bytes) {
+    return content_hash_text(content_hash(content_hash_start, bytes));
+}
+
 }  // namespace morvantis

@@ -28,10 +28,6 @@ struct RecordedFile {
     std::string hash;
 };
 
-std::string hash_of(std::string_view bytes) {
-    return content_hash_text(content_hash(content_hash_start, bytes));
-}
-
 std::string shown(const fs::path& path) {
     return quote_input(path.string(), quoted_path_chars);
 }
@@ -86,7 +82,7 @@ std::optional<std::string> refusal(const fs::path& folder, const RecordedFile& e
     const FileRead now =
         read_bounded_file(place.string(), std::min<std::uint64_t>(entry.size, record_limit << 10) + 1);
     if (!now.bytes) return "cannot be read: " + now.problem;
-    if (now.bytes->size() != entry.size || hash_of(*now.bytes) != entry.hash)
+    if (now.bytes->size() != entry.size || content_hash_text(*now.bytes) != entry.hash)
         return "was changed since that publish wrote it";
     return std::nullopt;
 }
@@ -95,7 +91,8 @@ std::string record_text(const std::vector<PublishedFile>& written, const std::ve
     std::ostringstream text;
     text << record_header << "\n";
     for (const PublishedFile& file : written)
-        text << hash_of(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()))
+        text << content_hash_text(
+                    std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()))
              << " " << file.bytes.size() << " " << file.path << "\n";
     for (const RecordedFile& file : kept) text << file.hash << " " << file.size << " " << file.path << "\n";
     return text.str();

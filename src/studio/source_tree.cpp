@@ -32,10 +32,6 @@ TreeFile refusal(TreeStatus status, std::string problem) {
 
 }  // namespace
 
-std::string content_version(std::string_view bytes) {
-    return content_hash_text(content_hash(content_hash_start, bytes));
-}
-
 SourceTree::SourceTree(const fs::path& root) {
     std::error_code ec;
     root_ = fs::weakly_canonical(fs::absolute(root, ec), ec);
@@ -107,7 +103,7 @@ TreeFile SourceTree::read(std::string_view path) const {
     if (!read.bytes) return refusal(TreeStatus::refused, read.problem);
     TreeFile file;
     file.bytes = std::move(*read.bytes);
-    file.version = content_version(file.bytes);
+    file.version = content_hash_text(file.bytes);
     return file;
 }
 
@@ -129,7 +125,7 @@ TreeFile SourceTree::write(std::string_view path, std::string_view bytes, std::s
     if (!write_whole_file(place.string(), bytes, problem, Durability::synced))
         return refusal(TreeStatus::failed, problem);
     TreeFile written;
-    written.version = content_version(bytes);
+    written.version = content_hash_text(bytes);
     return written;
 }
 

@@ -51,6 +51,4 @@ class SourceTree final {
     std::filesystem::path root_;
 };
 
-std::string content_version(std::string_view bytes);
-
 }  // namespace morvantis::studio
