@@ -30,10 +30,8 @@ std::string chapter_title(std::string_view titles, int chapter) {
     const std::size_t size = std::min(body.size(), bank->buffer.size());
     std::copy_n(body.begin(), size, bank->buffer.begin());
     scan_message_table(*bank, std::uint16_t(size));
-    const auto message = std::size_t(chapter) + 1;  // the title its opening prints
-    if (message > bank->messages_loaded) return {};
-    const std::size_t start = bank->message_table[message - 1];
-    return spoken_first_line(std::span<const std::uint8_t>(bank->buffer.data() + start, size - start));
+    if (chapter >= max_messages) return {};
+    return spoken_message(*bank, std::uint16_t(chapter + 1), true);  // the title its opening prints
 }
 
 host::SlotView slot_view(const SlotPromptWitness& witness) {

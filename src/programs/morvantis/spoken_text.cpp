@@ -99,16 +99,17 @@ std::string spoken_text(std::span<const std::uint8_t> bytes) {
     return read_text(bytes, false);
 }
 
-std::string spoken_first_line(std::span<const std::uint8_t> bytes) {
-    return read_text(bytes, true);
+std::string spoken_message(const MessageBank& bank, std::uint16_t n, bool first_line_only) {
+    if (n == 0 || n > bank.messages_loaded) return {};
+    const auto& buffer = bank.buffer;
+    const std::size_t start = bank.message_table[std::size_t(n - 1)];
+    if (start >= buffer.size()) return {};
+    return read_text(std::span<const std::uint8_t>(buffer.data() + start, buffer.size() - start),
+                     first_line_only);
 }
 
 std::string spoken_message(const Game& g, std::uint16_t n) {
-    if (n == 0 || n > g.messages.messages_loaded) return {};
-    const auto& buffer = g.messages.buffer;
-    const std::size_t start = g.messages.message_table[std::size_t(n - 1)];
-    if (start >= buffer.size()) return {};
-    return spoken_text(std::span<const std::uint8_t>(buffer.data() + start, buffer.size() - start));
+    return spoken_message(g.messages, n);
 }
 
 void SpeechWitness::shown(const Game& g, Shown what, std::uint16_t number, std::uint16_t) {

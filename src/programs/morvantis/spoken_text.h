@@ -15,9 +15,10 @@ namespace morvantis {
 // The UTF-8 text of the message bytes up to their terminator (or the end), with runs of spaces made
 // one and none at either end.
 std::string spoken_text(std::span<const std::uint8_t> bytes);
-// The same of the bytes' first line: up to the first newline code.
-std::string spoken_first_line(std::span<const std::uint8_t> bytes);
-// Message `n` of the chapter's bank as the game would print it; empty for a number that prints nothing.
+// Message `n` of `bank` as the game would print it, or only its first line (up to the first newline
+// code); empty for a number that prints nothing.
+std::string spoken_message(const MessageBank& bank, std::uint16_t n, bool first_line_only = false);
+// The same of the chapter's bank.
 std::string spoken_message(const Game& g, std::uint16_t n);
 
 // Passes every text the game prints to `speak` as it is printed. A text printed after the text area
